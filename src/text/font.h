@@ -1,0 +1,17 @@
+// The 8x16 bitmap font and the drawing of characters and strings into 640-pitch buffers.
+#pragma once
+
+#include <cstdint>
+
+namespace qv7 {
+
+constexpr uint32_t kFontBufferBytes = 4106;
+constexpr uint16_t kCentred = 999;  // DrawString's x that asks for centring
+
+bool LoadFont();
+void FreeFont();
+void PutPixel(uint16_t x, uint16_t y, uint8_t colour, uint8_t* target);
+void DrawChar(uint16_t x, uint16_t y, uint8_t code, uint8_t colour, uint8_t* target);
+void DrawString(uint16_t x, uint16_t y, const char* s, uint8_t colour, uint8_t* target);
+
+}  // namespace qv7

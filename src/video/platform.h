@@ -1,0 +1,41 @@
+// The platform seam: the few services of the DOS extender, the BIOS, the VGA ports and the
+// C run-time that the program asks for. On a flat 32-bit DOS extender each is a handful of
+// instructions; here they are answered by whatever machine the binary links.
+#pragma once
+
+#include <cstdint>
+
+namespace qv7 {
+
+// Register record of a software interrupt: loaded before the call, written back after it.
+struct InterruptRegs {
+    uint32_t eax, ebx, ecx, edx, esi, edi;
+    uint32_t carry;  // non-zero when the service returned with the carry flag set
+};
+
+// Raises software interrupt `number` with the registers of `regs`.
+void CallInterrupt(uint8_t number, InterruptRegs* regs);
+
+// The same, with ES and DS loaded from `es` and `ds` before the interrupt.
+void CallInterruptSegs(uint8_t number, InterruptRegs* regs, uint16_t es, uint16_t ds);
+
+// The program's flat data selector (the DS it runs with).
+uint16_t DataSelector();
+
+// 16-bit read from and 8-bit write to an I/O port.
+uint16_t PortReadWord(uint16_t port);
+void PortWriteByte(uint16_t port, uint8_t value);
+
+// The run-time's console test (kbhit): non-zero while a keystroke waits; removes nothing.
+int KeyWaiting();
+
+// The flat address model. Linear addresses are what the extender and the BIOS speak; on a flat
+// 32-bit target both conversions are plain casts. `size` is the extent of memory reached.
+uint8_t* LinearToPointer(uint32_t linear, uint32_t size);
+uint32_t PointerToLinear(const void* pointer, uint32_t size);
+
+// The run-time heap (malloc and free): null when the request cannot be granted.
+void* MemAlloc(uint32_t size);
+void MemFree(void* block);
+
+}  // namespace qv7
