@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -95,6 +96,10 @@ public:
     uint64_t HeapRequests() const { return heapRequests_; }
     uint64_t HeapBlocks() const { return heapBlocks_.size(); }
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void LogSummary();  // port counts and what the heap still holds
+    static constexpr int kFaultStatus = 125;  // a run the machine had to stop
+    static constexpr uint32_t kPhysicalFrameBuffer = 0xC0000000;
+    static constexpr uint32_t kCallStructureBytes = 50;
 
     // Counts of port traffic.
     struct PortCounts {
@@ -103,7 +108,7 @@ public:
     const PortCounts& Ports() const { return ports_; }
 
 private:
-    struct Dac {  // the VGA DAC: 256 registers of three 6-bit components
+    struct DacState {  // the VGA DAC: 256 registers of three 6-bit components
         uint8_t rgb[kDacBytes] = {};
         uint8_t writeIndex = 0;
         uint8_t component = 0;
@@ -133,16 +138,22 @@ private:
     void VbeControllerInfo(uint16_t es, uint16_t di, uint32_t& eax);
     void VbeModeInfo(uint16_t mode, uint16_t es, uint16_t di, uint32_t& eax);
     void VbeSetMode(uint16_t mode, uint32_t& eax);
+    const VbeMode* FindMode(uint16_t number) const;
     void LoadStandardPalette();
+    void WriteRom();
     void EndDacBurst();
     void Sync();
+    uint16_t ReadInputStatus();
+    uint64_t StatusInterval(uint64_t now) const;
+    uint64_t IntervalEnd(uint64_t interval) const;
+    void DescribeCallStructure(const qv7::InterruptRegs& r, uint16_t es, char* out);
     void Fault(const char* what, uint32_t linear);
 
     MachineConfig config_;
     Host& host_;
     std::vector<uint8_t> conventional_;
     std::vector<uint8_t> vram_;
-    Dac dac_;
+    DacState dac_;
     Keyboard keyboard_;
     std::vector<Block> blocks_;
     std::vector<Window> mappings_;
@@ -157,7 +168,9 @@ private:
     uint64_t modeSetTime_ = 0;
     uint64_t retrace_ = 0;
     PortCounts ports_;
+    uint64_t lastStatusInterval_ = UINT64_MAX;
     uint64_t burstWrites_ = 0;
+    uint64_t burstColours_ = 0;
     int burstFirst_ = -1;
 };
 

@@ -30,3 +30,14 @@ static_assert(kArchiveBytes == 1006914);
 constexpr uint32_t kPictureFileBufferBytes = kBackgroundBlockBytes + 100;
 
 }  // namespace qv7
+
+namespace qv7 {
+
+constexpr int kDamagedArchiveStatus = 7;
+
+// Reads the next `size` bytes of `archive` into `dest` in one read. A short read or a read error
+// ends the run: text mode back, the font released, one line naming the archive and the block,
+// status 7. Called by LoadFont and PlayIntro.
+void ReadArchiveBlock(void* dest, uint32_t size, const char* blockName);
+
+}  // namespace qv7

@@ -1,0 +1,8 @@
+// The info viewer.
+#include "info/info.h"
+
+namespace qv7 {
+
+void ShowInfo() {}
+
+}  // namespace qv7

@@ -1,0 +1,76 @@
+// The program's entry point: display mode, archive, font and buffers, the two phases, teardown.
+#include <cstdio>
+#include <cstdlib>
+
+#include "info/info.h"
+#include "intro/intro.h"
+#include "main/archive.h"
+#include "main/globals.h"
+#include "text/font.h"
+#include "video/platform.h"
+#include "video/screen.h"
+
+namespace qv7 {
+
+namespace {
+
+// Writes a fixed message to standard output and ends the process with `status`.
+[[noreturn]] void Fail(const char* message, int status) {
+    std::fputs(message, stdout);
+    std::exit(status);
+}
+
+}  // namespace
+
+uint8_t* StartGraphics() {
+    screen = InitScreen(kScreenWidth, kScreenHeight);
+    if (screen) return screen;
+    std::fputs("ERROR : InitScreen failed!\n\r", stdout);
+    std::fputs("        Have you remembered UNIVBE?\n\r", stdout);
+    Fail("\a        ...Using VESA_640x480x256\n\r", 1);
+}
+
+void EndGraphics() { CloseScreen(screen); }
+
+int main(int, char**) {
+    StartGraphics();
+
+    archive = std::fopen(kArchiveName, "rb");
+    if (!archive) {
+        EndGraphics();
+        return 0;
+    }
+
+    if (!LoadFont()) {
+        EndGraphics();
+        Fail("ERROR : Couldn't load font!\n\r", 2);
+    }
+
+    workBuf = static_cast<uint8_t*>(MemAlloc(kPictureBufferBytes));
+    if (!workBuf) {
+        EndGraphics();
+        FreeFont();
+        Fail("ERROR : Not enough memory (1)...\n\r", 3);
+    }
+    backBuf = static_cast<uint8_t*>(MemAlloc(kPictureBufferBytes));
+    if (!backBuf) {
+        MemFree(workBuf);
+        EndGraphics();
+        FreeFont();
+        Fail("ERROR : Not enough memory (4)...\n\r", 6);
+    }
+
+    PlayIntro();
+    ShowInfo();
+
+    EndGraphics();
+    FreeFont();
+    MemFree(workBuf);
+    MemFree(backBuf);
+    std::fclose(archive);
+    std::fputs("Code&Gfx by VRENK/Qmt\n\r", stdout);
+    std::fputs("See ya at Thursday 27th of june...\n\r", stdout);
+    return 0;
+}
+
+}  // namespace qv7
