@@ -1,0 +1,117 @@
+// Decoding of the archive's PCX pictures: 640x480, 8 bits per pixel, one plane, run-length
+// encoded, with the 256-colour palette in the last 768 bytes of the file.
+#include "image/pcx.h"
+
+#include <bit>
+#include <cstring>
+
+namespace qv7 {
+
+namespace {
+
+constexpr uint32_t kPixels = 640 * 480;
+constexpr int32_t kHeaderBytes = 128;
+constexpr int32_t kPaletteBytes = 768;
+constexpr int32_t kMarkerBytes = 1;  // the 0Ch in front of the palette
+
+// The fast path moves 8 input bytes at a time and fills a whole 64-byte window for every run,
+// whatever its count; it runs only while both reach no further than these margins allow.
+constexpr uint32_t kOutputMargin = 8 + 64;
+constexpr int64_t kInputMargin = 8 + 1;
+
+uint64_t Load8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+void Store8(uint8_t* p, uint64_t w) {
+    std::memcpy(p, &w, 8);
+}
+
+// Bit 7 of byte i of the result is set when byte i of `w` has both top bits set (a run header).
+uint64_t RunHeaders(uint64_t w) {
+    return w & (w << 1) & 0x8080808080808080ull;
+}
+
+// Index, in memory order, of the first byte flagged in a non-zero RunHeaders result.
+uint32_t FirstFlagged(uint64_t m) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return static_cast<uint32_t>(std::countr_zero(m)) >> 3;
+    } else {
+        return static_cast<uint32_t>(std::countl_zero(m)) >> 3;
+    }
+}
+
+// Writes `value` to the 64 bytes at `p`; the caller keeps only the first 63 or fewer.
+void Fill64(uint8_t* p, uint8_t value) {
+    const uint64_t w = value * 0x0101010101010101ull;
+    for (int i = 0; i < 8; ++i) Store8(p + 8 * i, w);
+}
+
+}  // namespace
+
+// Called by PlayIntro for the title and the background picture.
+//
+// The pixel data is the bytes from 128 up to, not including, the palette marker at
+// length - 769. A code that would begin at the marker or behind it, or a run header whose value
+// byte would be the marker, means the data has run out: decoding stops and the rest of the
+// picture is set to 0. So no byte outside the file image is read, and the marker never counts.
+//
+// Short lengths: with length 897 or less there is no pixel data and the picture is all 0; the
+// palette is still the last 768 bytes if the image has that many (length 768 or more), and all 0
+// if it has not (any length below 768, negative ones included).
+void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* pal) {
+    // Palette: the last 768 bytes, 8-bit components cut to the DAC's 6 bits.
+    if (length >= kPaletteBytes) {
+        const uint8_t* src = file + (length - kPaletteBytes);
+        for (int32_t i = 0; i < kPaletteBytes; ++i) pal[i] = src[i] >> 2;
+    } else {
+        std::memset(pal, 0, kPaletteBytes);
+    }
+
+    const int64_t dataEnd = int64_t{length} - kPaletteBytes - kMarkerBytes;
+    int64_t in = kHeaderBytes;
+    uint32_t out = 0;
+
+    // Fast path: far from the end of the pixel data and of the picture. Literals are stored 8 at
+    // a time up to the first run header among them; a run fills 64 bytes and advances by its
+    // count. Bytes stored past `out` are scratch that later writes cover.
+    while (dataEnd - in >= kInputMargin && out <= kPixels - kOutputMargin) {
+        const uint64_t w = Load8(file + in);
+        Store8(picture + out, w);
+        const uint64_t headers = RunHeaders(w);
+        if (headers == 0) {
+            in += 8;
+            out += 8;
+            continue;
+        }
+        const uint32_t k = FirstFlagged(headers);
+        in += k;
+        out += k;
+        const uint32_t count = file[in] & 0x3F;
+        Fill64(picture + out, file[in + 1]);
+        in += 2;
+        out += count;
+    }
+
+    // Careful path: one code at a time, each read and each write bounded.
+    while (out < kPixels && in < dataEnd) {
+        const uint8_t code = file[in++];
+        if (code < 0xC0) {
+            picture[out++] = code;
+            continue;
+        }
+        if (in >= dataEnd) break;  // the run's value would be the marker
+        const uint8_t value = file[in++];
+        uint32_t count = code & 0x3F;
+        if (count > kPixels - out) count = kPixels - out;
+        for (uint32_t i = 0; i < count; ++i) picture[out + i] = value;
+        out += count;
+    }
+
+    // Pixel data that ran out leaves the rest of the picture black.
+    if (out < kPixels) std::memset(picture + out, 0, kPixels - out);
+}
+
+}  // namespace qv7
