@@ -59,7 +59,7 @@ bool KeyByName(const std::string& name, Keystroke& key) {
     }
     if (name.size() >= 2 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
         const int n = std::atoi(name.c_str() + 1);
-        if (n >= 1 && n <= 10 && name == "F" + std::to_string(n)) {
+        if (n >= 1 && n <= 10 && name.substr(1) == std::to_string(n)) {
             key = {uint8_t(0x3A + n), 0};
             return true;
         }

@@ -1,0 +1,47 @@
+// qv7inv-headless: runs the program on the emulated PC without a display. Standard output and
+// the exit status are the program's own.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "hosts/headless/headless_host.h"
+#include "main/globals.h"
+
+namespace {
+
+headless::Options options;
+std::unique_ptr<headless::HeadlessHost> host;
+std::unique_ptr<pc::Machine> machine;
+FILE* logFile = nullptr;
+
+// The program ends through exit() wherever it stops: the machine's log and the recording are
+// completed here.
+void AtExit() {
+    if (host) host->Finish();
+    if (machine) machine->LogSummary();
+    if (logFile) std::fclose(logFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!headless::ParseOptions(argc, argv, options)) return 64;
+    if (!options.log.empty()) {
+        logFile = std::fopen(options.log.c_str(), "w");
+        if (!logFile) {
+            std::perror(("qv7inv-headless: " + options.log).c_str());
+            return 64;
+        }
+        options.machine.log = logFile;
+    }
+    host = std::make_unique<headless::HeadlessHost>(options);
+    machine = std::make_unique<pc::Machine>(options.machine, *host);
+    pc::Install(machine.get());
+    std::atexit(AtExit);
+
+    std::vector<char*> programArgv{argv[0]};
+    for (std::string& a : options.programArgs) programArgv.push_back(a.data());
+    programArgv.push_back(nullptr);
+    const int status = qv7::main(int(programArgv.size() - 1), programArgv.data());
+    std::exit(status);
+}

@@ -1,0 +1,184 @@
+// Parsing of the headless host's options.
+#include "hosts/headless/options.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace headless {
+
+const char* const kUsage =
+    "usage: qv7inv-headless [OPTIONS] [-- PROGRAM-ARGS]\n"
+    "Runs the intro on the emulated PC with a virtual clock, in the current folder.\n"
+    "  --keys N:KEY,...      type KEY at the start of retrace N (Esc, Up, Down, PgUp, PgDn,\n"
+    "                        Home, End, Enter, Space, F1-F12, a letter or digit, or 0xNN)\n"
+    "  --dump N:FILE         at retrace N write the 307,200 visible bytes and the 768 DAC bytes\n"
+    "  --last-dump FILE      the same for the last picture shown before text mode returned\n"
+    "  --shot N:FILE.png     at retrace N write the picture as PNG\n"
+    "  --last-shot FILE.png  the last picture shown before text mode returned, as PNG\n"
+    "  --record FILE.gif     the whole run as an animated GIF, one frame per change\n"
+    "  --vbe KIND            standard, none, nolfb, no640, nomap, or modes=HEX:WxHxBPP[:nolfb]\n"
+    "                        [:noinfo][:planes=N],... (a mode list of your own; empty: none)\n"
+    "  --refuse-alloc N      refuse the program's N-th heap request\n"
+    "  --heap BYTES          the program may hold at most BYTES of heap at once\n"
+    "  --max-retraces N      stop a run still going at retrace N with status 124 (200000)\n"
+    "  --log FILE            write the machine's log\n"
+    "Retrace 0 is the moment the graphics mode is set.\n";
+
+namespace {
+
+bool Fail(const std::string& what) {
+    std::fprintf(stderr, "qv7inv-headless: %s\n", what.c_str());
+    return false;
+}
+
+bool ParseNumber(const std::string& text, uint64_t& value) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
+    errno = 0;
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+bool ParseScheduledFile(const std::string& option, const std::string& value,
+                        std::vector<ScheduledFile>& list) {
+    const size_t colon = value.find(':');
+    uint64_t n = 0;
+    if (colon == std::string::npos || !ParseNumber(value.substr(0, colon), n) ||
+        colon + 1 == value.size())
+        return Fail(option + " wants N:FILE, not '" + value + "'");
+    list.push_back({n, value.substr(colon + 1)});
+    return true;
+}
+
+bool ParseKeys(const std::string& value, std::vector<ScheduledKey>& keys) {
+    for (const std::string& entry : Split(value, ',')) {
+        const size_t colon = entry.find(':');
+        uint64_t n = 0;
+        pc::Keystroke key;
+        if (colon == std::string::npos || !ParseNumber(entry.substr(0, colon), n))
+            return Fail("--keys wants N:KEY entries, not '" + entry + "'");
+        if (!pc::KeyByName(entry.substr(colon + 1), key))
+            return Fail("--keys: unknown key '" + entry.substr(colon + 1) + "'");
+        keys.push_back({n, key});
+    }
+    return true;
+}
+
+// One mode of a "modes=" list: HEX:WxHxBPP followed by flags.
+bool ParseMode(const std::string& entry, pc::VbeMode& mode) {
+    const std::vector<std::string> fields = Split(entry, ':');
+    if (fields.size() < 2) return false;
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(fields[0].c_str(), &end, 16);
+    if (fields[0].empty() || *end || number > 0xFFFF) return false;
+    unsigned w = 0, h = 0, bpp = 0;
+    char tail = 0;
+    if (std::sscanf(fields[1].c_str(), "%ux%ux%u%c", &w, &h, &bpp, &tail) != 3) return false;
+    if (w > 0xFFFF || h > 0xFFFF || bpp > 32) return false;
+    mode.number = uint16_t(number);
+    mode.width = uint16_t(w);
+    mode.height = uint16_t(h);
+    mode.bitsPerPixel = uint8_t(bpp);
+    for (size_t i = 2; i < fields.size(); ++i) {
+        unsigned planes = 0;
+        if (fields[i] == "nolfb") {
+            mode.linear = false;
+        } else if (fields[i] == "noinfo") {
+            mode.answers = false;
+        } else if (std::sscanf(fields[i].c_str(), "planes=%u%c", &planes, &tail) == 1 &&
+                   planes <= 0xFF) {
+            mode.planes = uint8_t(planes);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseVbe(const std::string& kind, pc::MachineConfig& config) {
+    if (kind == "standard") return true;
+    if (kind == "none") {
+        config.vbePresent = false;
+    } else if (kind == "nolfb") {
+        for (pc::VbeMode& m : config.modes) m.linear = false;
+    } else if (kind == "no640") {
+        std::erase_if(config.modes, [](const pc::VbeMode& m) {
+            return m.width == 640 && m.height == 480 && m.bitsPerPixel == 8;
+        });
+    } else if (kind == "nomap") {
+        config.mappingFails = true;
+    } else if (kind.rfind("modes=", 0) == 0) {
+        config.modes.clear();
+        const std::string list = kind.substr(6);
+        if (list.empty()) return true;
+        for (const std::string& entry : Split(list, ',')) {
+            pc::VbeMode mode;
+            if (!ParseMode(entry, mode)) return Fail("--vbe modes: bad entry '" + entry + "'");
+            config.modes.push_back(mode);
+        }
+    } else {
+        return Fail("--vbe: unknown kind '" + kind + "'");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--") {
+            o.programArgs.assign(argv + i + 1, argv + argc);
+            return true;
+        }
+        if (name == "--help" || name == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        if (i + 1 >= argc) return Fail("option " + name + " wants a value (--help lists them)");
+        const std::string value = argv[++i];
+        uint64_t n = 0;
+        bool ok = true;
+        if (name == "--keys") {
+            ok = ParseKeys(value, o.keys);
+        } else if (name == "--dump") {
+            ok = ParseScheduledFile(name, value, o.dumps);
+        } else if (name == "--shot") {
+            ok = ParseScheduledFile(name, value, o.shots);
+        } else if (name == "--last-dump") {
+            o.lastDump = value;
+        } else if (name == "--last-shot") {
+            o.lastShot = value;
+        } else if (name == "--record") {
+            o.record = value;
+        } else if (name == "--log") {
+            o.log = value;
+        } else if (name == "--vbe") {
+            ok = ParseVbe(value, o.machine);
+        } else if (name == "--refuse-alloc" || name == "--heap" || name == "--max-retraces") {
+            if (!ParseNumber(value, n)) return Fail(name + " wants a number, not '" + value + "'");
+            if (name == "--refuse-alloc") o.machine.refuseAlloc = n;
+            if (name == "--heap") o.machine.heapLimit = n;
+            if (name == "--max-retraces") o.maxRetraces = n;
+        } else {
+            return Fail("unknown option " + name + " (--help lists them)");
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace headless

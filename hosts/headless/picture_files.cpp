@@ -1,0 +1,151 @@
+// Raw dumps, PNG screenshots and the GIF recording of the headless host.
+#include "hosts/headless/picture_files.h"
+
+#include <gif_lib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "machine/machine.h"
+
+namespace headless {
+
+namespace {
+
+uint8_t Widen(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
+
+bool Complain(const std::string& path, const char* what) {
+    std::fprintf(stderr, "qv7inv-headless: cannot write %s: %s\n", path.c_str(), what);
+    return false;
+}
+
+}  // namespace
+
+bool WriteDump(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return Complain(path, std::strerror(errno));
+    const bool ok = std::fwrite(pixels, kPictureBytes, 1, f) == 1 &&
+                    std::fwrite(dac, kDacBytes, 1, f) == 1;
+    if (std::fclose(f) != 0 || !ok) return Complain(path, "write failed");
+    return true;
+}
+
+bool WritePng(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return Complain(path, std::strerror(errno));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(640 * 3);
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, 640, 480, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const uint8_t* c = dac + 3 * pixels[y * 640 + x];
+                for (int k = 0; k < 3; ++k) row[3 * x + k] = Widen(c[k]);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0 || !ok) return Complain(path, "PNG encoding failed");
+    return true;
+}
+
+bool GifRecorder::Open(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (!gif) return Complain(path, GifErrorString(error));
+    EGifSetGifVersion(gif, true);
+    if (EGifPutScreenDesc(gif, 640, 480, 8, 0, nullptr) == GIF_ERROR) {
+        EGifCloseFile(gif, &error);
+        return Complain(path, GifErrorString(error));
+    }
+    // Loop for ever (the NETSCAPE2.0 application extension).
+    static const uint8_t kLoop[] = {1, 0, 0};
+    EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+    EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
+    EGifPutExtensionBlock(gif, 3, kLoop);
+    EGifPutExtensionTrailer(gif);
+    file_ = gif;
+    path_ = path;
+    return true;
+}
+
+void GifRecorder::Frame(uint64_t retrace, const uint8_t* pixels, const uint8_t* dac) {
+    if (havePending_ && std::memcmp(pending_.pixels.data(), pixels, kPictureBytes) == 0 &&
+        std::memcmp(pending_.dac.data(), dac, kDacBytes) == 0)
+        return;  // nothing changed: the pending image lasts longer
+    if (havePending_) WritePending(retrace);
+    std::memcpy(pending_.pixels.data(), pixels, kPictureBytes);
+    std::memcpy(pending_.dac.data(), dac, kDacBytes);
+    pendingSince_ = retrace;
+    havePending_ = true;
+}
+
+void GifRecorder::Close(uint64_t retrace) {
+    if (!file_) return;
+    if (havePending_) WritePending(std::max(retrace, pendingSince_ + 1));
+    int error = 0;
+    if (EGifCloseFile(static_cast<GifFileType*>(file_), &error) == GIF_ERROR)
+        Complain(path_, GifErrorString(error));
+    file_ = nullptr;
+}
+
+// Writes the pending image, shown from its retrace until `untilRetrace`: only the rectangle
+// that differs from the image before it, unless the colours changed too.
+void GifRecorder::WritePending(uint64_t untilRetrace) {
+    auto* gif = static_cast<GifFileType*>(file_);
+    const double centiseconds =
+        double(untilRetrace - pendingSince_) * pc::kFrameTicks * 100.0 / pc::kDotClockHz +
+        delayDebt_;
+    const int delay = std::max(2, int(std::lround(centiseconds)));
+    delayDebt_ = centiseconds - delay;
+
+    int left = 0, top = 0, right = 639, bottom = 479;
+    if (havePrevious_ && previous_.dac == pending_.dac) {
+        const uint8_t* a = previous_.pixels.data();
+        const uint8_t* b = pending_.pixels.data();
+        top = 480, bottom = -1, left = 640, right = -1;
+        for (int y = 0; y < 480; ++y) {
+            const uint8_t* ra = a + y * 640;
+            const uint8_t* rb = b + y * 640;
+            if (std::memcmp(ra, rb, 640) == 0) continue;
+            top = std::min(top, y);
+            bottom = y;
+            int l = 0, r = 639;
+            while (ra[l] == rb[l]) ++l;
+            while (ra[r] == rb[r]) --r;
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+        if (bottom < 0) top = bottom = left = right = 0;  // same picture: one pixel, for the delay
+    }
+    const uint8_t extension[4] = {0x04, uint8_t(delay & 0xFF), uint8_t(delay >> 8), 0};
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i) {
+        colours[i] = {Widen(pending_.dac[3 * i]), Widen(pending_.dac[3 * i + 1]),
+                      Widen(pending_.dac[3 * i + 2])};
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    const int width = right - left + 1, height = bottom - top + 1;
+    EGifPutImageDesc(gif, left, top, width, height, false, map);
+    for (int y = top; y <= bottom; ++y) {
+        EGifPutLine(gif, pending_.pixels.data() + y * 640 + left, width);
+    }
+    GifFreeMapObject(map);
+    std::swap(previous_, pending_);
+    havePrevious_ = true;
+    havePending_ = false;
+}
+
+}  // namespace headless

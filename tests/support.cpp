@@ -1,0 +1,194 @@
+// Helpers shared by the end-to-end tests.
+#include "support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "main/archive.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd,
+              const std::vector<std::string>& env) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    for (const std::string& e : env) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+        environment.push_back(e);
+    }
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    RunResult result;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[65536];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, size_t(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "qv7test.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream outFile(file, std::ios::binary);
+    outFile.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!outFile) throw std::runtime_error("cannot write " + file.string());
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+    WriteFile(file, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+std::vector<uint8_t> EncodePcx(const std::vector<uint8_t>& picture,
+                               const std::vector<uint8_t>& pal8, uint32_t length) {
+    std::vector<uint8_t> file(128, 0);
+    file[0] = 0x0A;  // manufacturer
+    file[1] = 5;     // version
+    file[2] = 1;     // run-length encoding
+    file[3] = 8;     // bits per pixel
+    file[8] = 639 & 0xFF, file[9] = 639 >> 8;
+    file[10] = 479 & 0xFF, file[11] = 479 >> 8;
+    file[12] = 72, file[14] = 72;
+    file[65] = 1;  // planes
+    file[66] = 640 & 0xFF, file[67] = 640 >> 8;
+    file[68] = 1;
+    for (int y = 0; y < 480; ++y) {
+        const uint8_t* row = picture.data() + y * 640;
+        for (int x = 0; x < 640;) {
+            int run = 1;
+            while (x + run < 640 && run < 63 && row[x + run] == row[x]) ++run;
+            if (run > 1 || row[x] >= 0xC0) {
+                file.push_back(uint8_t(0xC0 | run));
+            }
+            file.push_back(row[x]);
+            x += run;
+        }
+    }
+    if (file.size() + 769 > length) throw std::runtime_error("picture does not fit its block");
+    file.resize(length - 769, 0);  // spare bytes: the decoder never reaches them
+    file.push_back(0x0C);
+    file.insert(file.end(), pal8.begin(), pal8.end());
+    return file;
+}
+
+ArchiveParts SampleArchive() {
+    ArchiveParts a;
+    a.font.resize(qv7::kFontBlockBytes);
+    for (int k = 0; k < 256; ++k) {
+        for (int r = 0; r < 16; ++r) a.font[k * 16 + r] = uint8_t(k ^ (r * 0x11));
+    }
+    a.paletteBlock.resize(qv7::kPaletteBlockBytes);
+    for (size_t i = 0; i < a.paletteBlock.size(); ++i) a.paletteBlock[i] = uint8_t(i * 7 + 3);
+    for (int k = 0; k < 11; ++k) {
+        std::vector<uint8_t> frame(qv7::kFrameBlockBytes);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) frame[y * 320 + x] = uint8_t(1 + k * 20 + (y + x / 40) % 16);
+        }
+        a.frames.push_back(frame);
+    }
+    // Pictures of horizontal bands and blocks: cheap to encode, distinct per row and column.
+    a.title.resize(640 * 480);
+    a.background.resize(640 * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            a.title[y * 640 + x] = uint8_t((y / 8 * 5 + x / 64 * 17) % 256);
+            a.background[y * 640 + x] = uint8_t((y * 3 + x / 5) % 256);
+        }
+    }
+    a.titlePal8.resize(768);
+    a.backgroundPal8.resize(768);
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t t[3] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)};
+        const uint8_t b[3] = {uint8_t(i), uint8_t(i), uint8_t(255 - i / 2)};
+        for (int c = 0; c < 3; ++c) {
+            a.titlePal8[3 * i + c] = t[c];
+            a.backgroundPal8[3 * i + c] = b[c];
+        }
+    }
+    return a;
+}
+
+std::vector<uint8_t> BuildArchive(const ArchiveParts& a) {
+    std::vector<uint8_t> out;
+    out.insert(out.end(), a.font.begin(), a.font.end());
+    out.insert(out.end(), a.paletteBlock.begin(), a.paletteBlock.end());
+    for (const auto& f : a.frames) out.insert(out.end(), f.begin(), f.end());
+    const auto title = EncodePcx(a.title, a.titlePal8, qv7::kTitleBlockBytes);
+    const auto background = EncodePcx(a.background, a.backgroundPal8, qv7::kBackgroundBlockBytes);
+    out.insert(out.end(), title.begin(), title.end());
+    out.insert(out.end(), background.begin(), background.end());
+    if (out.size() != qv7::kArchiveBytes) throw std::runtime_error("archive parts of wrong sizes");
+    return out;
+}
+
+std::string HeadlessPath() { return QV7_HEADLESS; }
+
+fs::path SourceDir() { return QV7_SOURCE_DIR; }
+
+}  // namespace testsupport
