@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,7 @@ protected:
     void TearDown() override {
         pc::Install(nullptr);
         if (log) std::fclose(log);
+        std::free(logBuffer);
     }
     void Start(pc::MachineConfig config = {}) {
         pc::Install(nullptr);

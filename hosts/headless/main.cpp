@@ -32,12 +32,16 @@ int main(int argc, char** argv) {
             std::perror(("qv7inv-headless: " + options.log).c_str());
             return 64;
         }
+        std::setvbuf(logFile, nullptr, _IOLBF, 1 << 16);
         options.machine.log = logFile;
     }
     host = std::make_unique<headless::HeadlessHost>(options);
     machine = std::make_unique<pc::Machine>(options.machine, *host);
     pc::Install(machine.get());
     std::atexit(AtExit);
+    // Like the DOS console, standard output is written as the program writes it, so a log sent
+    // to the same place reads in the order things happened.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
 
     std::vector<char*> programArgv{argv[0]};
     for (std::string& a : options.programArgs) programArgv.push_back(a.data());

@@ -1,0 +1,186 @@
+// The palette, retrace and keyboard wrappers on the machine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "machine_fixture.h"
+#include "video/platform.h"
+#include "video/screen.h"
+#include "video/vga.h"
+
+using testsupport::MachineTest;
+
+namespace {
+
+class VgaTest : public MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        screen = qv7::InitScreen(640, 480);
+        ASSERT_NE(screen, nullptr);
+    }
+    uint8_t* screen = nullptr;
+};
+
+}  // namespace
+
+TEST_F(VgaTest, RetraceWaitsOutOneInProgressAndPacesByFrames) {
+    // The mode set starts retrace 0: the first wait waits it out and returns at retrace 1.
+    ASSERT_EQ(host->now, machine->RetraceStartTime(0));
+    qv7::WaitRetrace();
+    EXPECT_EQ(host->now, machine->RetraceStartTime(1));
+    EXPECT_EQ(machine->Retraces(), 1u);
+    for (uint64_t n = 2; n < 6; ++n) {
+        qv7::WaitRetrace();
+        EXPECT_EQ(host->now, machine->RetraceStartTime(n));
+    }
+    // Halfway through a frame, the wait ends at the next retrace start.
+    host->now += pc::kFrameTicks / 2;
+    qv7::WaitRetrace();
+    EXPECT_EQ(host->now, machine->RetraceStartTime(6));
+    EXPECT_EQ(host->retraces.size(), 7u);  // 0 to 6, each announced once
+}
+
+TEST_F(VgaTest, StatusBitFollowsTheRetracePulse) {
+    const struct {
+        uint64_t offset;
+        bool retrace;
+    } cases[] = {{0, true},
+                 {pc::kRetracePulseTicks - 1, true},
+                 {pc::kRetracePulseTicks, false},
+                 {pc::kFrameTicks - 1, false}};
+    uint64_t frame = 3;
+    for (const auto& c : cases) {
+        // Each read in a frame of its own: the first read of an interval reports it as it is.
+        const uint64_t at = machine->RetraceStartTime(frame++) + c.offset;
+        machine->AdvanceTo(at);
+        const uint16_t status = qv7::PortReadWord(qv7::kInputStatusPort);
+        EXPECT_EQ((status & 0x08) != 0, c.retrace) << c.offset;
+        EXPECT_EQ(host->now, at) << "a first read takes no time";
+    }
+}
+
+TEST_F(VgaTest, SetPaletteWritesEveryRegisterWithItsIndex) {
+    uint8_t pal[768];
+    for (int i = 0; i < 768; ++i) pal[i] = uint8_t((i * 5) % 64);
+    const auto before = machine->Ports();
+    qv7::SetPalette(pal);
+    const auto after = machine->Ports();
+    EXPECT_EQ(after.dacIndexWrites - before.dacIndexWrites, 256u);
+    EXPECT_EQ(after.dacDataWrites - before.dacDataWrites, 768u);
+    EXPECT_EQ(0, std::memcmp(machine->Dac(), pal, 768));
+    // Components go out as given: the DAC keeps their low 6 bits, nothing clamps them.
+    qv7::SetColor(5, 0x41, 0x7F, 0xC0);
+    EXPECT_EQ(machine->Dac()[15], 0x01);
+    EXPECT_EQ(machine->Dac()[16], 0x3F);
+    EXPECT_EQ(machine->Dac()[17], 0x00);
+    qv7::SetColor(256 + 7, 1, 2, 3);  // the low 8 bits of the index
+    EXPECT_EQ(machine->Dac()[21], 1);
+}
+
+TEST_F(VgaTest, ModeSetLoadsTheStandardPaletteAndClearsMemory) {
+    const uint8_t* dac = machine->Dac();
+    const uint8_t expected[][4] = {{0, 0, 0, 0},     {1, 0, 0, 42},    {6, 42, 21, 0},
+                                   {15, 63, 63, 63}, {31, 63, 63, 63}, {32, 0, 0, 63},
+                                   {40, 63, 0, 0},   {248, 0, 0, 0}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(int(e[0]));
+        EXPECT_EQ(dac[e[0] * 3], e[1]);
+        EXPECT_EQ(dac[e[0] * 3 + 1], e[2]);
+        EXPECT_EQ(dac[e[0] * 3 + 2], e[3]);
+    }
+    screen[1000] = 7;
+    screen[4 * 1024 * 1024 - 1] = 9;  // the whole 4 MB mapping is video memory
+    qv7::SetVbeMode(0x4101);
+    EXPECT_EQ(screen[1000], 0);
+    EXPECT_EQ(screen[4 * 1024 * 1024 - 1], 0);
+    screen[1000] = 7;
+    qv7::SetVbeMode(0xC101);  // bit 15 keeps memory
+    EXPECT_EQ(screen[1000], 7);
+}
+
+TEST_F(VgaTest, KeyboardReadsScanCodesAndWaitsForKeys) {
+    EXPECT_EQ(qv7::KeyWaiting(), 0);
+    machine->TypeKey({0x48, 0});  // Up and Down carry no character
+    machine->TypeKey({0x50, 0});
+    EXPECT_EQ(qv7::KeyWaiting(), -1);
+    EXPECT_EQ(qv7::KeyWaiting(), -1) << "asking removes nothing";
+    EXPECT_EQ(qv7::GetScanCode(), 0x48);
+    EXPECT_EQ(qv7::GetScanCode(), 0x50);
+    EXPECT_EQ(qv7::KeyWaiting(), 0);
+    // An empty buffer: the read waits until the host types a key.
+    host->pendingKeys = {{0x01, 0x1B}, {0x1E, 'a'}};
+    EXPECT_EQ(qv7::GetScanCode(), 0x01);
+    qv7::DiscardKey();
+    EXPECT_TRUE(host->pendingKeys.empty());
+    EXPECT_EQ(qv7::KeyWaiting(), 0);
+}
+
+TEST_F(VgaTest, BufferHoldsFifteenKeystrokes) {
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(machine->TypeKey({uint8_t(0x10 + i), 0}));
+    EXPECT_FALSE(machine->TypeKey({0x30, 0}));
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(qv7::GetScanCode(), 0x10 + i);
+}
+
+TEST_F(MachineTest, KeyNames) {
+    const struct {
+        const char* name;
+        bool known;
+        uint8_t scan, ascii;
+    } cases[] = {{"Esc", true, 0x01, 0x1B}, {"Up", true, 0x48, 0},      {"PgDn", true, 0x51, 0},
+                 {"Enter", true, 0x1C, 0x0D}, {"Space", true, 0x39, ' '}, {"a", true, 0x1E, 'a'},
+                 {"Q", true, 0x10, 'Q'},     {"0", true, 0x0B, '0'},     {"7", true, 0x08, '7'},
+                 {"F1", true, 0x3B, 0},      {"F10", true, 0x44, 0},     {"F12", true, 0x58, 0},
+                 {"0x48", true, 0x48, 0},    {"0x148", false, 0, 0},     {"F13", false, 0, 0},
+                 {"", false, 0, 0},          {"Escape", false, 0, 0}};
+    for (const auto& c : cases) {
+        pc::Keystroke k;
+        EXPECT_EQ(pc::KeyByName(c.name, k), c.known) << c.name;
+        if (c.known) {
+            EXPECT_EQ(k.scan, c.scan) << c.name;
+            EXPECT_EQ(k.ascii, c.ascii) << c.name;
+        }
+    }
+}
+
+TEST_F(MachineTest, DosMemoryBlocksAndMappings) {
+    const uint32_t a = qv7::DosAlloc(512);
+    const uint32_t b = qv7::DosAlloc(33024);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_EQ(a % 16, 0u);
+    EXPECT_GE(b, a + 512);
+    EXPECT_LT(b + 33024, 0xA0000u);
+    EXPECT_EQ(qv7::DosAlloc(600 * 1024), 0u) << "more than conventional memory holds";
+    qv7::DosFree(a);
+    qv7::DosFree(b);
+    EXPECT_EQ(qv7::DosAlloc(512), a) << "freed blocks are used again";
+
+    EXPECT_EQ(qv7::MapPhysical(0x12345678, 4096), 0u) << "nothing lives there";
+    const uint32_t linear = qv7::MapPhysical(0xC0000000, 0x400000);
+    ASSERT_NE(linear, 0u);
+    qv7::LinearToPointer(linear, 0x400000)[0x3FFFFF] = 1;
+    qv7::UnmapPhysical(linear);
+    pc::MachineConfig failing;
+    failing.mappingFails = true;
+    Start(failing);
+    EXPECT_EQ(qv7::MapPhysical(0xC0000000, 0x400000), 0u);
+}
+
+TEST_F(MachineTest, HeapLimitsAndRefusals) {
+    pc::MachineConfig config;
+    config.refuseAlloc = 2;
+    config.heapLimit = 1000;
+    Start(config);
+    void* a = qv7::MemAlloc(600);
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(qv7::MemAlloc(10), nullptr) << "the second request is refused";
+    EXPECT_EQ(qv7::MemAlloc(500), nullptr) << "over the limit";
+    void* b = qv7::MemAlloc(400);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(machine->HeapInUse(), 1000u);
+    qv7::MemFree(a);
+    qv7::MemFree(b);
+    qv7::MemFree(nullptr);
+    EXPECT_EQ(machine->HeapBlocks(), 0u);
+}
