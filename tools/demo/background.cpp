@@ -1,0 +1,98 @@
+// The background: a header with the logo, a dark plasma with a faint emblem where the text
+// scrolls, and a thin footer. The text window uses only the dark half of the palette.
+#include "background.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "logo.h"
+
+using namespace background;
+
+namespace {
+
+const int kW = 640, kH = 480;
+
+// The dark colour at s (0..1): night blue to deep violet to dark teal.
+Colour6 DarkAt(float s) {
+    Colour6 a = Rgb(0.01f, 0.01f, 0.05f), b = Rgb(0.09f, 0.04f, 0.22f);
+    Colour6 c = Rgb(0.05f, 0.16f, 0.22f);
+    return s < 0.6f ? Mix(a, b, s / 0.6f) : Mix(b, c, (s - 0.6f) / 0.4f);
+}
+
+}  // namespace
+
+Palette6 BackgroundPalette() {
+    Palette6 p{};
+    p[0] = Rgb(0, 0, 0);
+    p[255] = Rgb(1, 1, 1);
+    for (int i = 0; i < kDarkCount; i++) {
+        float s = float(i) / (kDarkCount - 1);
+        p[kDark + i] = DarkAt(s);
+        // Text over it: warm white over the blue, cooler white over the violet and teal.
+        Colour6 tint = Mix(Rgb(1.0f, 0.86f, 0.55f), Rgb(0.65f, 1.0f, 0.95f), s);
+        p[255 - (kDark + i)] = Mix(Rgb(1, 1, 1), tint, 0.45f);
+    }
+    Ramp(p, kChromeTop, kChromeTop + kChromeCount - 1, Rgb(0.10f, 0.25f, 0.70f), Rgb(1, 1, 1));
+    Ramp(p, kChromeBottom, kChromeBottom + kChromeCount - 1, Rgb(0.30f, 0.12f, 0.05f),
+         Rgb(1.0f, 0.85f, 0.35f));
+    p[kNeon] = Rgb(0.35f, 0.95f, 1.0f);
+    p[kPink] = Rgb(1.0f, 0.35f, 0.75f);
+    p[kShadow] = Rgb(0.0f, 0.0f, 0.02f);
+    p[kPale] = Rgb(0.75f, 0.75f, 0.90f);
+    return p;
+}
+
+// Smooth dark plasma, 0..1.
+static float Plasma(float x, float y) {
+    float v = std::sin(x / 61) + std::sin(y / 43) + std::sin((x + y) / 87) +
+              std::sin(std::hypot(x - 470, y - 260) / 33);
+    return (v + 4) / 8;
+}
+
+static uint8_t DarkIndex(float s) {
+    return static_cast<uint8_t>(kDark +
+                                std::clamp(int(s * (kDarkCount - 1) + 0.5f), 0, kDarkCount - 1));
+}
+
+Canvas DrawBackground(const ConsoleFont& font) {
+    Canvas c(kW, kH, kDark);
+    // The text window: plasma, darker towards the left where the lines begin, and a faint
+    // emblem at the right.
+    Mask emblem(kW, kH);
+    MaskLogo(emblem, 360, 150, "VII", 260, 0.22f);
+    for (int y = kTextTop; y < kTextBottom; y++)
+        for (int x = 0; x < kW; x++) {
+            float s = 0.15f + 0.45f * Plasma(float(x), float(y)) * (0.55f + 0.45f * x / kW);
+            if (emblem.Get(x, y)) s += 0.18f;
+            c.At(x, y) = DarkIndex(s);
+        }
+    // Header: a dark band, the logo, the party's facts and a neon line.
+    for (int y = 0; y < kTextTop; y++)
+        FillBox(c, 0, y, kW, y + 1, DarkIndex(0.05f + 0.25f * y / kTextTop));
+    Mask logo(kW, kH);
+    const int top = 14;
+    const float height = 44;
+    MaskLogo(logo, 16, top, "QUANTUM VII", height, 0.22f);
+    PaintMask(c, logo, 4, 4, [](int) { return static_cast<uint8_t>(kShadow); });
+    int mid = top + int(height * 0.52f);
+    PaintMask(c, logo, 0, 0, [&](int y) {
+        if (y < mid)
+            return static_cast<uint8_t>(kChromeTop + (kChromeCount - 1) * (y - top) / (mid - top));
+        return static_cast<uint8_t>(kChromeBottom +
+                                    (kChromeCount - 1) * (y - mid) / int(top + height - mid));
+    });
+    Mask info(kW, kH);
+    MaskLogo(info, 470, top, "INFO", height, 0.22f);
+    PaintMask(c, info, 4, 4, [](int) { return static_cast<uint8_t>(kShadow); });
+    PaintMask(c, info, 0, 0, [](int) { return static_cast<uint8_t>(kPink); });
+    DrawText(c, font, 18, 68, "14-16 AUGUST 1997 \xfe KETTLEBROOK HALL \xfe NORDHAVN", 1, kPale);
+    DrawText(c, font, 470, 68, "\x18\x19 PGUP PGDN  ESC", 1, kNeon);
+    FillBox(c, 0, 93, kW, 95, kNeon);
+    FillBox(c, 0, 95, kW, 96, kPink);
+    // Footer: the same lines, mirrored.
+    for (int y = kTextBottom; y < kH; y++) FillBox(c, 0, y, kW, y + 1, DarkIndex(0.05f));
+    FillBox(c, 0, 473, kW, 474, kPink);
+    FillBox(c, 0, 474, kW, 476, kNeon);
+    return c;
+}

@@ -1,0 +1,154 @@
+// The invitation's words, kept here in UTF-8 and turned into CP437 for the font.
+#include "infotext.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kLines[] = {
+    "╔════════════════════════════════════════════════════════════════════════════╗",
+    "║            Q U A N T U M   V I I   ·   T H E   S E V E N T H               ║",
+    "║          the demo party of the north · 14-16 August 1997                   ║",
+    "╚════════════════════════════════════════════════════════════════════════════╝",
+    "",
+    "Greetings, sceners! After six parties in cellars, schools and one very cold",
+    "boat, the Quantum crew invites you to the seventh leap: three days and two",
+    "nights of demos, music, pixels and no sleep at all.",
+    "",
+    "┌─ WHERE AND WHEN ───────────────────────────────────────────────────────────┐",
+    "│ Place   : Kettlebrook Hall, Harbour Road 7, Nordhavn                       │",
+    "│ Opens   : Friday 14 August 1997, 16:00                                     │",
+    "│ Closes  : Sunday 16 August 1997, 15:00                                     │",
+    "│ Entry   : 150 kr at the door, 120 kr paid in advance                       │",
+    "│ Room    : 400 seats, a big screen and a sound system that bites            │",
+    "└────────────────────────────────────────────────────────────────────────────┘",
+    "",
+    "┌─ COMPETITIONS ─────────────────────────────────────────────────────────────┐",
+    "│ » PC demo          max 8 MB, DOS or Windows 95, runs from the party PC     │",
+    "│ » PC 64k intro     one executable of at most 65,536 bytes                  │",
+    "│ » PC 4k intro      one executable of at most 4,096 bytes                   │",
+    "│ » Multichannel     MOD, S3M, XM or IT, at most 4 minutes                   │",
+    "│ » 4-channel music  Amiga MOD, at most 3 minutes                            │",
+    "│ » Graphics         one picture, 640x480 or less, steps on disk please      │",
+    "│ » Wild             anything else: video, hardware, a toaster that plays    │",
+    "│                    a module. Ask the organisers first.                     │",
+    "└────────────────────────────────────────────────────────────────────────────┘",
+    "",
+    "┌─ RULES ────────────────────────────────────────────────────────────────────┐",
+    "│ ■ Entries must be made for this party and never shown before.              │",
+    "│ ■ Hand in your entry on disk or over the party network, with an info       │",
+    "│   file naming the group, the members and what the entry needs.             │",
+    "│ ■ Deadline: demo and wild Saturday 18:00, intros and music Saturday        │",
+    "│   14:00, graphics Friday 23:00. Late entries go to the bin.                │",
+    "│ ■ One entry per person and competition. The organisers may move or drop    │",
+    "│   an entry that breaks the rules or the party machine.                     │",
+    "│ ■ Voting by the visitors on paper ballots, one vote each per compo.        │",
+    "└────────────────────────────────────────────────────────────────────────────┘",
+    "",
+    "┌─ PRIZES ───────────────────────────────────────────────────────────────────┐",
+    "│ PC demo      1st 6,000 kr   2nd 3,000 kr   3rd 1,500 kr                    │",
+    "│ 64k intro    1st 3,000 kr   2nd 1,500 kr   3rd   800 kr                    │",
+    "│ 4k intro     1st 2,000 kr   2nd 1,000 kr                                   │",
+    "│ Music        1st 2,000 kr   2nd 1,000 kr   (each music compo)              │",
+    "│ Graphics     1st 2,000 kr   2nd 1,000 kr                                   │",
+    "│ Wild         1st 1,500 kr   and a trophy made of old keyboards             │",
+    "└────────────────────────────────────────────────────────────────────────────┘",
+    "",
+    "┌─ TRAVEL ───────────────────────────────────────────────────────────────────┐",
+    "│ By train: Nordhavn Central, then ten minutes on foot down Harbour Road.    │",
+    "│ By ferry: the night boat docks at 07:30, the hall is right beside it.      │",
+    "│ By car  : free parking behind the hall, do not block the fish trucks.      │",
+    "│ Sleeping: bring a mat and a sleeping bag; the quiet room is upstairs.      │",
+    "└────────────────────────────────────────────────────────────────────────────┘",
+    "",
+    "┌─ BRING ────────────────────────────────────────────────────────────────────┐",
+    "│ Your computer, a power strip, a network cable (10BASE-T), headphones,      │",
+    "│ your own monitor if you have it, and something for your friends.           │",
+    "│ No alcohol for visitors under 18, no smoking inside, no fireworks.         │",
+    "└────────────────────────────────────────────────────────────────────────────┘",
+    "",
+    "┌─ CONTACT ──────────────────────────────────────────────────────────────────┐",
+    "│ Main organiser  : Zephyr / Quantum    zephyr@quantum.example.org           │",
+    "│ Competitions    : Nyx / Lumen         compos@quantum.example.org           │",
+    "│ Music           : Morse / Quantum     morse@quantum.example.org            │",
+    "│ Network, power  : Dipole / Flux       dipole@flux.example.net              │",
+    "│ Snail mail      : Quantum VII, P.O. Box 77, 9990 Nordhavn                  │",
+    "│ Web             : http://quantum.example.org/qv7/                          │",
+    "└────────────────────────────────────────────────────────────────────────────┘",
+    "",
+    "Spread this invitation to every board and every friend you have.",
+    "See you at the seventh leap!",
+    "",
+    "                                            ─ the Quantum VII organisers",
+    "",
+    "",
+};
+
+// The CP437 byte of each non-ASCII character the text uses.
+struct Cp437 {
+    const char* utf8;
+    uint8_t code;
+};
+const Cp437 kCp437[] = {
+    {"═", 0xCD}, {"║", 0xBA}, {"╔", 0xC9}, {"╗", 0xBB}, {"╚", 0xC8}, {"╝", 0xBC},
+    {"─", 0xC4}, {"│", 0xB3}, {"┌", 0xDA}, {"┐", 0xBF}, {"└", 0xC0}, {"┘", 0xD9},
+    {"■", 0xFE}, {"·", 0xFA}, {"»", 0xAF}, {"«", 0xAE},
+};
+
+// Appends the CP437 form of one UTF-8 line; a character outside the table is fatal.
+void AppendCp437(std::string& out, const char* line) {
+    for (size_t i = 0; line[i];) {
+        if (static_cast<uint8_t>(line[i]) < 0x80) {
+            out += line[i++];
+            continue;
+        }
+        bool found = false;
+        for (const Cp437& c : kCp437) {
+            size_t n = std::strlen(c.utf8);
+            if (std::strncmp(line + i, c.utf8, n) == 0) {
+                out += static_cast<char>(c.code);
+                i += n;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            std::fprintf(stderr, "qv7demo-gen: no CP437 code for a character in \"%s\"\n", line);
+            std::abort();
+        }
+    }
+}
+
+}  // namespace
+
+std::string InfoText() {
+    std::string text;
+    for (const char* line : kLines) {
+        AppendCp437(text, line);
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string CheckInfoText(const std::string& text) {
+    int lines = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) return "the last line has no CR LF";
+        std::string line = text.substr(start, end - start);
+        lines++;
+        if (line.size() > 78)
+            return "line " + std::to_string(lines) + " is " + std::to_string(line.size()) +
+                   " characters long";
+        for (char c : line)
+            if (c == '\t' || c == '\0' || c == '\r' || c == '\n')
+                return "line " + std::to_string(lines) + " holds a control character";
+        start = end + 2;
+    }
+    if (lines < 40) return "only " + std::to_string(lines) + " lines";
+    return "";
+}
