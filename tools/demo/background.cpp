@@ -55,16 +55,32 @@ static uint8_t DarkIndex(float s) {
                                 std::clamp(int(s * (kDarkCount - 1) + 0.5f), 0, kDarkCount - 1));
 }
 
+// How strongly (0..1) the faint atom emblem covers (x, y): three tilted orbits and a nucleus.
+static float Atom(float x, float y) {
+    const float cx = 470, cy = 290, rx = 150, ry = 46, ring = 3.0f;
+    float best = std::hypot(x - cx, y - cy) < 28 ? 1.0f : 0.0f;
+    for (int o = 0; o < 3; o++) {
+        float tilt = o * 3.14159265f / 3;
+        float ex = (x - cx) * std::cos(tilt) + (y - cy) * std::sin(tilt);
+        float ey = -(x - cx) * std::sin(tilt) + (y - cy) * std::cos(tilt);
+        float f = std::hypot(ex / rx, ey / ry);
+        // Distance to the ellipse, to first order: |f - 1| over the length of f's gradient.
+        float grad = std::hypot(ex / (rx * rx), ey / (ry * ry)) / std::max(f, 1e-3f);
+        float d = std::fabs(f - 1) / std::max(grad, 1e-6f);
+        best = std::max(best, std::clamp(1 - (d - ring) / 1.5f, 0.0f, 1.0f));
+    }
+    return best;
+}
+
 Canvas DrawBackground(const ConsoleFont& font) {
     Canvas c(kW, kH, kDark);
-    // The text window: plasma, darker towards the left where the lines begin, and a faint
-    // emblem at the right.
-    Mask emblem(kW, kH);
-    MaskLogo(emblem, 360, 150, "VII", 260, 0.22f);
+    // The text window: a slow plasma, darker at the left where the lines begin, faint graph
+    // lines, and the emblem at the right.
     for (int y = kTextTop; y < kTextBottom; y++)
         for (int x = 0; x < kW; x++) {
-            float s = 0.15f + 0.45f * Plasma(float(x), float(y)) * (0.55f + 0.45f * x / kW);
-            if (emblem.Get(x, y)) s += 0.18f;
+            float s = 0.08f + 0.34f * Plasma(float(x), float(y)) * (0.5f + 0.5f * x / kW);
+            if (x % 40 == 20 || y % 40 == 0) s += 0.07f;
+            s += 0.22f * Atom(float(x), float(y));
             c.At(x, y) = DarkIndex(s);
         }
     // Header: a dark band, the logo, the party's facts and a neon line.

@@ -21,10 +21,13 @@ uint8_t Tunnel(float dx, float dy, float t) {
     float v = 420.0f / (r + 1) + 2 * t;  // depth, in tiles
     float u = a * 16 + 0.5f * v + t;     // around, in tiles: the tube twists and turns
     int tile = (static_cast<int>(std::floor(u)) + static_cast<int>(std::floor(v))) & 1;
-    // Fog: far (small r) is dark; each tile is brighter at its near edge.
-    float fog = std::clamp((r - 12) / 150, 0.0f, 1.0f);
-    float edge = 0.7f + 0.3f * (v - std::floor(v));
-    int shade = static_cast<int>(std::pow(fog, 0.7f) * edge * (kTunnelCount - 1) + 0.5f);
+    // Fog: far (small r) is dark. Tiles are dim with glowing seams about two pixels wide.
+    float fog = std::pow(std::clamp((r - 12) / 150, 0.0f, 1.0f), 0.7f);
+    float fv = v - std::floor(v), fu = u - std::floor(u);
+    float seamV = std::min(fv, 1 - fv) * (r + 1) * (r + 1) / 420;  // in pixels
+    float seamU = std::min(fu, 1 - fu) * 2 * kPi * r / 16;
+    float glow = std::clamp(1 - std::min(seamV, seamU) / 2.5f, 0.0f, 1.0f);
+    int shade = static_cast<int>(fog * (0.45f + 0.55f * glow) * (kTunnelCount - 1) + 0.5f);
     return static_cast<uint8_t>((tile ? kTunnelB : kTunnelA) +
                                 std::clamp(shade, 0, kTunnelCount - 1));
 }
