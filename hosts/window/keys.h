@@ -1,0 +1,15 @@
+// The PC keyboard as the window sees it: SDL scancodes (physical keys) turned into the set-1
+// scan code and the character code that the BIOS would put in its buffer.
+#pragma once
+
+#include <SDL.h>
+
+#include "machine/machine.h"
+
+namespace window {
+
+// The keystroke for a key pressed with modifiers `mod` (US layout); false for keys the PC
+// keyboard does not have or that a BIOS passes over (modifiers alone).
+bool KeystrokeOf(SDL_Scancode code, uint16_t mod, pc::Keystroke& key);
+
+}  // namespace window

@@ -1,0 +1,88 @@
+// Presenting the machine's picture: the DAC as a table of 256 opaque 32-bit colours, rebuilt only
+// when the DAC has changed, and the 307,200 visible indices looked up through it into a streaming
+// texture. Kept apart from the window so that bench/present_bench.cpp can time it alone.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace window {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint32_t kPixels = kWidth * kHeight;
+
+// A 6-bit DAC component widened to 8 bits: 0 stays 0, 63 becomes 255.
+inline uint32_t Widen(uint8_t v) {
+    return uint32_t(v << 2 | v >> 4);
+}
+
+// The 768 DAC bytes (red, green, blue, 0..63) as 256 ARGB8888 pixels.
+inline void BuildColourTable(const uint8_t* dac, uint32_t* table) {
+    for (int i = 0; i < 256; ++i) {
+        table[i] = 0xFF000000u | Widen(dac[3 * i]) << 16 | Widen(dac[3 * i + 1]) << 8 |
+                   Widen(dac[3 * i + 2]);
+    }
+}
+
+// 640x480 palette indices into 32-bit pixels whose rows lie `pitch` bytes apart.
+inline void ConvertPicture(const uint8_t* indices, const uint32_t* table, void* pixels, int pitch) {
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* s = indices + y * kWidth;
+        uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < kWidth; x += 8) {
+            d[x] = table[s[x]];
+            d[x + 1] = table[s[x + 1]];
+            d[x + 2] = table[s[x + 2]];
+            d[x + 3] = table[s[x + 3]];
+            d[x + 4] = table[s[x + 4]];
+            d[x + 5] = table[s[x + 5]];
+            d[x + 6] = table[s[x + 6]];
+            d[x + 7] = table[s[x + 7]];
+        }
+    }
+}
+
+// Keeps a streaming ARGB8888 texture of 640x480 showing the machine's picture. Called by the
+// window host at each retrace start it presents.
+class Presenter {
+  public:
+    Presenter() : shown_(kPixels) {}
+
+    // The texture is new (or was lost): the next update converts everything.
+    void Forget() { valid_ = false; }
+
+    // Brings `texture` up to date; false when neither the indices nor the colours changed since
+    // the last update, so the texture already shows them.
+    bool Update(SDL_Texture* texture, const uint8_t* visible, const uint8_t* dac,
+                uint64_t dacChanges) {
+        bool coloursChanged = !valid_;
+        if (!valid_ || dacChanges != dacChanges_) {
+            uint32_t table[256];
+            BuildColourTable(dac, table);
+            coloursChanged = coloursChanged || std::memcmp(table, table_, sizeof table) != 0;
+            std::memcpy(table_, table, sizeof table);
+            dacChanges_ = dacChanges;
+        }
+        if (!coloursChanged && std::memcmp(shown_.data(), visible, kPixels) == 0) return false;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
+        ConvertPicture(visible, table_, pixels, pitch);
+        SDL_UnlockTexture(texture);
+        std::memcpy(shown_.data(), visible, kPixels);
+        valid_ = true;
+        return true;
+    }
+
+  private:
+    uint32_t table_[256] = {};
+    uint64_t dacChanges_ = 0;
+    std::vector<uint8_t> shown_;  // the indices the texture shows
+    bool valid_ = false;
+};
+
+}  // namespace window

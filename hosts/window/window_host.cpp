@@ -1,0 +1,262 @@
+// The window host's clock, window, presenting, keyboard and ending.
+#include "hosts/window/window_host.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "hosts/window/keys.h"
+#include "hosts/window/trace.h"
+#include "hosts/window/x11_guard.h"
+
+namespace window {
+
+namespace {
+
+constexpr int64_t kNsPerSecond = 1000000000;
+constexpr pc::Keystroke kEsc = {0x01, 0x1B};
+
+volatile sig_atomic_t interrupted = 0;
+
+// Ctrl-C: the first asks the program to end through its teardown, a second ends it at once.
+void OnInterrupt(int) {
+    if (interrupted) _exit(WindowHost::kInterruptedStatus);
+    interrupted = 1;
+}
+
+int64_t MonotonicNs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec;
+}
+
+// Nanoseconds to dots of the 25.175 MHz clock, rounded down, and dots to nanoseconds, rounded
+// up, so that sleeping until NsOf(t) always reaches dot t.
+uint64_t DotsOf(int64_t ns) {
+    const uint64_t s = uint64_t(ns / kNsPerSecond), rest = uint64_t(ns % kNsPerSecond);
+    return s * pc::kDotClockHz + rest * pc::kDotClockHz / kNsPerSecond;
+}
+
+int64_t NsOf(uint64_t dots) {
+    const uint64_t s = dots / pc::kDotClockHz, rest = dots % pc::kDotClockHz;
+    return int64_t(s) * kNsPerSecond +
+           int64_t((rest * kNsPerSecond + pc::kDotClockHz - 1) / pc::kDotClockHz);
+}
+
+// The largest rectangle of 4:3 proportions centred in a w x h output.
+SDL_Rect Letterbox(int w, int h) {
+    SDL_Rect r{0, 0, w, h};
+    if (int64_t(w) * kHeight > int64_t(h) * kWidth) {
+        r.w = int(int64_t(h) * kWidth / kHeight);
+        r.x = (w - r.w) / 2;
+    } else {
+        r.h = int(int64_t(w) * kHeight / kWidth);
+        r.y = (h - r.h) / 2;
+    }
+    return r;
+}
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "qv7inv: %s: %s\n", what, SDL_GetError());
+    std::exit(WindowHost::kNoDisplayStatus);
+}
+
+}  // namespace
+
+WindowHost::WindowHost() : origin_(MonotonicNs()) {
+    prctl(PR_SET_TIMERSLACK, 1UL);  // wake at the retrace edge itself, not up to 50 us later
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+WindowHost::~WindowHost() {
+    Close();
+}
+
+// SDL falls back on drivers that show nothing to anyone (offscreen, dummy): for people, those
+// mean no display. What libwayland and Xlib write on stderr while SDL looks is kept aside and
+// dropped, so that the host's own line is the only one.
+bool WindowHost::OpenDisplay() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::fflush(stderr);
+    FILE* aside = std::tmpfile();
+    const int saved = dup(2);
+    if (aside && saved >= 0) dup2(fileno(aside), 2);
+    const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    std::fflush(stderr);
+    if (aside && saved >= 0) dup2(saved, 2);
+    if (saved >= 0) close(saved);
+    if (aside) std::fclose(aside);
+    if (!started) return false;
+    videoOpen_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* none : {"offscreen", "dummy", "evdev"}) {
+        if (driver && std::strcmp(driver, none) == 0) {
+            Close();
+            return false;
+        }
+    }
+    return true;
+}
+
+void WindowHost::Close() {
+    CloseWindow();
+    if (videoOpen_) SDL_Quit();
+    videoOpen_ = false;
+}
+
+uint64_t WindowHost::Now() {
+    return DotsOf(MonotonicNs() - origin_);
+}
+
+// The program polls the retrace: the thread sleeps until the machine's next edge.
+void WindowHost::WaitUntil(uint64_t time) {
+    while (Now() < time) {
+        const int64_t deadline = origin_ + NsOf(time);
+        const timespec t = {time_t(deadline / kNsPerSecond), long(deadline % kNsPerSecond)};
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);  // a signal ends it early
+    }
+}
+
+// The program reads a key and none waits: the screen goes on being shown, retrace by retrace,
+// until a key comes (or the ending types one).
+void WindowHost::WaitForKey(pc::Machine& m) {
+    if (Ending()) {
+        m.TypeKey(kEsc);
+        return;
+    }
+    if (window_) HandleEvents(m);
+    if (m.KeyWaitingInBuffer()) return;
+    m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
+}
+
+void WindowHost::ModeChanged(pc::Machine&, bool graphics) {
+    if (graphics) {
+        if (!window_) OpenWindow();
+    } else {
+        CloseWindow();
+        std::fflush(stdout);
+    }
+}
+
+// A retrace starts: present it, unless a later one has already passed (the program was busy
+// and the machine is catching up), then take the window's events.
+void WindowHost::RetraceStarted(pc::Machine& m, uint64_t n) {
+    if (!window_) return;
+    if (m.RetraceStartTime(n + 1) <= Now()) {
+        Trace("late", n);
+    } else {
+        Present(m, n);
+    }
+    HandleEvents(m);
+    if (Ending() && !m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
+}
+
+bool WindowHost::Ending() {
+    if (interrupted || X11WindowLost()) ending_ = true;
+    return ending_;
+}
+
+void WindowHost::OpenWindow() {
+    int scale = 1;
+    SDL_Rect desktop;
+    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
+        scale = std::max(1, std::min(desktop.w / kWidth, desktop.h / kHeight));
+    window_ =
+        SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
+                         kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) Fail("cannot open a window");
+    GuardX11Window(window_);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) Fail("cannot draw in the window");
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kWidth, kHeight);
+    if (!texture_) Fail("cannot make the window's picture");
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    presenter_.Forget();
+    SDL_StopTextInput();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    Trace("window", uint64_t(w), uint64_t(h));
+}
+
+void WindowHost::CloseWindow() {
+    if (!window_) return;
+    SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    GuardX11Window(window_);  // the GL driver may have put its own error handler back
+    SDL_DestroyWindow(window_);
+    ForgetX11WindowLost();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    Trace("closed");
+}
+
+void WindowHost::Present(pc::Machine& m, uint64_t n) {
+    if (X11WindowLost()) return;
+    const bool changed = presenter_.Update(texture_, m.Visible(), m.Dac(), m.DacChanges());
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const SDL_Rect picture = Letterbox(w, h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    SDL_RenderPresent(renderer_);
+    Trace("present", n, changed);
+}
+
+void WindowHost::HandleEvents(pc::Machine& m) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                ending_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) ending_ = true;
+                break;
+            case SDL_KEYDOWN:
+                HandleKey(m, e.key);
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                presenter_.Forget();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// F11 and Alt+Enter belong to the window; every other key goes to the BIOS buffer, repeats
+// included, and a full buffer drops it.
+void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
+        if (!key.repeat) ToggleFullscreen();
+        return;
+    }
+    pc::Keystroke k;
+    if (!KeystrokeOf(code, key.keysym.mod, k)) return;
+    const bool typed = m.TypeKey(k);
+    Trace("key", k.scan, typed);
+}
+
+void WindowHost::ToggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace window

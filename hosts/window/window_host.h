@@ -1,0 +1,55 @@
+// The window host: the machine's picture in an SDL2 window, presented at each emulated retrace
+// start, the real monotonic clock as the machine's time, keys from the window, and the ending
+// from outside (window closed, Ctrl-C) turned into Esc keystrokes. One thread: everything here
+// runs inside the machine's calls while the program waits for the retrace or a key.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "hosts/window/present.h"
+#include "machine/machine.h"
+
+namespace window {
+
+class WindowHost : public pc::Host {
+  public:
+    WindowHost();
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Starts SDL's video; false when there is no display at all (no X11, Wayland or KMS).
+    bool OpenDisplay();
+    // Closes the window if one is open and shuts SDL down. Called at process exit.
+    void Close();
+
+    uint64_t Now() override;
+    void WaitUntil(uint64_t time) override;
+    void WaitForKey(pc::Machine& m) override;
+    void ModeChanged(pc::Machine& m, bool graphics) override;
+    void RetraceStarted(pc::Machine& m, uint64_t n) override;
+
+    static constexpr int kNoDisplayStatus = 69;     // EX_UNAVAILABLE
+    static constexpr int kInterruptedStatus = 130;  // a second Ctrl-C: 128 + SIGINT
+
+  private:
+    void OpenWindow();
+    void CloseWindow();
+    void Present(pc::Machine& m, uint64_t n);
+    void HandleEvents(pc::Machine& m);
+    void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
+    void ToggleFullscreen();
+    bool Ending();
+
+    int64_t origin_;  // CLOCK_MONOTONIC nanoseconds at time 0
+    bool videoOpen_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Presenter presenter_;
+    bool ending_ = false;  // the window was closed or Ctrl-C came: Esc until the program ends
+};
+
+}  // namespace window

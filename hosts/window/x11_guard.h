@@ -1,0 +1,21 @@
+// On X11 another client can destroy our window (xdotool windowclose does). Xlib's default
+// answer to the errors that follow is to end the process; this guard turns them into "the
+// window is gone", so that the run can still end through the program's own teardown.
+#pragma once
+
+#include <SDL.h>
+
+namespace window {
+
+// Watches `window` when it lives on an X server; does nothing elsewhere. Called again before
+// the window is destroyed, since GL drivers may have put their own error handler in place.
+void GuardX11Window(SDL_Window* window);
+
+// True once the X server has reported the watched window as no longer there.
+bool X11WindowLost();
+
+// Our own window has been destroyed: the next one starts with a clean slate. Late errors about
+// the old one are still swallowed.
+void ForgetX11WindowLost();
+
+}  // namespace window
