@@ -16,8 +16,8 @@ constexpr int32_t kMarkerBytes = 1;  // the 0Ch in front of the palette
 
 // The fast path moves 8 input bytes at a time and fills a whole 64-byte window for every run,
 // whatever its count; it runs only while both reach no further than these margins allow.
-constexpr uint32_t kOutputMargin = 8 + 64;
-constexpr int64_t kInputMargin = 8 + 1;
+constexpr uint32_t kOutputMargin = 64;
+constexpr int64_t kInputMargin = 8;
 
 uint64_t Load8(const uint8_t* p) {
     uint64_t w;
@@ -74,25 +74,24 @@ void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* p
     int64_t in = kHeaderBytes;
     uint32_t out = 0;
 
-    // Fast path: far from the end of the pixel data and of the picture. Literals are stored 8 at
-    // a time up to the first run header among them; a run fills 64 bytes and advances by its
-    // count. Bytes stored past `out` are scratch that later writes cover.
+    // Fast path: far from the end of the pixel data and of the picture. A run fills a whole
+    // 64-byte window and advances by its count; literals are stored 8 at a time and kept up to
+    // the first run header among them. Bytes stored past `out` are scratch that later writes
+    // cover.
     while (dataEnd - in >= kInputMargin && out <= kPixels - kOutputMargin) {
+        const uint8_t code = file[in];
+        if (code >= 0xC0) {
+            Fill64(picture + out, file[in + 1]);
+            in += 2;
+            out += code & 0x3F;
+            continue;
+        }
         const uint64_t w = Load8(file + in);
         Store8(picture + out, w);
         const uint64_t headers = RunHeaders(w);
-        if (headers == 0) {
-            in += 8;
-            out += 8;
-            continue;
-        }
-        const uint32_t k = FirstFlagged(headers);
-        in += k;
-        out += k;
-        const uint32_t count = file[in] & 0x3F;
-        Fill64(picture + out, file[in + 1]);
-        in += 2;
-        out += count;
+        const uint32_t n = headers == 0 ? 8 : FirstFlagged(headers);
+        in += n;
+        out += n;
     }
 
     // Careful path: one code at a time, each read and each write bounded.
