@@ -74,7 +74,6 @@ static void DrawSky(Canvas& c) {
 static void DrawSun(Canvas& c, int cx, int r) {
     int top = kHorizon - r;
     for (int y = top; y < kHorizon; y++) {
-        int d = kHorizon - y;  // height above the horizon
         float t = float(y - top) / r;
         // Gaps: start at 55% of the way down, get thicker towards the horizon.
         if (t > 0.55f) {
@@ -82,36 +81,37 @@ static void DrawSun(Canvas& c, int cx, int r) {
             int gap = 2 + int((t - 0.55f) * 16);
             if (band < gap) continue;
         }
-        float dy = float(r - (kHorizon - y)) + 0.5f - r;
-        (void)d;
+        float dy = y + 0.5f - kHorizon;  // the sun's centre lies on the horizon
         float half = std::sqrt(std::max(0.0f, float(r) * r - dy * dy));
         int x0 = int(cx - half + 0.5f), x1 = int(cx + half + 0.5f);
         FillBox(c, x0, y, x1, y + 1, static_cast<uint8_t>(kSun + int(t * (kSunCount - 1))));
     }
 }
 
+// Floor lines fade towards the horizon.
+static uint8_t GridColour(int y) {
+    int far = (kGridCount - 1) - (kGridCount - 1) * (y - kHorizon) / (kH - kHorizon);
+    return static_cast<uint8_t>(kGrid + far);
+}
+
 // The floor: dark bands with horizontal lines closing up towards the horizon and lines that
 // run to a vanishing point.
 static void DrawFloor(Canvas& c) {
-    for (int y = kHorizon; y < kH; y++) {
-        int d = y - kHorizon;
+    for (int y = kHorizon; y < kH; y++)
         FillBox(c, 0, y, kW, y + 1,
                 static_cast<uint8_t>(kFloor + (kFloorCount - 1) * (kH - 1 - y) / (kH - kHorizon)));
-        (void)d;
-    }
     const float vx = 320;
+    // Lines to the vanishing point start a little below the horizon, where they would blur.
     for (int k = -6; k <= 6; k++) {
         for (int y = kHorizon + 6; y < kH; y++) {
             float x = vx + k * 130.0f * (y - kHorizon) / (kH - kHorizon);
-            int far = (kGridCount - 1) - (kGridCount - 1) * (y - kHorizon) / (kH - kHorizon);
-            c.Put(int(x), y, static_cast<uint8_t>(kGrid + far));
+            c.Put(int(x), y, GridColour(y));
         }
     }
     for (int i = 0;; i++) {
         int y = kHorizon + int(1.5f * i * i) + (i ? 1 : 0);
         if (y >= kH) break;
-        int far = (kGridCount - 1) - (kGridCount - 1) * (y - kHorizon) / (kH - kHorizon);
-        FillBox(c, 0, y, kW, y + 1, static_cast<uint8_t>(kGrid + far));
+        FillBox(c, 0, y, kW, y + 1, GridColour(y));
     }
 }
 
