@@ -91,12 +91,9 @@ Canvas DrawBackground(const ConsoleFont& font) {
     const float height = 44;
     MaskLogo(logo, 16, top, "QUANTUM VII", height, 0.22f);
     PaintMask(c, logo, 4, 4, [](int) { return static_cast<uint8_t>(kShadow); });
-    int mid = top + int(height * 0.52f);
     PaintMask(c, logo, 0, 0, [&](int y) {
-        if (y < mid)
-            return static_cast<uint8_t>(kChromeTop + (kChromeCount - 1) * (y - top) / (mid - top));
-        return static_cast<uint8_t>(kChromeBottom +
-                                    (kChromeCount - 1) * (y - mid) / int(top + height - mid));
+        ChromeShade shade = ChromeAt(y, top, height, kChromeCount);
+        return static_cast<uint8_t>((shade.lower ? kChromeBottom : kChromeTop) + shade.step);
     });
     Mask info(kW, kH);
     MaskLogo(info, 470, top, "INFO", height, 0.22f);

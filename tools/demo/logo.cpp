@@ -2,6 +2,7 @@
 // units wide, corners cut), each either added to the letter or cut out of it, in order.
 #include "logo.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,7 +63,7 @@ const std::vector<Letter>& Alphabet() {
          8,
          {{true, Cut(0, 0, 8, 10, 2.5f, 2.5f, 2.5f, 2.5f)},
           {false, Cut(2, 2, 6, 8, 1, 1, 1, 1)},
-          {true, {{3.8f, 5.8f}, {5.9f, 5.8f}, {9, 10}, {6.9f, 10}}}}},
+          {true, {{3.9f, 5.9f}, {6, 5.9f}, {9.6f, 10.4f}, {7.5f, 10.4f}}}}},
         {'T', 8, {{true, Box(0, 0, 8, 2)}, {true, Box(3, 0, 5, 10)}}},
         {'U',
          8,
@@ -116,4 +117,13 @@ int MaskLogo(Mask& m, float x, float y, const char* text, float height, float sl
         pen += l->width * unit + kGap * unit;
     }
     return static_cast<int>(pen - kGap * unit - x + 0.5f);
+}
+
+ChromeShade ChromeAt(int y, int top, float height, int steps) {
+    int mid = top + static_cast<int>(height * 0.52f);
+    int bottom = top + static_cast<int>(height);
+    bool lower = y >= mid;
+    int step = lower ? (steps - 1) * (y - mid) / std::max(1, bottom - mid)
+                     : (steps - 1) * (y - top) / std::max(1, mid - top);
+    return {lower, std::clamp(step, 0, steps - 1)};
 }

@@ -135,12 +135,9 @@ static void DrawLogo(Canvas& c, const char* text, int top, float height) {
     Mask m(kW, kH);
     MaskLogo(m, (kW - w) / 2, float(top), text, height, slant);
     PaintMask(c, m, 5, 5, [](int) { return static_cast<uint8_t>(kShadow); });
-    int mid = top + int(height * 0.52f);
     PaintMask(c, m, 0, 0, [&](int y) {
-        if (y < mid)
-            return static_cast<uint8_t>(kChromeTop + (kChromeCount - 1) * (y - top) / (mid - top));
-        return static_cast<uint8_t>(kChromeBottom +
-                                    (kChromeCount - 1) * (y - mid) / int(top + height - mid));
+        ChromeShade shade = ChromeAt(y, top, height, kChromeCount);
+        return static_cast<uint8_t>((shade.lower ? kChromeBottom : kChromeTop) + shade.step);
     });
 }
 
