@@ -13,7 +13,7 @@ namespace {
 
 const int kW = 640, kH = 480;
 const int kHorizon = 400;
-// The animation window, inside the bevel.
+// The animation window (ends exclusive), which the frames cover; the bevel lies around it.
 const int kWinX0 = 299, kWinY0 = 133, kWinX1 = 619, kWinY1 = 333;
 
 }  // namespace
