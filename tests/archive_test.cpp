@@ -1,0 +1,165 @@
+// End-to-end runs over the data archive: the font exit, damaged archives cut inside each block,
+// and the content that must not matter (extra bytes, the palette block, frame 10, seeking).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "main/archive.h"
+#include "support.h"
+
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+namespace {
+
+RunResult Headless(const TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), testsupport::HeadlessPath());
+    return testsupport::Run(args, dir.path());
+}
+
+// A run through the intro and the viewer, with the pictures of chosen retraces kept.
+const std::vector<std::string> kTour = {"--keys",      "40:Space,80:Down,100:Esc",
+                                        "--dump",      "10:intro10.dump",
+                                        "--dump",      "31:intro31.dump",
+                                        "--dump",      "90:viewer.dump",
+                                        "--last-dump", "last.dump"};
+
+struct Outcome {
+    RunResult run;
+    std::vector<std::vector<uint8_t>> dumps;
+};
+
+Outcome Tour(const TempDir& dir) {
+    Outcome o{Headless(dir, kTour), {}};
+    for (const char* name : {"intro10.dump", "intro31.dump", "viewer.dump", "last.dump"})
+        o.dumps.push_back(testsupport::ReadFile(dir / name));
+    return o;
+}
+
+void WriteInfo(const TempDir& dir) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Line " + std::to_string(i) + " of the info text\r\n";
+    testsupport::WriteFile(dir / "qv7_inf.dat", text);
+}
+
+}  // namespace
+
+TEST(Archive, RefusedFontBufferEndsWithStatusTwo) {
+    TempDir dir;
+    testsupport::WriteFile(dir / "qv7_inv.dat",
+                           testsupport::BuildArchive(testsupport::SampleArchive()));
+    const RunResult r = Headless(dir, {"--refuse-alloc", "1", "--log", "/dev/stdout"});
+    EXPECT_EQ(r.status, 2);
+    const size_t text = r.out.find("mode: 0003h set");
+    ASSERT_NE(text, std::string::npos);
+    EXPECT_GT(r.out.find("ERROR : Couldn't load font!"), text);
+    const RunResult plain = Headless(dir, {"--refuse-alloc", "1"});
+    EXPECT_EQ(plain.out, "ERROR : Couldn't load font!\n\r");
+}
+
+TEST(Archive, CutInsideEachBlockIsReportedWithItsName) {
+    const auto archive = testsupport::BuildArchive(testsupport::SampleArchive());
+    struct Case {
+        uint32_t length;
+        std::string block;
+    };
+    std::vector<Case> cases = {{0, "font"},
+                               {100, "font"},
+                               {qv7::kFontBlockBytes, "palette block"},
+                               {qv7::kPaletteBlockOffset + 767, "palette block"},
+                               {qv7::kTitleOffset + 1, "title picture"},
+                               {qv7::kBackgroundOffset, "background picture"},
+                               {qv7::kArchiveBytes - 1, "background picture"}};
+    for (uint32_t k = 0; k < qv7::kFrameBlockCount; ++k)
+        cases.push_back({qv7::kFramesOffset + k * qv7::kFrameBlockBytes + 5, "frame " + std::to_string(k)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        TempDir dir;
+        testsupport::WriteFile(dir / "qv7_inv.dat",
+                               std::vector<uint8_t>(archive.begin(), archive.begin() + c.length));
+        const std::string message = "ERROR : qv7_inv.dat is damaged (" + c.block + ")...\n\r";
+        const RunResult r = Headless(dir, {"--keys", "5:Esc"});
+        EXPECT_EQ(r.status, 7);
+        EXPECT_EQ(r.out, message);
+        // Text mode is back before the message, and a loaded font is released.
+        const RunResult logged = Headless(dir, {"--keys", "5:Esc", "--log", "/dev/stdout"});
+        const size_t text = logged.out.find("mode: 0003h set");
+        ASSERT_NE(text, std::string::npos);
+        EXPECT_GT(logged.out.find(message), text);
+        if (c.block != "font") {
+            EXPECT_NE(logged.out.find("heap: block of 4106 bytes freed", text), std::string::npos);
+        }
+    }
+}
+
+TEST(Archive, ContentThatMustNotMatter) {
+    const testsupport::ArchiveParts parts = testsupport::SampleArchive();
+    TempDir reference;
+    testsupport::WriteFile(reference / "qv7_inv.dat", testsupport::BuildArchive(parts));
+    WriteInfo(reference);
+    const Outcome expected = Tour(reference);
+    ASSERT_EQ(expected.run.status, 0) << expected.run.err;
+
+    struct Variant {
+        const char* name;
+        std::vector<uint8_t> archive;
+    };
+    std::vector<Variant> variants;
+    auto longer = testsupport::BuildArchive(parts);
+    longer.resize(longer.size() + 5000, 0xC7);
+    variants.push_back({"longer archive", longer});
+    auto other = parts;
+    for (auto& b : other.paletteBlock) b = uint8_t(b ^ 0x5A);
+    for (auto& b : other.frames[10]) b = uint8_t(b + 99);
+    variants.push_back({"palette block and frame 10", testsupport::BuildArchive(other)});
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        TempDir dir;
+        testsupport::WriteFile(dir / "qv7_inv.dat", v.archive);
+        WriteInfo(dir);
+        const Outcome got = Tour(dir);
+        EXPECT_EQ(got.run.status, 0);
+        EXPECT_EQ(got.run.out, expected.run.out);
+        EXPECT_TRUE(got.dumps == expected.dumps);
+    }
+}
+
+TEST(Archive, ReadsFromAStreamThatCannotSeek) {
+    const auto archive = testsupport::BuildArchive(testsupport::SampleArchive());
+    TempDir reference;
+    testsupport::WriteFile(reference / "qv7_inv.dat", archive);
+    WriteInfo(reference);
+    const Outcome expected = Tour(reference);
+
+    TempDir dir;
+    WriteInfo(dir);
+    ASSERT_EQ(mkfifo((dir / "qv7_inv.dat").c_str(), 0600), 0);
+    signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        int fd = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+            fd = open((dir / "qv7_inv.dat").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (fd < 0) return;
+        fcntl(fd, F_SETFL, 0);
+        size_t done = 0;
+        while (done < archive.size()) {
+            const ssize_t n = write(fd, archive.data() + done, archive.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        close(fd);
+    });
+    const Outcome got = Tour(dir);
+    writer.join();
+    EXPECT_EQ(got.run.status, 0);
+    EXPECT_EQ(got.run.out, expected.run.out);
+    EXPECT_TRUE(got.dumps == expected.dumps);
+}
