@@ -99,7 +99,7 @@ Canvas DrawBackground(const ConsoleFont& font) {
     MaskLogo(info, 470, top, "INFO", height, 0.22f);
     PaintMask(c, info, 4, 4, [](int) { return static_cast<uint8_t>(kShadow); });
     PaintMask(c, info, 0, 0, [](int) { return static_cast<uint8_t>(kPink); });
-    DrawText(c, font, 18, 68, "14-16 AUGUST 1997 \xfe KETTLEBROOK HALL \xfe NORDHAVN", 1, kPale);
+    DrawText(c, font, 18, 68, "27-30 JUNE 1996 \xfe KETTLEBROOK HALL \xfe NORDHAVN", 1, kPale);
     DrawText(c, font, 470, 68, "\x18\x19 PGUP PGDN  ESC", 1, kNeon);
     FillBox(c, 0, 93, kW, 95, kNeon);
     FillBox(c, 0, 95, kW, 96, kPink);

@@ -102,9 +102,9 @@ static void DrawFloor(Canvas& c) {
                 static_cast<uint8_t>(kFloor + (kFloorCount - 1) * (kH - 1 - y) / (kH - kHorizon)));
     const float vx = 320;
     // Lines to the vanishing point start a little below the horizon, where they would blur.
-    for (int k = -6; k <= 6; k++) {
+    for (int k = -5; k <= 5; k++) {
         for (int y = kHorizon + 6; y < kH; y++) {
-            float x = vx + k * 130.0f * (y - kHorizon) / (kH - kHorizon);
+            float x = vx + k * 150.0f * (y - kHorizon) / (kH - kHorizon);
             c.Put(int(x), y, GridColour(y));
         }
     }
@@ -154,7 +154,7 @@ Canvas DrawTitle(const ConsoleFont& font) {
     Centred(c, font, 100, "THE SEVENTH QUANTUM LEAP", 1, kCyan);
     DrawWindowFrame(c);
     DrawText(c, font, 24, 140, "DEMO PARTY", 2, kPink);
-    DrawText(c, font, 24, 176, "14-16 AUG 1997", 1, kYellow);
+    DrawText(c, font, 24, 176, "27-30 JUNE 1996", 1, kYellow);
     DrawText(c, font, 24, 196, "KETTLEBROOK HALL", 1, kWhite);
     DrawText(c, font, 24, 214, "NORDHAVN", 1, kWhite);
     DrawText(c, font, 24, 240, "DEMO INTRO MUSIC GFX", 1, kCyan);
