@@ -111,13 +111,24 @@ void Label(benchmark::State& state, const Bytes& file) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPixels);
 }
 
+// A buffer of `size` bytes at offset 64 of a page of `storage`. Both sides of the copy sit at
+// the same page offset: with the destination a few bytes ahead of the source modulo 4 KB,
+// glibc's memcpy (rep movsb) runs more than ten times slower on some AMD CPUs, and the floor
+// would then depend on where the heap happened to put the two vectors.
+uint8_t* PageBuffer(Bytes& storage, size_t size) {
+    storage.assign(size + 4096 + 64, 0);
+    const auto at = reinterpret_cast<uintptr_t>(storage.data());
+    return storage.data() + ((4096 - at % 4096) % 4096 + 64);
+}
+
 void BM_DecodePcx(benchmark::State& state) {
     const Bytes& file = FileOf(state);
-    Bytes picture(kPixels + 100);
+    Bytes storage;
+    uint8_t* picture = PageBuffer(storage, kPixels + 100);
     uint8_t pal[768];
     for (auto _ : state) {
-        qv7::DecodePcx(file.data(), static_cast<int32_t>(file.size()), picture.data(), pal);
-        benchmark::DoNotOptimize(picture.data());
+        qv7::DecodePcx(file.data(), static_cast<int32_t>(file.size()), picture, pal);
+        benchmark::DoNotOptimize(picture);
         benchmark::ClobberMemory();
     }
     Label(state, file);
@@ -126,12 +137,14 @@ BENCHMARK(BM_DecodePcx)->Arg(0)->Arg(1);
 
 void BM_Memcpy(benchmark::State& state) {
     const Bytes& file = FileOf(state);
-    const Bytes source(kPixels, 0x5A);
-    Bytes picture(kPixels + 100);
+    Bytes sourceStorage, pictureStorage;
+    uint8_t* source = PageBuffer(sourceStorage, kPixels);
+    uint8_t* picture = PageBuffer(pictureStorage, kPixels + 100);
+    std::memset(source, 0x5A, kPixels);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(source.data());
-        std::memcpy(picture.data(), source.data(), kPixels);
-        benchmark::DoNotOptimize(picture.data());
+        benchmark::DoNotOptimize(source);
+        std::memcpy(picture, source, kPixels);
+        benchmark::DoNotOptimize(picture);
         benchmark::ClobberMemory();
     }
     Label(state, file);
