@@ -1,8 +1,122 @@
-// The intro phase: title picture and the looping animation, until a key.
+// The intro phase: the frames and pictures read from the archive under "Loading...", the title
+// picture, and frames 0 to 9 looping in a window of it, three retraces each, until a key.
 #include "intro/intro.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "image/pcx.h"
+#include "main/archive.h"
+#include "main/globals.h"
+#include "text/font.h"
+#include "video/platform.h"
+#include "video/vga.h"
 
 namespace qv7 {
 
-void PlayIntro() {}
+namespace {
+
+constexpr uint32_t kWindowX = 299;
+constexpr uint32_t kWindowY = 133;
+constexpr uint32_t kWindowStart = kWindowY * kScreenWidth + kWindowX;  // byte 85,419
+constexpr uint32_t kFrameWidth = 320;
+constexpr uint32_t kFrameHeight = 200;
+constexpr int kAnimatedFrames = 10;  // frames 0 to 9 loop; frame 10 is read but never shown
+constexpr int kRetracesPerFrame = 3;
+constexpr int kFrameFailStatus = 4;
+
+// "Loading..." sits at y = 465, so the last row of its glyphs is row 480, one below the
+// picture. The frame buffer is mapped as 4 MB, so that row lands in memory that is mapped but
+// never shown, and the string is drawn straight into the screen.
+constexpr uint16_t kLoadingX = 5;
+constexpr uint16_t kLoadingY = 465;
+constexpr uint8_t kLoadingColour = 15;
+
+const char* const kFrameBlockNames[kFrameCount] = {
+    "frame 0", "frame 1", "frame 2", "frame 3", "frame 4",  "frame 5",
+    "frame 6", "frame 7", "frame 8", "frame 9", "frame 10",
+};
+
+void SetColourZero(uint8_t level) {
+    palette[0] = level;
+    palette[1] = level;
+    palette[2] = level;
+}
+
+}  // namespace
+
+// Allocates the eleven frame buffers in index order. A refused one ends the run with status 4;
+// the frames had so far and both off-screen buffers are left to process exit.
+void AllocFrames() {
+    for (int k = 0; k < kFrameCount; ++k) {
+        frames[k] = static_cast<uint8_t*>(MemAlloc(kFrameBufferBytes));
+        if (frames[k] == nullptr) {
+            EndGraphics();
+            FreeFont();
+            std::fputs("ERROR : Not enough memory (2)...\n\r", stdout);
+            std::exit(kFrameFailStatus);
+        }
+    }
+}
+
+void FreeFrames() {
+    for (int k = 0; k < kFrameCount; ++k) MemFree(frames[k]);
+}
+
+// Copies frame `index` into the animation window of the screen, one row copy per frame row.
+// Neither waits for the retrace nor clips; an index outside 0 to 10 draws nothing.
+void ShowFrame(int index) {
+    if (index < 0 || index >= kFrameCount) return;
+    const uint8_t* from = frames[index];
+    uint8_t* to = screen + kWindowStart;
+    for (uint32_t r = 0; r < kFrameHeight; ++r) {
+        std::memcpy(to, from, kFrameWidth);
+        from += kFrameWidth;
+        to += kScreenWidth;
+    }
+}
+
+// Called once by main. Reads the rest of the archive, decodes the title picture into workBuf
+// and palette and the background into backBuf and backPalette, then animates until a key; every
+// waiting key is discarded so that none reaches the viewer. Without the picture file buffer it
+// returns quietly before anything is decoded.
+void PlayIntro() {
+    AllocFrames();
+    DrawString(kLoadingX, kLoadingY, "Loading...", kLoadingColour, screen);
+
+    ReadArchiveBlock(palette, kPaletteBlockBytes, "palette block");
+    for (int k = 0; k < kFrameCount; ++k) {
+        ReadArchiveBlock(frames[k], kFrameBlockBytes, kFrameBlockNames[k]);
+    }
+
+    uint8_t* pictureFile = static_cast<uint8_t*>(MemAlloc(kPictureFileBufferBytes));
+    if (pictureFile == nullptr) {
+        FreeFrames();
+        return;
+    }
+    ReadArchiveBlock(pictureFile, kTitleBlockBytes, "title picture");
+    DecodePcx(pictureFile, kTitleBlockBytes, workBuf, palette);
+    ReadArchiveBlock(pictureFile, kBackgroundBlockBytes, "background picture");
+    DecodePcx(pictureFile, kBackgroundBlockBytes, backBuf, backPalette);
+    MemFree(pictureFile);
+
+    // Colour 0 is black while the title goes up and white from then on.
+    SetColourZero(0);
+    SetPalette(palette);
+    std::memcpy(screen, workBuf, kPictureBytes);
+    SetColourZero(63);
+    SetPalette(palette);
+
+    int frame = 0;
+    while (!KeyWaiting()) {
+        for (int i = 0; i < kRetracesPerFrame; ++i) WaitRetrace();
+        ShowFrame(frame);
+        frame = frame == kAnimatedFrames - 1 ? 0 : frame + 1;
+    }
+    while (KeyWaiting()) DiscardKey();
+
+    FreeFrames();
+}
 
 }  // namespace qv7
