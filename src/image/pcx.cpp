@@ -86,6 +86,7 @@ void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* p
             out += code & 0x3F;
             continue;
         }
+        // file[in] is a literal, so at least one byte is taken.
         const uint64_t w = Load8(file + in);
         Store8(picture + out, w);
         const uint64_t headers = RunHeaders(w);
@@ -109,7 +110,7 @@ void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* p
         out += count;
     }
 
-    // Pixel data that ran out leaves the rest of the picture black.
+    // Pixel data that ran out leaves the rest of the picture at index 0.
     if (out < kPixels) std::memset(picture + out, 0, kPixels - out);
 }
 
