@@ -36,13 +36,8 @@ int64_t MonotonicNs() {
     return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec;
 }
 
-// Nanoseconds to dots of the 25.175 MHz clock, rounded down, and dots to nanoseconds, rounded
-// up, so that sleeping until NsOf(t) always reaches dot t.
-uint64_t DotsOf(int64_t ns) {
-    const uint64_t s = uint64_t(ns / kNsPerSecond), rest = uint64_t(ns % kNsPerSecond);
-    return s * pc::kDotClockHz + rest * pc::kDotClockHz / kNsPerSecond;
-}
-
+// Dots of the 25.175 MHz clock to nanoseconds, rounded up, so that a sleep until NsOf(t) has
+// always reached dot t.
 int64_t NsOf(uint64_t dots) {
     const uint64_t s = dots / pc::kDotClockHz, rest = dots % pc::kDotClockHz;
     return int64_t(s) * kNsPerSecond +
@@ -113,17 +108,23 @@ void WindowHost::Close() {
     videoOpen_ = false;
 }
 
-uint64_t WindowHost::Now() {
-    return DotsOf(MonotonicNs() - origin_);
-}
-
-// The program polls the retrace: the thread sleeps until the machine's next edge.
+// The program polls the retrace: the thread sleeps until the machine's next edge on the
+// monotonic clock, and the machine's time becomes that edge. Between two waits the machine's time
+// stands still, as on the headless host: what the program and this host do in between (drawing,
+// presenting) takes no emulated time, so no host delay can swallow the 64 us retrace pulse. A
+// wait that wakes more than a frame late moves the clock's origin on instead of rushing through
+// the retraces it missed.
 void WindowHost::WaitUntil(uint64_t time) {
-    while (Now() < time) {
-        const int64_t deadline = origin_ + NsOf(time);
+    if (time <= now_) return;
+    const int64_t deadline = origin_ + NsOf(time);
+    int64_t real = MonotonicNs();
+    while (real < deadline) {
         const timespec t = {time_t(deadline / kNsPerSecond), long(deadline % kNsPerSecond)};
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);  // a signal ends it early
+        real = MonotonicNs();
     }
+    if (real - deadline > NsOf(pc::kFrameTicks)) origin_ += real - deadline;
+    now_ = time;
 }
 
 // The program reads a key and none waits: the screen goes on being shown, retrace by retrace,

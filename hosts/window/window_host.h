@@ -25,7 +25,7 @@ class WindowHost : public pc::Host {
     // Closes the window if one is open and shuts SDL down. Called at process exit.
     void Close();
 
-    uint64_t Now() override;
+    uint64_t Now() override { return now_; }
     void WaitUntil(uint64_t time) override;
     void WaitForKey(pc::Machine& m) override;
     void ModeChanged(pc::Machine& m, bool graphics) override;
@@ -43,7 +43,8 @@ class WindowHost : public pc::Host {
     void ToggleFullscreen();
     bool Ending();
 
-    int64_t origin_;  // CLOCK_MONOTONIC nanoseconds at time 0
+    int64_t origin_;    // CLOCK_MONOTONIC nanoseconds at time 0
+    uint64_t now_ = 0;  // the machine's time, in dots
     bool videoOpen_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
