@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/little_endian.h"
 #include "machine/machine.h"
 
 namespace pc {
@@ -18,16 +19,6 @@ constexpr uint32_t kInsufficientMemory = 0x8013;
 constexpr uint32_t kInvalidSelector = 0x8022;
 constexpr uint32_t kInvalidValue = 0x8021;
 constexpr uint32_t kInvalidLinearAddress = 0x8025;
-
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 void Fail(qv7::InterruptRegs& r, uint32_t code) {
     r.eax = (r.eax & 0xFFFF0000u) | code;

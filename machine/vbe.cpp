@@ -2,6 +2,7 @@
 // and 4F02h (set mode), the mode list of an S3 Trio64 and the VGA's standard palette.
 #include <cstring>
 
+#include "machine/little_endian.h"
 #include "machine/machine.h"
 
 namespace pc {
@@ -16,15 +17,6 @@ constexpr const char* kOemString = "S3 Incorporated. Trio64";
 constexpr const char* kVendorName = "S3 Incorporated.";
 constexpr const char* kProductName = "Trio64";
 constexpr const char* kProductRevision = "Rev 1.0";
-
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 
 enum MemoryModel : uint8_t { kText = 0, kPlanar = 3, kPackedPixel = 4, kDirectColour = 6 };
 

@@ -17,11 +17,6 @@ using testsupport::TempDir;
 
 namespace {
 
-RunResult Headless(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), testsupport::HeadlessPath());
-    return testsupport::Run(args, dir.path());
-}
-
 // A run through the intro and the viewer, with the pictures of chosen retraces kept.
 const std::vector<std::string> kTour = {"--keys",      "40:Space,80:Down,100:Esc",
                                         "--dump",      "10:intro10.dump",
@@ -35,7 +30,7 @@ struct Outcome {
 };
 
 Outcome Tour(const TempDir& dir) {
-    Outcome o{Headless(dir, kTour), {}};
+    Outcome o{testsupport::RunHeadless(dir, kTour), {}};
     for (const char* name : {"intro10.dump", "intro31.dump", "viewer.dump", "last.dump"})
         o.dumps.push_back(testsupport::ReadFile(dir / name));
     return o;
@@ -53,12 +48,12 @@ TEST(Archive, RefusedFontBufferEndsWithStatusTwo) {
     TempDir dir;
     testsupport::WriteFile(dir / "qv7_inv.dat",
                            testsupport::BuildArchive(testsupport::SampleArchive()));
-    const RunResult r = Headless(dir, {"--refuse-alloc", "1", "--log", "/dev/stdout"});
+    const RunResult r = testsupport::RunHeadless(dir, {"--refuse-alloc", "1", "--log", "/dev/stdout"});
     EXPECT_EQ(r.status, 2);
     const size_t text = r.out.find("mode: 0003h set");
     ASSERT_NE(text, std::string::npos);
     EXPECT_GT(r.out.find("ERROR : Couldn't load font!"), text);
-    const RunResult plain = Headless(dir, {"--refuse-alloc", "1"});
+    const RunResult plain = testsupport::RunHeadless(dir, {"--refuse-alloc", "1"});
     EXPECT_EQ(plain.out, "ERROR : Couldn't load font!\n\r");
 }
 
@@ -83,11 +78,11 @@ TEST(Archive, CutInsideEachBlockIsReportedWithItsName) {
         testsupport::WriteFile(dir / "qv7_inv.dat",
                                std::vector<uint8_t>(archive.begin(), archive.begin() + c.length));
         const std::string message = "ERROR : qv7_inv.dat is damaged (" + c.block + ")...\n\r";
-        const RunResult r = Headless(dir, {"--keys", "5:Esc"});
+        const RunResult r = testsupport::RunHeadless(dir, {"--keys", "5:Esc"});
         EXPECT_EQ(r.status, 7);
         EXPECT_EQ(r.out, message);
         // Text mode is back before the message, and a loaded font is released.
-        const RunResult logged = Headless(dir, {"--keys", "5:Esc", "--log", "/dev/stdout"});
+        const RunResult logged = testsupport::RunHeadless(dir, {"--keys", "5:Esc", "--log", "/dev/stdout"});
         const size_t text = logged.out.find("mode: 0003h set");
         ASSERT_NE(text, std::string::npos);
         EXPECT_GT(logged.out.find(message), text);

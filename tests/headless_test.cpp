@@ -12,11 +12,6 @@ using testsupport::TempDir;
 
 namespace {
 
-RunResult Headless(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), testsupport::HeadlessPath());
-    return testsupport::Run(args, dir.path());
-}
-
 void WriteData(const TempDir& dir) {
     testsupport::WriteFile(dir / "qv7_inv.dat",
                            testsupport::BuildArchive(testsupport::SampleArchive()));
@@ -54,7 +49,7 @@ std::vector<uint8_t> ReadPngRgb(const std::filesystem::path& file) {
 TEST(Headless, RunStillGoingAtTheRetraceLimitIsStopped) {
     TempDir dir;
     WriteData(dir);
-    const RunResult r = Headless(dir, {"--max-retraces", "50", "--dump", "50:at50.dump"});
+    const RunResult r = testsupport::RunHeadless(dir, {"--max-retraces", "50", "--dump", "50:at50.dump"});
     EXPECT_EQ(r.status, 124);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "qv7inv-headless: run stopped at retrace 50: the retrace limit was reached\n");
@@ -64,7 +59,7 @@ TEST(Headless, RunStillGoingAtTheRetraceLimitIsStopped) {
 TEST(Headless, ShotsAreTheDumpsThroughTheDac) {
     TempDir dir;
     WriteData(dir);
-    const RunResult r = Headless(dir, {"--keys", "60:Space,100:Esc", "--dump", "40:a.dump",
+    const RunResult r = testsupport::RunHeadless(dir, {"--keys", "60:Space,100:Esc", "--dump", "40:a.dump",
                                        "--shot", "40:a.png", "--dump", "80:b.dump", "--shot",
                                        "80:b.png", "--last-dump", "last.dump", "--last-shot",
                                        "last.png"});
@@ -85,7 +80,7 @@ TEST(Headless, RecordingHoldsEveryChangeWithItsDelay) {
         args.push_back("--dump");
         args.push_back(std::to_string(n) + ":" + std::to_string(n) + ".dump");
     }
-    const RunResult r = Headless(dir, args);
+    const RunResult r = testsupport::RunHeadless(dir, args);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> reader = {"/usr/bin/python3",
                                        (testsupport::SourceDir() / "tests/gif_frames.py").string(),

@@ -18,11 +18,6 @@ const std::string kDisplayFailure =
     "        Have you remembered UNIVBE?\n\r"
     "\a        ...Using VESA_640x480x256\n\r";
 
-RunResult Headless(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), testsupport::HeadlessPath());
-    return testsupport::Run(args, dir.path());
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -70,7 +65,7 @@ void WriteSampleArchive(const TempDir& dir) {
 
 TEST(Startup, WithoutArchiveSwitchesModeAndBackSilently) {
     TempDir dir;
-    const RunResult r = Headless(dir, {"--log", "log.txt"});
+    const RunResult r = testsupport::RunHeadless(dir, {"--log", "log.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     const std::string log = LogOf(dir);
@@ -114,7 +109,7 @@ TEST(Startup, HeapExitsRestoreTextModeBeforeTheirMessage) {
         TempDir dir;
         WriteSampleArchive(dir);
         // The log goes to standard output too, so the order of releases and message shows.
-        const RunResult r = Headless(dir, {"--refuse-alloc", c.refuse, "--log", "/dev/stdout"});
+        const RunResult r = testsupport::RunHeadless(dir, {"--refuse-alloc", c.refuse, "--log", "/dev/stdout"});
         EXPECT_EQ(r.status, c.status);
         size_t at = 0;
         for (const std::string& line : c.releasesBeforeMessage) {
@@ -123,7 +118,7 @@ TEST(Startup, HeapExitsRestoreTextModeBeforeTheirMessage) {
             at = found;
         }
         EXPECT_NE(r.out.find(c.message, at), std::string::npos);
-        const RunResult plain = Headless(dir, {"--refuse-alloc", c.refuse});
+        const RunResult plain = testsupport::RunHeadless(dir, {"--refuse-alloc", c.refuse});
         EXPECT_EQ(plain.out, c.message);
         EXPECT_EQ(plain.status, c.status);
     }
@@ -149,7 +144,7 @@ TEST(Startup, FirstMatchingModeWinsAndIsSentWithLinearBit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.modes);
         TempDir dir;
-        const RunResult r = Headless(dir, {"--vbe", c.modes, "--log", "log.txt"});
+        const RunResult r = testsupport::RunHeadless(dir, {"--vbe", c.modes, "--log", "log.txt"});
         EXPECT_EQ(r.status, 0);
         const std::string log = LogOf(dir);
         EXPECT_EQ(QueriedModes(log), c.queried);
@@ -160,7 +155,7 @@ TEST(Startup, FirstMatchingModeWinsAndIsSentWithLinearBit) {
 
 TEST(Startup, EmptyModeListEndsSearchWithoutQueries) {
     TempDir dir;
-    const RunResult r = Headless(dir, {"--vbe", "modes=", "--log", "log.txt"});
+    const RunResult r = testsupport::RunHeadless(dir, {"--vbe", "modes=", "--log", "log.txt"});
     EXPECT_EQ(r.status, 1);
     const std::string log = LogOf(dir);
     EXPECT_TRUE(QueriedModes(log).empty());
@@ -169,7 +164,7 @@ TEST(Startup, EmptyModeListEndsSearchWithoutQueries) {
 
 TEST(Startup, ProtocolOfTheModeSearch) {
     TempDir dir;
-    const RunResult r = Headless(dir, {"--log", "log.txt"});
+    const RunResult r = testsupport::RunHeadless(dir, {"--log", "log.txt"});
     ASSERT_EQ(r.status, 0);
     const std::string log = LogOf(dir);
     std::vector<std::string> ints;
@@ -227,12 +222,12 @@ TEST(Startup, ProtocolOfTheModeSearch) {
 TEST(Startup, ArgumentsChangeNothing) {
     TempDir dir;
     WriteSampleArchive(dir);
-    const RunResult plain = Headless(dir, {"--log", "a.txt", "--max-retraces", "300"});
+    const RunResult plain = testsupport::RunHeadless(dir, {"--log", "a.txt", "--max-retraces", "300"});
     std::vector<std::string> args = {"--log", "b.txt", "--max-retraces", "300", "--"};
     for (int i = 0; i < 200; ++i) args.push_back("arg" + std::to_string(i));
     args.push_back("--vbe");
     args.push_back("none");
-    const RunResult many = Headless(dir, args);
+    const RunResult many = testsupport::RunHeadless(dir, args);
     EXPECT_EQ(plain.status, many.status);
     EXPECT_EQ(plain.out, many.out);
     EXPECT_EQ(testsupport::ReadFile(dir / "a.txt"), testsupport::ReadFile(dir / "b.txt"));
@@ -240,7 +235,7 @@ TEST(Startup, ArgumentsChangeNothing) {
 
 TEST(Startup, BadHostOptionsAreRefusedClearly) {
     TempDir dir;
-    const RunResult r = Headless(dir, {"--keys", "5:Banana"});
+    const RunResult r = testsupport::RunHeadless(dir, {"--keys", "5:Banana"});
     EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "qv7inv-headless: --keys: unknown key 'Banana'\n");

@@ -187,6 +187,11 @@ std::vector<uint8_t> BuildArchive(const ArchiveParts& a) {
     return out;
 }
 
+RunResult RunHeadless(const TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), HeadlessPath());
+    return Run(args, dir.path());
+}
+
 std::string HeadlessPath() { return QV7_HEADLESS; }
 
 fs::path SourceDir() { return QV7_SOURCE_DIR; }

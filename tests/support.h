@@ -60,6 +60,9 @@ ArchiveParts SampleArchive();
 // The 1,006,914 bytes of the archive.
 std::vector<uint8_t> BuildArchive(const ArchiveParts& parts);
 
+// Runs qv7inv-headless with `args` in `dir`.
+RunResult RunHeadless(const TempDir& dir, std::vector<std::string> args);
+
 // The path of the headless binary and the source tree, as the build told the tests.
 std::string HeadlessPath();
 std::filesystem::path SourceDir();
