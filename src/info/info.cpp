@@ -173,8 +173,9 @@ void RunViewer() {
 
 }  // namespace
 
-// The invert is a select on the text byte, written so that it compiles to vector code; the
-// rows the text does not reach are a plain copy.
+// Copy and invert in one go: for a byte, 255 - v is v XOR FFh, so the invert is a select of the
+// mask on the text byte, which compiles to vector code. Rows the text does not reach are a
+// plain copy.
 void ComposeTextWindow(uint8_t* work, const uint8_t* back, const uint8_t* text,
                        uint32_t textBytes) {
     uint8_t* to = work + kTextWindowStart;
