@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support.h"
@@ -134,8 +135,7 @@ class Viewer : public testing::Test {
     }
 
     RunResult Headless(std::vector<std::string> args) {
-        args.insert(args.begin(), testsupport::HeadlessPath());
-        return testsupport::Run(args, dir.path());
+        return testsupport::RunHeadless(dir, std::move(args));
     }
 
     // Runs the program over `text` as the info file with `keys` ("retrace:key") after the

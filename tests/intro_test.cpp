@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support.h"
@@ -84,8 +85,7 @@ class Intro : public testing::Test {
         testsupport::WriteFile(dir / "qv7_inv.dat", testsupport::BuildArchive(parts));
     }
     RunResult Headless(std::vector<std::string> args) {
-        args.insert(args.begin(), testsupport::HeadlessPath());
-        return testsupport::Run(args, dir.path());
+        return testsupport::RunHeadless(dir, std::move(args));
     }
     std::vector<std::string> DumpArgs(int from, int to) {
         std::vector<std::string> args;
