@@ -1,0 +1,283 @@
+// Building the archive. Every input is read and every block made before anything is written.
+#include "build.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "archive_writer.h"
+#include "cp437.h"
+#include "files.h"
+#include "font_load.h"
+#include "main/archive.h"
+#include "pcx_encode.h"
+#include "picture.h"
+#include "quantise.h"
+#include "remap.h"
+
+namespace qv7pack {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPictureWidth = 640, kPictureHeight = 480;
+constexpr int kFrameWidth = 320, kFrameHeight = 200;
+
+// A picture as it goes into its block: indices and the palette, 8-bit components.
+struct Indexed {
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pal8;
+};
+
+std::string Hex(int code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", code);
+    return text;
+}
+
+std::string Rgb(const uint8_t* c) {
+    char text[24];
+    std::snprintf(text, sizeof text, "(%u, %u, %u)", c[0], c[1], c[2]);
+    return text;
+}
+
+LoadedFont ReadFont(const std::string& path) {
+    LoadedFont font = LoadFont(path);
+    if (!font.lacking.empty()) {
+        std::string list;
+        for (int code : font.lacking) {
+            char item[24];
+            std::snprintf(item, sizeof item, "%s%02Xh (U+%04X)", list.empty() ? "" : ", ", code,
+                          kCp437[code]);
+            list += item;
+        }
+        Warn(path + ": no glyph for " + std::to_string(font.lacking.size()) +
+             " characters of code page 437, drawn blank: " + list);
+    }
+    if (!font.unicodeTable && font.fileGlyphs < kFontGlyphs) {
+        Warn(path + ": only " + std::to_string(font.fileGlyphs) + " glyphs; codes " +
+             Hex(font.fileGlyphs) + " to FFh are drawn blank");
+    }
+    return font;
+}
+
+std::string DescribeFont(const LoadedFont& font) {
+    std::string text = font.kind;
+    if (font.gzipped) text += ", gzipped";
+    if (font.kind == "raw font") return text;
+    if (font.unicodeTable) return text + ", laid out in code page 437 through its Unicode table";
+    return text + " without a Unicode table, its first 256 glyphs";
+}
+
+// The pictures of the frames folder, in name order.
+std::vector<std::string> FrameFiles(const std::string& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) Fail(folder + ": not a folder");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](char c) { return char(tolower(c)); });
+        if (name[0] == '.' || (ext != ".png" && ext != ".pcx")) continue;
+        if (!entry.is_regular_file(error)) continue;
+        names.push_back(name);
+    }
+    if (error) Fail(folder + ": cannot list the folder: " + error.message());
+    std::sort(names.begin(), names.end());
+    if (names.size() != 10 && names.size() != 11) {
+        Fail(folder + ": " + std::to_string(names.size()) +
+             " pictures (PNG or PCX files); the animation needs 10 or 11");
+    }
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back((fs::path(folder) / name).string());
+    return paths;
+}
+
+size_t CountIndex(const std::vector<uint8_t>& pixels, uint8_t index) {
+    return size_t(std::count(pixels.begin(), pixels.end(), index));
+}
+
+// Colour 0 shows white from the first frame on, in the title and in the frames.
+void WarnIfZeroNotWhite(const std::string& path, const std::vector<uint8_t>& pixels,
+                        const uint8_t* meant) {
+    const size_t n = CountIndex(pixels, 0);
+    if (n == 0 || IsWhite(meant)) return;
+    Warn(path + ": " + std::to_string(n) + " pixels of colour 0 " + Rgb(meant) +
+         ", which shows white during the animation");
+}
+
+// Moves a white entry, or failing that an unused one made white, to index 0.
+void PlaceWhiteAtZero(Indexed& picture) {
+    bool used[256] = {};
+    for (uint8_t v : picture.pixels) used[v] = true;
+    int slot = -1;
+    for (int e = 0; e < 256 && slot < 0; ++e) {
+        if (used[e] && IsWhite(&picture.pal8[3 * e])) slot = e;
+    }
+    if (slot < 0 && !used[0]) slot = 0;
+    for (int e = 1; e < 256 && slot < 0; ++e) {
+        if (!used[e]) slot = e;
+    }
+    if (slot < 0) return;
+    if (slot != 0) {
+        std::swap_ranges(&picture.pal8[0], &picture.pal8[3], &picture.pal8[3 * slot]);
+        for (uint8_t& v : picture.pixels) v = v == 0 ? uint8_t(slot) : v == slot ? 0 : v;
+    }
+    if (!IsWhite(&picture.pal8[0])) picture.pal8[0] = picture.pal8[1] = picture.pal8[2] = 255;
+}
+
+// A picture that cannot be stored: what it takes, what there is, and what to change.
+[[noreturn]] void FailToFit(const Picture& p, const char* block, uint32_t shortest, uint32_t room,
+                            bool triedWithoutDithering) {
+    Fail(p.path + ": the picture does not fit" +
+         (triedWithoutDithering ? ", even without dithering" : "") + ": its PCX data takes " +
+         std::to_string(shortest) + " bytes at the least, the " + block + " block has room for " +
+         std::to_string(room) + ". Use fewer colours or larger areas of one colour (less noise " +
+         "or texture" + (triedWithoutDithering ? "" : ", no dithering") + ")");
+}
+
+// Turns the picture into its block, a PCX file image of `blockBytes` bytes. A true-colour
+// picture is mapped onto the quantiser's palette, with less dithering when it does not fit.
+std::vector<uint8_t> FitPicture(const Picture& p, const char* block, uint32_t blockBytes,
+                                Quantiser* quantiser, bool whiteAtZero, Indexed& stored,
+                                std::string& how) {
+    const uint32_t room = PcxDataRoom(blockBytes);
+    uint32_t shortest = 0;
+    if (p.indexed) {
+        stored.pixels = p.pixels;
+        stored.pal8 = p.pal8;
+        how = "indexed, stored index for index";
+        shortest = PcxShortestData(stored.pixels.data(), p.width, p.height);
+        if (shortest > room) FailToFit(p, block, shortest, room, false);
+    } else {
+        const float levels[] = {1.0f, 0.5f, 0.0f};
+        const char* names[] = {"full", "half", "no"};
+        for (int i = 0; i < 3; ++i) {
+            stored.pixels = quantiser->Map(levels[i], stored.pal8);
+            if (whiteAtZero) PlaceWhiteAtZero(stored);
+            shortest = PcxShortestData(stored.pixels.data(), p.width, p.height);
+            if (quantiser->exact()) {
+                how = "true colour of at most 256 colours, stored exactly";
+                if (shortest > room) FailToFit(p, block, shortest, room, true);
+                break;
+            }
+            how = std::string("true colour, quantised with ") + names[i] + " dithering";
+            if (shortest <= room) break;
+            if (i == 2) FailToFit(p, block, shortest, room, true);
+            Note(p.path + ": with " + names[i] + " dithering the PCX data takes " +
+                 std::to_string(shortest) + " bytes, the " + block + " block has room for " +
+                 std::to_string(room) + "; trying again with " + names[i + 1] + " dithering");
+        }
+    }
+    std::vector<uint8_t> file;
+    if (!EncodePcx(stored.pixels.data(), p.width, p.height, stored.pal8.data(), blockBytes, file)) {
+        Fail(p.path + ": internal error: cannot bring the PCX data to " + std::to_string(room) +
+             " bytes");
+    }
+    how += ", " + std::to_string(shortest) + " of " + std::to_string(room) + " bytes of PCX data";
+    return file;
+}
+
+// An indexed frame is stored index for index when every colour it uses shows the same through
+// the title's palette (colour 0 may also be meant as the white it shows).
+bool SharesTitlePalette(const Picture& frame, const std::vector<uint8_t>& titlePal8) {
+    if (!frame.indexed) return false;
+    bool used[256] = {};
+    for (uint8_t v : frame.pixels) used[v] = true;
+    for (int e = 0; e < 256; ++e) {
+        if (!used[e]) continue;
+        const uint8_t* mine = &frame.pal8[3 * e];
+        const uint8_t* title = &titlePal8[3 * e];
+        const bool same = mine[0] >> 2 == title[0] >> 2 && mine[1] >> 2 == title[1] >> 2 &&
+                          mine[2] >> 2 == title[2] >> 2;
+        if (!same && !(e == 0 && IsWhite(mine))) return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> PaletteBlock(const std::string& path, const std::vector<uint8_t>& titlePal8) {
+    if (path.empty()) {
+        // Nothing reads the block's content; the title's palette in the DAC's 6 bits fits it.
+        std::vector<uint8_t> block(768);
+        for (int i = 0; i < 768; ++i) block[i] = titlePal8[i] >> 2;
+        return block;
+    }
+    std::vector<uint8_t> block = ReadWholeFile(path, 1 << 20);
+    if (block.size() != qv7::kPaletteBlockBytes) {
+        Fail(path + ": " + std::to_string(block.size()) + " bytes; the palette block takes " +
+             "exactly 768");
+    }
+    return block;
+}
+
+}  // namespace
+
+void Build(const BuildOptions& options) {
+    const LoadedFont font = ReadFont(options.font);
+    const Picture title = LoadPicture(options.title, kPictureWidth, kPictureHeight);
+    const Picture background = LoadPicture(options.background, kPictureWidth, kPictureHeight);
+    const std::vector<std::string> framePaths = FrameFiles(options.frames);
+    std::vector<Picture> frames;
+    for (const std::string& path : framePaths) {
+        frames.push_back(LoadPicture(path, kFrameWidth, kFrameHeight));
+    }
+
+    // The title: a true-colour title gets a palette made for it and the frames together, with
+    // entry 0 kept for the white it shows.
+    Indexed titleStored, backgroundStored;
+    std::string titleHow, backgroundHow;
+    std::unique_ptr<Quantiser> titleQuantiser, backgroundQuantiser;
+    if (!title.indexed) {
+        std::vector<const Picture*> sharers;
+        for (const Picture& f : frames) sharers.push_back(&f);
+        titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255);
+    }
+    if (!background.indexed) {
+        backgroundQuantiser =
+            std::make_unique<Quantiser>(background, std::vector<const Picture*>{}, 256);
+    }
+    ArchiveBlocks blocks;
+    blocks.title = FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(), true,
+                              titleStored, titleHow);
+    blocks.background =
+        FitPicture(background, "background", qv7::kBackgroundBlockBytes, backgroundQuantiser.get(),
+                   false, backgroundStored, backgroundHow);
+    WarnIfZeroNotWhite(title.path, titleStored.pixels, &titleStored.pal8[0]);
+
+    // The frames, as they show: through the title's palette with entry 0 white.
+    std::vector<uint8_t> shown = titleStored.pal8;
+    shown[0] = shown[1] = shown[2] = 255;
+    int asIs = 0;
+    for (const Picture& frame : frames) {
+        if (SharesTitlePalette(frame, titleStored.pal8)) {
+            WarnIfZeroNotWhite(frame.path, frame.pixels, &frame.pal8[0]);
+            blocks.frames.push_back(frame.pixels);
+            ++asIs;
+        } else {
+            blocks.frames.push_back(MapOntoPalette(frame, shown.data()));
+        }
+    }
+    if (blocks.frames.size() == 10) blocks.frames.push_back(blocks.frames[9]);
+
+    blocks.font = font.glyphs;
+    blocks.paletteBlock = PaletteBlock(options.paletteBlock, titleStored.pal8);
+    WriteArchive(options.out, blocks);
+
+    std::printf("font: %s: %s\n", options.font.c_str(), DescribeFont(font).c_str());
+    std::printf("title: %s: %s\n", options.title.c_str(), titleHow.c_str());
+    std::printf("background: %s: %s\n", options.background.c_str(), backgroundHow.c_str());
+    std::printf(
+        "frames: %s: %zu pictures%s, %d stored index for index, %zu mapped onto the "
+        "title's palette\n",
+        options.frames.c_str(), frames.size(),
+        frames.size() == 10 ? " (frame 10 is a copy of frame 9)" : "", asIs,
+        frames.size() - size_t(asIs));
+    std::printf("palette block: %s\n", options.paletteBlock.empty() ? "the title's palette"
+                                                                    : options.paletteBlock.c_str());
+    std::printf("wrote %s: %u bytes\n", options.out.c_str(), qv7::kArchiveBytes);
+}
+
+}  // namespace qv7pack

@@ -1,0 +1,263 @@
+// Checking an archive block by block, as the program reads it: the size, the font, the frames
+// and each picture's header, marker and run-length data.
+#include "check.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "files.h"
+#include "image/pcx.h"
+#include "infotext.h"
+#include "main/archive.h"
+#include "picture.h"
+#include "report.h"
+
+namespace qv7pack {
+
+namespace {
+
+constexpr uint32_t kPixels = 640 * 480;
+constexpr uint64_t kMaxArchiveFileBytes = 64 << 20;
+constexpr uint64_t kMaxInfoFileBytes = 256 << 20;
+
+std::string Hex(uint8_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", code);
+    return text;
+}
+
+std::string Rgb(const uint8_t* c) {
+    char text[24];
+    std::snprintf(text, sizeof text, "(%u, %u, %u)", c[0], c[1], c[2]);
+    return text;
+}
+
+uint16_t Word(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+struct Block {
+    const char* name;
+    uint32_t offset;
+    uint32_t size;
+};
+
+void CheckFont(const uint8_t* font, Report& report) {
+    int blank = 0;
+    std::string blankPrintable;
+    for (int code = 0; code < 256; ++code) {
+        bool set = false;
+        for (int r = 0; r < 16; ++r) set |= font[code * 16 + r] != 0;
+        if (set) continue;
+        ++blank;
+        if (code > 0x20 && code < 0x7F) blankPrintable += char(code);
+    }
+    report.Line("font", "4096 bytes at 0, " + std::to_string(256 - blank) + " glyphs drawn, " +
+                            std::to_string(blank) + " blank");
+    if (blank == 256) {
+        report.Problem("font", "every glyph is blank: no text shows");
+    } else if (!blankPrintable.empty()) {
+        report.Warning("font", "blank glyphs for printable characters: " + blankPrintable);
+    }
+}
+
+// The run-length data as the program's decoder takes it: from byte 128 up to the marker at
+// length - 769, until 307,200 pixels are made.
+struct Scan {
+    uint32_t pixels = 0;
+    uint32_t end = 0;  // offset just behind the code that made the last pixel
+    uint32_t zeroRuns = 0;
+    uint32_t crossingRuns = 0;
+};
+
+Scan ScanPixelData(const uint8_t* file, uint32_t length) {
+    Scan scan;
+    const uint32_t dataEnd = length - 769;
+    uint32_t in = 128;
+    while (scan.pixels < kPixels && in < dataEnd) {
+        const uint8_t code = file[in++];
+        if (code < 0xC0) {
+            ++scan.pixels;
+            continue;
+        }
+        if (in >= dataEnd) break;
+        ++in;
+        const uint32_t count = code & 0x3F;
+        if (count == 0) ++scan.zeroRuns;
+        if (count > 0 && scan.pixels % 640 + count > 640) ++scan.crossingRuns;
+        scan.pixels += std::min(count, kPixels - scan.pixels);
+    }
+    scan.end = in;
+    return scan;
+}
+
+void CheckHeader(const char* name, const uint8_t* file, Report& report) {
+    struct Field {
+        const char* what;
+        int value;
+        int expected;
+    };
+    const Field fields[] = {
+        {"manufacturer", file[0], 0x0A},
+        {"version", file[1], 5},
+        {"encoding", file[2], 1},
+        {"bits per pixel", file[3], 8},
+        {"left edge", Word(file + 4), 0},
+        {"top edge", Word(file + 6), 0},
+        {"right edge", Word(file + 8), 639},
+        {"bottom edge", Word(file + 10), 479},
+        {"planes", file[65], 1},
+        {"bytes per line", Word(file + 66), 640},
+    };
+    std::string wrong;
+    for (const Field& f : fields) {
+        if (f.value == f.expected) continue;
+        wrong += (wrong.empty() ? "" : ", ") + std::string(f.what) + " " + std::to_string(f.value) +
+                 " (" + std::to_string(f.expected) + " expected)";
+    }
+    if (wrong.empty()) {
+        report.Line(name,
+                    "header: PCX version 5, run-length encoded, 640x480, 8 bits, 1 plane, "
+                    "640 bytes per line");
+    } else {
+        report.Warning(name, "header: " + wrong + "; the program reads no header field, other " +
+                                 "readers do");
+    }
+}
+
+// The picture's header, marker and data; the decoded pixels and 8-bit palette go to the caller.
+void CheckPicture(const Block& block, const uint8_t* file, Report& report,
+                  std::vector<uint8_t>& pixels, std::vector<uint8_t>& pal8) {
+    report.Line(block.name,
+                std::to_string(block.size) + " bytes at " + std::to_string(block.offset));
+    CheckHeader(block.name, file, report);
+    const uint32_t markerAt = block.size - 769;
+    const uint8_t marker = file[markerAt];
+    if (marker != 0x0C) {
+        report.Problem(block.name, "the byte in front of the palette is " + Hex(marker) +
+                                       ", not the marker 0Ch: the block is not a PCX file of " +
+                                       "exactly " + std::to_string(block.size) + " bytes");
+    }
+    const Scan scan = ScanPixelData(file, block.size);
+    if (scan.pixels < kPixels) {
+        report.Problem(block.name, "the pixel data runs out at the marker after " +
+                                       std::to_string(scan.pixels) + " of " +
+                                       std::to_string(kPixels) +
+                                       " pixels; the rest shows as colour 0");
+    } else if (scan.end == markerAt) {
+        report.Line(block.name, "pixel data: " + std::to_string(kPixels) + " pixels in " +
+                                    std::to_string(scan.end - 128) +
+                                    " bytes, ending right at the marker");
+    } else {
+        report.Line(block.name, "pixel data: " + std::to_string(kPixels) + " pixels in " +
+                                    std::to_string(scan.end - 128) + " bytes");
+        report.Warning(block.name, std::to_string(markerAt - scan.end) + " bytes between the " +
+                                       "pixel data and the marker; readers that take the " +
+                                       "palette right after the last pixel show wrong colours");
+    }
+    if (scan.zeroRuns > 0) {
+        report.Warning(block.name, std::to_string(scan.zeroRuns) + " runs of count 0 (C0h); " +
+                                       "the program skips them, other readers may not");
+    }
+    if (scan.crossingRuns > 0) {
+        report.Warning(block.name, std::to_string(scan.crossingRuns) + " runs cross the end " +
+                                       "of a scan line; the program draws them, some other " +
+                                       "readers do not");
+    }
+    pixels.resize(kPixels);
+    std::vector<uint8_t> pal6(768);
+    qv7::DecodePcx(file, int32_t(block.size), pixels.data(), pal6.data());
+    pal8.assign(file + block.size - 768, file + block.size);
+}
+
+// Colour 0 shows white from the first frame on.
+void CheckWhite(const char* name, const std::vector<uint8_t>& pixels, const uint8_t* titlePal8,
+                Report& report) {
+    size_t n = 0;
+    for (uint8_t v : pixels) n += v == 0;
+    if (n == 0 || IsWhite(titlePal8)) return;
+    report.Warning(name, std::to_string(n) + " pixels of colour 0, which shows white during " +
+                             "the animation, not the title palette's " + Rgb(titlePal8));
+}
+
+}  // namespace
+
+bool Check(const std::string& archivePath, const std::string& infoTextPath) {
+    const std::vector<uint8_t> archive = ReadWholeFile(archivePath, kMaxArchiveFileBytes);
+    std::vector<uint8_t> info;
+    if (!infoTextPath.empty()) info = ReadWholeFile(infoTextPath, kMaxInfoFileBytes);
+    Report report;
+
+    const Block blocks[] = {
+        {"font", qv7::kFontOffset, qv7::kFontBlockBytes},
+        {"palette block", qv7::kPaletteBlockOffset, qv7::kPaletteBlockBytes},
+        {"frame 0", qv7::kFramesOffset, qv7::kFrameBlockBytes},
+        {"frame 1", qv7::kFramesOffset + 1 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"frame 2", qv7::kFramesOffset + 2 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"frame 3", qv7::kFramesOffset + 3 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"frame 4", qv7::kFramesOffset + 4 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"frame 5", qv7::kFramesOffset + 5 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"frame 6", qv7::kFramesOffset + 6 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"frame 7", qv7::kFramesOffset + 7 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"frame 8", qv7::kFramesOffset + 8 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"frame 9", qv7::kFramesOffset + 9 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"frame 10", qv7::kFramesOffset + 10 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
+        {"title picture", qv7::kTitleOffset, qv7::kTitleBlockBytes},
+        {"background picture", qv7::kBackgroundOffset, qv7::kBackgroundBlockBytes},
+    };
+    constexpr int kFirstFrame = 2, kTitle = 13, kBackground = 14;
+
+    const uint64_t size = archive.size();
+    if (size < qv7::kArchiveBytes) {
+        report.Problem(archivePath, std::to_string(size) + " bytes, " +
+                                        std::to_string(qv7::kArchiveBytes - size) +
+                                        " short of the " + std::to_string(qv7::kArchiveBytes) +
+                                        " the program reads");
+    } else {
+        report.Line(archivePath, std::to_string(size) + " bytes");
+        if (size > qv7::kArchiveBytes) {
+            report.Warning(archivePath, "the last " + std::to_string(size - qv7::kArchiveBytes) +
+                                            " bytes lie past the blocks and are never read");
+        }
+    }
+
+    const uint8_t* data = archive.data();
+    const uint8_t* font = nullptr;
+    std::vector<uint8_t> titlePixels, titlePal8, backgroundPixels, backgroundPal8;
+    for (int b = 0; b < 15; ++b) {
+        const Block& block = blocks[b];
+        if (size < uint64_t(block.offset) + block.size) {
+            const uint64_t present = size > block.offset ? size - block.offset : 0;
+            report.Problem(block.name, "cut short: " + std::to_string(present) + " of " +
+                                           std::to_string(block.size) + " bytes; the program " +
+                                           "stops here with 'ERROR : " + qv7::kArchiveName +
+                                           " is damaged (" + block.name + ")...'");
+            break;
+        }
+        const uint8_t* at = data + block.offset;
+        if (b == 0) {
+            font = at;
+            CheckFont(font, report);
+        } else if (b == 1) {
+            report.Line(block.name, "768 bytes at 4096, never shown");
+        } else if (b == kFirstFrame) {
+            report.Line("frames", "11 of 64000 bytes from 4864; frame 10 is never shown");
+        } else if (b == kTitle) {
+            CheckPicture(block, at, report, titlePixels, titlePal8);
+            CheckWhite(block.name, titlePixels, titlePal8.data(), report);
+            for (int k = 0; k < 10; ++k) {
+                const uint8_t* frame = data + blocks[kFirstFrame + k].offset;
+                CheckWhite(blocks[kFirstFrame + k].name,
+                           std::vector<uint8_t>(frame, frame + qv7::kFrameBlockBytes),
+                           titlePal8.data(), report);
+            }
+        } else if (b == kBackground) {
+            CheckPicture(block, at, report, backgroundPixels, backgroundPal8);
+        }
+    }
+
+    if (!infoTextPath.empty()) CheckInfoText(infoTextPath, info, font, report);
+    return report.Finish();
+}
+
+}  // namespace qv7pack

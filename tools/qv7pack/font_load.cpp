@@ -1,0 +1,211 @@
+// Raw, PSF1 and PSF2 fonts. Every read goes through a cursor that refuses to pass the end of the
+// file image, so a damaged font is reported, never read beyond.
+#include "font_load.h"
+
+#include <unordered_map>
+
+#include "cp437.h"
+#include "files.h"
+#include "gunzip.h"
+
+namespace qv7pack {
+
+namespace {
+
+constexpr size_t kFontBytes = kGlyphBytes * kFontGlyphs;
+constexpr uint64_t kMaxFontFileBytes = 16 << 20;
+
+class Cursor {
+  public:
+    Cursor(const std::vector<uint8_t>& bytes, const std::string& path, size_t at)
+        : bytes_(bytes), path_(path), at_(at) {}
+    size_t at() const { return at_; }
+    bool atEnd() const { return at_ >= bytes_.size(); }
+    uint8_t Byte(const char* what) {
+        if (at_ >= bytes_.size()) Fail(path_ + ": damaged font (" + what + " cut short)");
+        return bytes_[at_++];
+    }
+    uint16_t Word(const char* what) {
+        const uint8_t low = Byte(what);
+        return uint16_t(low | Byte(what) << 8);
+    }
+    uint32_t Long(const char* what) {
+        const uint16_t low = Word(what);
+        return uint32_t(low) | uint32_t(Word(what)) << 16;
+    }
+
+  private:
+    const std::vector<uint8_t>& bytes_;
+    const std::string& path_;
+    size_t at_;
+};
+
+// Which glyph each Unicode character is drawn with; the first glyph listed for it wins.
+using UnicodeMap = std::unordered_map<uint32_t, int>;
+
+void AddCharacter(UnicodeMap& map, uint32_t character, int glyph) {
+    map.emplace(character, glyph);
+}
+
+// PSF1 table: per glyph, 16-bit characters up to FFFFh; FFFEh starts sequences, which the
+// layout does not use.
+UnicodeMap ReadPsf1Table(Cursor& in, int glyphs) {
+    UnicodeMap map;
+    for (int g = 0; g < glyphs; ++g) {
+        bool sequences = false;
+        for (;;) {
+            const uint16_t u = in.Word("Unicode table");
+            if (u == 0xFFFF) break;
+            if (u == 0xFFFE) sequences = true;
+            if (!sequences) AddCharacter(map, u, g);
+        }
+    }
+    return map;
+}
+
+// One character of UTF-8 whose first byte `first` has been read.
+uint32_t ReadUtf8(Cursor& in, uint8_t first, const std::string& path) {
+    int more = 0;
+    uint32_t u = 0;
+    if (first < 0x80) return first;
+    if ((first & 0xE0) == 0xC0)
+        more = 1, u = first & 0x1F;
+    else if ((first & 0xF0) == 0xE0)
+        more = 2, u = first & 0x0F;
+    else if ((first & 0xF8) == 0xF0)
+        more = 3, u = first & 0x07;
+    else
+        Fail(path + ": damaged font (bad UTF-8 in its Unicode table)");
+    for (int i = 0; i < more; ++i) {
+        const uint8_t next = in.Byte("Unicode table");
+        if ((next & 0xC0) != 0x80) Fail(path + ": damaged font (bad UTF-8 in its Unicode table)");
+        u = u << 6 | (next & 0x3F);
+    }
+    return u;
+}
+
+// PSF2 table: per glyph, UTF-8 characters up to FFh; FEh starts sequences.
+UnicodeMap ReadPsf2Table(Cursor& in, int glyphs, const std::string& path) {
+    UnicodeMap map;
+    for (int g = 0; g < glyphs; ++g) {
+        bool sequences = false;
+        for (;;) {
+            const uint8_t b = in.Byte("Unicode table");
+            if (b == 0xFF) break;
+            if (b == 0xFE) {
+                sequences = true;
+                continue;
+            }
+            const uint32_t u = ReadUtf8(in, b, path);
+            if (!sequences) AddCharacter(map, u, g);
+        }
+    }
+    return map;
+}
+
+// Lays the glyphs at `glyphData` out in code page 437 order through `map`.
+void LayOutThroughTable(const uint8_t* glyphData, const UnicodeMap& map, LoadedFont& font) {
+    for (int code = 0; code < kFontGlyphs; ++code) {
+        int glyph = -1;
+        for (uint32_t u : Cp437Candidates(code)) {
+            const auto found = map.find(u);
+            if (found != map.end()) {
+                glyph = found->second;
+                break;
+            }
+        }
+        if (glyph < 0) {
+            if (code != 0) font.lacking.push_back(code);  // code 0 ends a string, never drawn
+            continue;
+        }
+        for (int r = 0; r < kGlyphBytes; ++r) {
+            font.glyphs[code * kGlyphBytes + r] = glyphData[glyph * kGlyphBytes + r];
+        }
+    }
+}
+
+void CopyFirstGlyphs(const uint8_t* glyphData, int count, LoadedFont& font) {
+    const int n = count < kFontGlyphs ? count : kFontGlyphs;
+    for (int i = 0; i < n * kGlyphBytes; ++i) font.glyphs[i] = glyphData[i];
+}
+
+void CheckCell(const std::string& path, uint32_t width, uint32_t height) {
+    if (width != 8 || height != 16) {
+        Fail(path + ": glyphs of " + std::to_string(width) + "x" + std::to_string(height) +
+             " pixels; the program draws 8x16");
+    }
+}
+
+void ReadPsf1(const std::vector<uint8_t>& bytes, const std::string& path, LoadedFont& font) {
+    Cursor in(bytes, path, 2);
+    const uint8_t mode = in.Byte("header");
+    const uint8_t height = in.Byte("header");
+    CheckCell(path, 8, height);
+    font.kind = "PSF1 font";
+    font.fileGlyphs = (mode & 0x01) ? 512 : 256;
+    font.unicodeTable = (mode & 0x06) != 0;
+    const size_t glyphBytes = size_t(font.fileGlyphs) * kGlyphBytes;
+    if (bytes.size() < 4 + glyphBytes) {
+        Fail(path + ": damaged font (" + std::to_string(font.fileGlyphs) +
+             " glyphs announced, the file ends before them)");
+    }
+    const uint8_t* glyphData = bytes.data() + 4;
+    if (!font.unicodeTable) return CopyFirstGlyphs(glyphData, font.fileGlyphs, font);
+    Cursor table(bytes, path, 4 + glyphBytes);
+    LayOutThroughTable(glyphData, ReadPsf1Table(table, font.fileGlyphs), font);
+}
+
+void ReadPsf2(const std::vector<uint8_t>& bytes, const std::string& path, LoadedFont& font) {
+    Cursor in(bytes, path, 4);
+    in.Long("header");  // version
+    const uint32_t headerSize = in.Long("header");
+    const uint32_t flags = in.Long("header");
+    const uint32_t length = in.Long("header");
+    const uint32_t charSize = in.Long("header");
+    const uint32_t height = in.Long("header");
+    const uint32_t width = in.Long("header");
+    CheckCell(path, width, height);
+    if (charSize != kGlyphBytes) {
+        Fail(path + ": damaged font (" + std::to_string(charSize) + " bytes per 8x16 glyph)");
+    }
+    font.kind = "PSF2 font";
+    font.unicodeTable = (flags & 1) != 0;
+    const uint64_t glyphEnd = uint64_t(headerSize) + uint64_t(length) * kGlyphBytes;
+    if (headerSize < 32 || glyphEnd > bytes.size() || length > 1u << 20) {
+        Fail(path + ": damaged font (" + std::to_string(length) +
+             " glyphs announced, the file ends before them)");
+    }
+    font.fileGlyphs = int(length);
+    const uint8_t* glyphData = bytes.data() + headerSize;
+    if (!font.unicodeTable) return CopyFirstGlyphs(glyphData, font.fileGlyphs, font);
+    Cursor table(bytes, path, size_t(glyphEnd));
+    LayOutThroughTable(glyphData, ReadPsf2Table(table, font.fileGlyphs, path), font);
+}
+
+}  // namespace
+
+LoadedFont LoadFont(const std::string& path) {
+    std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxFontFileBytes);
+    LoadedFont font;
+    if (IsGzip(bytes)) {
+        font.gzipped = true;
+        bytes = Gunzip(bytes, path, kMaxFontFileBytes);
+    }
+    font.glyphs.assign(kFontBytes, 0);
+    if (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) {
+        ReadPsf1(bytes, path, font);
+    } else if (bytes.size() >= 4 && bytes[0] == 0x72 && bytes[1] == 0xB5 && bytes[2] == 0x4A &&
+               bytes[3] == 0x86) {
+        ReadPsf2(bytes, path, font);
+    } else if (bytes.size() == kFontBytes) {
+        font.kind = "raw font";
+        font.fileGlyphs = kFontGlyphs;
+        font.glyphs = bytes;
+    } else {
+        Fail(path + ": not a font: neither PSF1 nor PSF2, nor a raw font of 4096 bytes (it has " +
+             std::to_string(bytes.size()) + ")");
+    }
+    return font;
+}
+
+}  // namespace qv7pack

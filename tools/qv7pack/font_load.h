@@ -1,0 +1,27 @@
+// Reading the font for the archive: a raw 4,096-byte font, or a PSF1 or PSF2 console font of
+// 8x16 glyphs, gzipped or not. A PSF font with a Unicode table is laid out in code page 437
+// order through that table; one without gives its first 256 glyphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv7pack {
+
+constexpr int kGlyphBytes = 16;
+constexpr int kFontGlyphs = 256;
+
+struct LoadedFont {
+    std::vector<uint8_t> glyphs;  // 4,096 bytes: 256 glyphs of 16 rows, bit 7 leftmost
+    std::string kind;             // "raw font", "PSF1 font", "PSF2 font"
+    bool gzipped = false;
+    bool unicodeTable = false;
+    int fileGlyphs = 0;        // glyphs the file holds
+    std::vector<int> lacking;  // codes of code page 437 the font has no glyph for (left blank)
+};
+
+// Refuses, with a message naming `path`, anything that is not one of the three formats.
+LoadedFont LoadFont(const std::string& path);
+
+}  // namespace qv7pack

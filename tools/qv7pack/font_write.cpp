@@ -1,0 +1,64 @@
+// The PSF2 writer and the glyph sheet.
+#include "font_write.h"
+
+#include <cstddef>
+
+#include "cp437.h"
+
+namespace qv7pack {
+
+namespace {
+
+void PutLong(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutUtf8(std::vector<uint8_t>& out, uint32_t u) {
+    if (u < 0x80) {
+        out.push_back(uint8_t(u));
+    } else if (u < 0x800) {
+        out.push_back(uint8_t(0xC0 | u >> 6));
+        out.push_back(uint8_t(0x80 | (u & 0x3F)));
+    } else {
+        out.push_back(uint8_t(0xE0 | u >> 12));
+        out.push_back(uint8_t(0x80 | (u >> 6 & 0x3F)));
+        out.push_back(uint8_t(0x80 | (u & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePsf2(const uint8_t* glyphs) {
+    std::vector<uint8_t> out{0x72, 0xB5, 0x4A, 0x86};
+    PutLong(out, 0);    // version
+    PutLong(out, 32);   // header size
+    PutLong(out, 1);    // flags: a Unicode table follows the glyphs
+    PutLong(out, 256);  // glyphs
+    PutLong(out, 16);   // bytes per glyph
+    PutLong(out, 16);   // height
+    PutLong(out, 8);    // width
+    out.insert(out.end(), glyphs, glyphs + 4096);
+    for (int code = 0; code < 256; ++code) {
+        PutUtf8(out, kCp437[code]);
+        out.push_back(0xFF);
+    }
+    return out;
+}
+
+std::vector<uint8_t> GlyphSheet(const uint8_t* glyphs, std::vector<uint8_t>& pal8) {
+    pal8.assign(768, 0);
+    pal8[3] = pal8[4] = pal8[5] = 255;
+    std::vector<uint8_t> sheet(size_t(kSheetWidth) * kSheetHeight, 0);
+    for (int code = 0; code < 256; ++code) {
+        const int left = code % 16 * 8, top = code / 16 * 16;
+        for (int r = 0; r < 16; ++r) {
+            const uint8_t row = glyphs[code * 16 + r];
+            for (int b = 0; b < 8; ++b) {
+                sheet[size_t(top + r) * kSheetWidth + left + b] = (row >> (7 - b)) & 1;
+            }
+        }
+    }
+    return sheet;
+}
+
+}  // namespace qv7pack

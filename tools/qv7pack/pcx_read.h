@@ -1,0 +1,20 @@
+// Reading PCX files given as input pictures: 8 bits per pixel, one plane with a 256-colour
+// palette at the end of the file, or three planes of red, green and blue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "picture.h"
+
+namespace qv7pack {
+
+bool IsPcx(const std::vector<uint8_t>& file);
+
+// Decodes the PCX file image `file` of `path`, which must be `width` x `height`, into
+// `picture`. Every read is bounded by the file image; damaged data is refused.
+void ReadPcx(const std::vector<uint8_t>& file, const std::string& path, int width, int height,
+             Picture& picture);
+
+}  // namespace qv7pack

@@ -1,0 +1,199 @@
+// PNG reading and writing with libpng, from and to memory. libpng reports errors by longjmp, so
+// each call keeps its C++ objects outside the function that holds the jump buffer.
+#include "png_io.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "files.h"
+
+namespace qv7pack {
+
+namespace {
+
+struct ReadState {
+    const std::vector<uint8_t>* file = nullptr;
+    size_t at = 0;
+    char error[256] = {};
+};
+
+void ReadBytes(png_structp png, png_bytep dest, png_size_t length) {
+    ReadState* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (length > state->file->size() - state->at) png_error(png, "file cut short");
+    std::memcpy(dest, state->file->data() + state->at, length);
+    state->at += length;
+}
+
+void OnError(png_structp png, png_const_charp message) {
+    char* error = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(error, 256, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+enum class ReadResult { kOk, kLibpngError, kWrongSize, kBadIndex };
+
+// The libpng part of ReadPng; fills `picture` and reports how it went.
+ReadResult DecodePng(ReadState& state, int width, int height, Picture& picture, int& gotWidth,
+                     int& gotHeight, uint8_t* entryAlpha) {
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, state.error, OnError, OnWarning);
+    if (png == nullptr) return ReadResult::kLibpngError;
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep>* rows = new std::vector<png_bytep>;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        delete rows;
+        return ReadResult::kLibpngError;
+    }
+    png_set_read_fn(png, &state, ReadBytes);
+    png_read_info(png, info);
+    gotWidth = int(png_get_image_width(png, info));
+    gotHeight = int(png_get_image_height(png, info));
+    if (gotWidth != width || gotHeight != height) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        delete rows;
+        return ReadResult::kWrongSize;
+    }
+    const int colourType = png_get_color_type(png, info);
+    picture.indexed = colourType == PNG_COLOR_TYPE_PALETTE;
+    const size_t count = size_t(width) * size_t(height);
+    size_t bytesPerPixel = 1;
+    if (picture.indexed) {
+        png_set_packing(png);
+        png_colorp entries = nullptr;
+        int n = 0;
+        png_get_PLTE(png, info, &entries, &n);
+        picture.paletteEntries = n;
+        picture.pal8.assign(768, 0);
+        for (int i = 0; i < n && i < 256; ++i) {
+            picture.pal8[3 * i] = entries[i].red;
+            picture.pal8[3 * i + 1] = entries[i].green;
+            picture.pal8[3 * i + 2] = entries[i].blue;
+        }
+        png_bytep alphas = nullptr;
+        int numAlphas = 0;
+        if (png_get_tRNS(png, info, &alphas, &numAlphas, nullptr) != 0) {
+            for (int i = 0; i < numAlphas && i < 256; ++i) entryAlpha[i] = alphas[i];
+        }
+    } else {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        bytesPerPixel = 4;
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    std::vector<uint8_t>& dest = picture.indexed ? picture.pixels : picture.rgba;
+    dest.assign(count * bytesPerPixel, 0);
+    if (png_get_rowbytes(png, info) != size_t(width) * bytesPerPixel) {
+        png_error(png, "unexpected row layout");
+    }
+    rows->resize(size_t(height));
+    for (int y = 0; y < height; ++y) (*rows)[y] = dest.data() + size_t(y) * width * bytesPerPixel;
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    delete rows;
+    if (picture.indexed) {
+        for (uint8_t v : picture.pixels) {
+            if (v >= picture.paletteEntries) return ReadResult::kBadIndex;
+        }
+    }
+    return ReadResult::kOk;
+}
+
+struct WriteState {
+    std::vector<uint8_t>* out = nullptr;
+    char error[256] = {};
+};
+
+void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
+    WriteState* state = static_cast<WriteState*>(png_get_io_ptr(png));
+    state->out->insert(state->out->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
+bool EncodePng(WriteState& state, const uint8_t* pixels, int width, int height,
+               const uint8_t* pal8) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, state.error, OnError, OnWarning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &state, WriteBytes, FlushNothing);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color entries[256];
+    for (int i = 0; i < 256; ++i) {
+        entries[i].red = pal8[3 * i];
+        entries[i].green = pal8[3 * i + 1];
+        entries[i].blue = pal8[3 * i + 2];
+    }
+    png_set_PLTE(png, info, entries, 256);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * width));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool IsPng(const std::vector<uint8_t>& file) {
+    return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
+}
+
+void ReadPng(const std::vector<uint8_t>& file, const std::string& path, int width, int height,
+             Picture& picture) {
+    ReadState state;
+    state.file = &file;
+    int gotWidth = 0, gotHeight = 0;
+    uint8_t entryAlpha[256];
+    std::memset(entryAlpha, 0xFF, sizeof entryAlpha);
+    switch (DecodePng(state, width, height, picture, gotWidth, gotHeight, entryAlpha)) {
+        case ReadResult::kOk:
+            break;
+        case ReadResult::kLibpngError:
+            Fail(path + ": damaged PNG file (" + state.error + ")");
+        case ReadResult::kWrongSize:
+            Fail(path + ": " + std::to_string(gotWidth) + "x" + std::to_string(gotHeight) +
+                 " pixels, must be " + std::to_string(width) + "x" + std::to_string(height));
+        case ReadResult::kBadIndex:
+            Fail(path + ": damaged PNG file (a pixel uses an entry past the " +
+                 std::to_string(picture.paletteEntries) + " of its palette)");
+    }
+    bool transparency = false;
+    if (picture.indexed) {
+        for (uint8_t v : picture.pixels) transparency |= entryAlpha[v] != 0xFF;
+    } else {
+        for (size_t i = 3; i < picture.rgba.size(); i += 4) {
+            transparency |= picture.rgba[i] != 0xFF;
+            picture.rgba[i] = 0xFF;
+        }
+    }
+    if (transparency) Warn(path + ": transparency is ignored, every pixel is drawn opaque");
+}
+
+std::vector<uint8_t> EncodeIndexedPng(const uint8_t* pixels, int width, int height,
+                                      const uint8_t* pal8) {
+    std::vector<uint8_t> out;
+    WriteState state;
+    state.out = &out;
+    if (!EncodePng(state, pixels, width, height, pal8)) {
+        Fail(std::string("cannot encode a PNG file (") + state.error + ")");
+    }
+    return out;
+}
+
+}  // namespace qv7pack

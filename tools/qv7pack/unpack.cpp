@@ -1,0 +1,89 @@
+// Unpacking: the pictures as the program decodes them, with the palettes as the file stores
+// them (8-bit components); the frames with the title's palette, entry 0 white, as they show.
+#include "unpack.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "files.h"
+#include "font_write.h"
+#include "image/pcx.h"
+#include "main/archive.h"
+#include "png_io.h"
+
+namespace qv7pack {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kPixels = 640 * 480;
+
+struct Output {
+    std::string name;  // relative to the folder
+    std::vector<uint8_t> bytes;
+};
+
+// Decodes a picture block; the palette comes from its last 768 bytes, as stored.
+void DecodePicture(const uint8_t* block, uint32_t size, std::vector<uint8_t>& pixels,
+                   std::vector<uint8_t>& pal8) {
+    pixels.resize(kPixels);
+    std::vector<uint8_t> pal6(768);
+    qv7::DecodePcx(block, int32_t(size), pixels.data(), pal6.data());
+    pal8.assign(block + size - 768, block + size);
+}
+
+}  // namespace
+
+void Unpack(const std::string& archivePath, const std::string& folder) {
+    const std::vector<uint8_t> archive = ReadWholeFile(archivePath, 64 << 20);
+    if (archive.size() < qv7::kArchiveBytes) {
+        Fail(archivePath + ": " + std::to_string(archive.size()) + " bytes, " +
+             std::to_string(qv7::kArchiveBytes - archive.size()) + " short of the " +
+             std::to_string(qv7::kArchiveBytes) + " of an archive; run qv7pack check on it");
+    }
+    const uint8_t* data = archive.data();
+
+    std::vector<Output> outputs;
+    std::vector<uint8_t> titlePixels, titlePal8, backPixels, backPal8;
+    DecodePicture(data + qv7::kTitleOffset, qv7::kTitleBlockBytes, titlePixels, titlePal8);
+    DecodePicture(data + qv7::kBackgroundOffset, qv7::kBackgroundBlockBytes, backPixels, backPal8);
+    outputs.push_back(
+        {"title.png", EncodeIndexedPng(titlePixels.data(), 640, 480, titlePal8.data())});
+    outputs.push_back(
+        {"background.png", EncodeIndexedPng(backPixels.data(), 640, 480, backPal8.data())});
+    std::vector<uint8_t> shown = titlePal8;
+    shown[0] = shown[1] = shown[2] = 255;
+    for (uint32_t k = 0; k < qv7::kFrameBlockCount; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frames/frame%02u.png", k);
+        const uint8_t* frame = data + qv7::kFramesOffset + k * qv7::kFrameBlockBytes;
+        outputs.push_back({name, EncodeIndexedPng(frame, 320, 200, shown.data())});
+    }
+    const uint8_t* font = data + qv7::kFontOffset;
+    outputs.push_back({"font.psf", EncodePsf2(font)});
+    std::vector<uint8_t> sheetPal8;
+    const std::vector<uint8_t> sheet = GlyphSheet(font, sheetPal8);
+    outputs.push_back(
+        {"font.png", EncodeIndexedPng(sheet.data(), kSheetWidth, kSheetHeight, sheetPal8.data())});
+
+    // Nothing already there is replaced: all names are tested before the first is written.
+    std::error_code error;
+    for (const Output& o : outputs) {
+        const fs::path path = fs::path(folder) / o.name;
+        if (fs::symlink_status(path, error).type() != fs::file_type::not_found) {
+            Fail(path.string() + ": already exists; unpack into a new or empty folder");
+        }
+    }
+    fs::create_directories(fs::path(folder) / "frames", error);
+    if (error) Fail(folder + ": cannot make the folder: " + error.message());
+    for (const Output& o : outputs) {
+        WriteFileAtomically((fs::path(folder) / o.name).string(), o.bytes);
+    }
+    std::printf(
+        "unpacked %s into %s: title.png, background.png, frames/frame00.png to "
+        "frame10.png, font.psf, font.png\n",
+        archivePath.c_str(), folder.c_str());
+}
+
+}  // namespace qv7pack
