@@ -84,7 +84,8 @@ void* Machine::HeapAlloc(uint32_t size) {
         Log("heap: request %llu of %u bytes refused", (unsigned long long)n, size);
         return nullptr;
     }
-    void* block = malloc(size ? size : 1);
+    // Fresh blocks are zeroed, so that a run is the same every time whatever the heap held.
+    void* block = calloc(size ? size : 1, 1);
     if (!block) {
         Log("heap: request %llu of %u bytes refused (host memory)", (unsigned long long)n, size);
         return nullptr;

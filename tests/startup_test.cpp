@@ -2,7 +2,6 @@
 // headless binary and the machine's log.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "support.h"
@@ -33,14 +32,20 @@ std::string LogOf(const TempDir& dir) {
 // The 50-byte real-mode call structures of the 0300h calls, in order, as bytes.
 std::vector<std::vector<uint8_t>> CallStructures(const std::string& log) {
     std::vector<std::vector<uint8_t>> result;
-    const std::regex rmcs("rmcs=([0-9A-F]{100})");
-    for (std::sregex_iterator i(log.begin(), log.end(), rmcs), end; i != end; ++i) {
-        const std::string hex = (*i)[1];
+    for (size_t at = log.find("rmcs="); at != std::string::npos; at = log.find("rmcs=", at + 1)) {
+        const std::string hex = log.substr(at + 5, 100);
         std::vector<uint8_t> bytes;
         for (size_t k = 0; k < hex.size(); k += 2) bytes.push_back(uint8_t(std::stoi(hex.substr(k, 2), nullptr, 16)));
         result.push_back(bytes);
     }
     return result;
+}
+
+// The value of register `name` in the out part of an interrupt's log line.
+uint32_t OutRegister(const std::string& line, const std::string& name) {
+    const size_t out = line.find(" out: ");
+    const size_t at = line.find(name + "=", out);
+    return uint32_t(std::stoul(line.substr(at + name.size() + 1, 8), nullptr, 16));
 }
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
@@ -175,13 +180,10 @@ TEST(Startup, ProtocolOfTheModeSearch) {
     ASSERT_GE(ints.size(), 8u);
     EXPECT_NE(ints[0].find("int 31h ax=0100h in: eax=00000100 ebx=00000021"), std::string::npos);
     EXPECT_NE(ints[2].find("int 31h ax=0100h in: eax=00000100 ebx=00000811"), std::string::npos);
-    std::smatch m;
-    const std::regex out("out: eax=0000([0-9A-F]{4}) ebx=[0-9A-F]{8} ecx=[0-9A-F]{8} edx=([0-9A-F]{8})");
-    ASSERT_TRUE(std::regex_search(ints[0], m, out));
-    const uint32_t controllerSegment = std::stoul(m[1], nullptr, 16);
-    const std::string controllerSelector = m[2];
-    ASSERT_TRUE(std::regex_search(ints[2], m, out));
-    const std::string modeSelector = m[2];
+    const uint32_t controllerSegment = OutRegister(ints[0], "eax") & 0xFFFF;
+    char controllerSelector[9], modeSelector[9];
+    std::snprintf(controllerSelector, sizeof controllerSelector, "%08X", OutRegister(ints[0], "edx"));
+    std::snprintf(modeSelector, sizeof modeSelector, "%08X", OutRegister(ints[2], "edx"));
 
     // The structures: cleared, EAX, ECX (the mode) and ES (the buffer's paragraph) set.
     const auto structures = CallStructures(log);
@@ -205,8 +207,8 @@ TEST(Startup, ProtocolOfTheModeSearch) {
 
     // The mapping: C0000000h, 4 MB; then both blocks freed, the mode block first; then the mode.
     const size_t map = log.find("int 31h ax=0800h in: eax=00000800 ebx=0000C000 ecx=00000000 edx=00000000 esi=00000040 edi=00000000");
-    const size_t freeMode = log.find("int 31h ax=0101h in: eax=00000101 ebx=00000000 ecx=00000000 edx=" + modeSelector);
-    const size_t freeController = log.find("int 31h ax=0101h in: eax=00000101 ebx=00000000 ecx=00000000 edx=" + controllerSelector);
+    const size_t freeMode = log.find("int 31h ax=0101h in: eax=00000101 ebx=00000000 ecx=00000000 edx=" + std::string(modeSelector));
+    const size_t freeController = log.find("int 31h ax=0101h in: eax=00000101 ebx=00000000 ecx=00000000 edx=" + std::string(controllerSelector));
     const size_t set = log.find("int 10h ax=4F02h in: eax=00004F02 ebx=00004101");
     ASSERT_NE(map, std::string::npos);
     ASSERT_NE(freeMode, std::string::npos);
