@@ -7,15 +7,18 @@ namespace window {
 
 namespace {
 
+Display* server = nullptr;
 Window watched = 0;
+int glxRequests = -1;  // the major opcode of the GLX extension's requests
 bool lost = false;
 int (*previous)(Display*, XErrorEvent*) = nullptr;
 
-// Errors about the watched window (or any window or drawable while one is watched: GL drivers
-// name their own drawables) mean the window is gone; any other error goes to the old handler.
+// Errors about the watched window, about any window or drawable, or from GLX requests (GL
+// drivers draw on drawables of their own) mean the window is gone; any other error goes to the
+// old handler.
 int OnXError(Display* display, XErrorEvent* error) {
     const bool ours = error->resourceid == watched || error->error_code == BadWindow ||
-                      error->error_code == BadDrawable;
+                      error->error_code == BadDrawable || error->request_code == glxRequests;
     if (watched && ours) {
         lost = true;
         return 0;
@@ -29,7 +32,10 @@ void GuardX11Window(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    server = info.info.x11.display;
     watched = info.info.x11.window;
+    int event = 0, error = 0;
+    if (!XQueryExtension(server, "GLX", &glxRequests, &event, &error)) glxRequests = -1;
     auto* old = XSetErrorHandler(OnXError);
     if (old != OnXError) previous = old;
 }
@@ -39,6 +45,9 @@ bool X11WindowLost() {
 }
 
 void ForgetX11WindowLost() {
+    // SDL only flushes its request to destroy the window: the errors it may bring are taken here,
+    // while this handler is in place, and not at SDL_Quit, which puts Xlib's own handler back.
+    if (server) XSync(server, False);
     lost = false;
 }
 

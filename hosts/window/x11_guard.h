@@ -14,8 +14,8 @@ void GuardX11Window(SDL_Window* window);
 // True once the X server has reported the watched window as no longer there.
 bool X11WindowLost();
 
-// Our own window has been destroyed: the next one starts with a clean slate. Late errors about
-// the old one are still swallowed.
+// Our own window has been destroyed: its errors are collected, and the next window starts with
+// a clean slate. Later errors about the old one are still swallowed.
 void ForgetX11WindowLost();
 
 }  // namespace window
