@@ -26,6 +26,11 @@ std::string Hex(uint8_t code) {
     return text;
 }
 
+// "1 run", "2 runs".
+std::string Count(uint32_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 std::string Rgb(const uint8_t* c) {
     char text[24];
     std::snprintf(text, sizeof text, "(%u, %u, %u)", c[0], c[1], c[2]);
@@ -151,16 +156,16 @@ void CheckPicture(const Block& block, const uint8_t* file, Report& report,
     } else {
         report.Line(block.name, "pixel data: " + std::to_string(kPixels) + " pixels in " +
                                     std::to_string(scan.end - 128) + " bytes");
-        report.Warning(block.name, std::to_string(markerAt - scan.end) + " bytes between the " +
+        report.Warning(block.name, Count(markerAt - scan.end, "byte") + " between the " +
                                        "pixel data and the marker; readers that take the " +
                                        "palette right after the last pixel show wrong colours");
     }
     if (scan.zeroRuns > 0) {
-        report.Warning(block.name, std::to_string(scan.zeroRuns) + " runs of count 0 (C0h); " +
+        report.Warning(block.name, Count(scan.zeroRuns, "run") + " of count 0 (C0h); " +
                                        "the program skips them, other readers may not");
     }
     if (scan.crossingRuns > 0) {
-        report.Warning(block.name, std::to_string(scan.crossingRuns) + " runs cross the end " +
+        report.Warning(block.name, Count(scan.crossingRuns, "run") + " crossing the end " +
                                        "of a scan line; the program draws them, some other " +
                                        "readers do not");
     }

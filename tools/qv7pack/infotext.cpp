@@ -19,18 +19,23 @@ constexpr int64_t kStep = 32 * 640;
 constexpr int64_t kForwardBound = kWindowRows * 640 + kStep;
 constexpr int64_t kMaxReturns = 0x7FFFFFFF / kBytesPerReturn;
 
-// Up to ten items of a list, then how many more.
+// Up to ten items of a list, then how many more: "line 3", "lines 3, 5 and 9 more".
 class List {
   public:
+    explicit List(const char* one = "line ", const char* many = "lines ")
+        : one_(one), many_(many) {}
     void Add(const std::string& item) {
         if (++count_ <= 10) text_ += (text_.empty() ? "" : ", ") + item;
     }
     bool empty() const { return count_ == 0; }
     std::string text() const {
-        return count_ <= 10 ? text_ : text_ + " and " + std::to_string(count_ - 10) + " more";
+        const std::string items = (count_ == 1 ? one_ : many_) + text_;
+        return count_ <= 10 ? items : items + " and " + std::to_string(count_ - 10) + " more";
     }
 
   private:
+    const char* one_;
+    const char* many_;
     std::string text_;
     int count_ = 0;
 };
@@ -72,7 +77,7 @@ std::string Lines(int64_t first, int64_t last) {
 
 void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, const uint8_t* font,
                    Report& report) {
-    List bare, cut, wraps, tabs, zeros, returns, blanks;
+    List bare, cut, wraps, tabs, zeros, returns, blanks("", "");
     bool blankSeen[256] = {};
     int64_t lines = 0, carriageReturns = 0, lastShowing = -1;
     size_t start = 0;
@@ -149,14 +154,14 @@ void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, co
                                  std::string("the left, one pixel row lower: ") + wraps.text());
     }
     if (!tabs.empty()) {
-        report.Problem(path, "tabs are not expanded, they show as glyph 09h: lines " + tabs.text());
+        report.Problem(path, "tabs are not expanded, they show as glyph 09h: " + tabs.text());
     }
     if (!zeros.empty()) {
-        report.Problem(path, "a zero byte hides the rest of its line: lines " + zeros.text());
+        report.Problem(path, "a zero byte hides the rest of its line: " + zeros.text());
     }
     if (!returns.empty()) {
-        report.Problem(
-            path, "a carriage return inside a line shows as glyph 0Dh: lines " + returns.text());
+        report.Problem(path,
+                       "a carriage return inside a line shows as glyph 0Dh: " + returns.text());
     }
     if (start < text.size()) {
         report.Problem(path, "the last " + std::to_string(text.size() - start) +

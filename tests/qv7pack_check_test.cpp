@@ -1,0 +1,302 @@
+// qv7pack check: damaged and cut archives, pictures other readers would take otherwise, and
+// info texts that the viewer would draw otherwise than written.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "main/archive.h"
+#include "qv7pack_fixtures.h"
+#include "support.h"
+
+namespace qv7packtest {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+// One archive built by the tool from the sample sources, for all tests of the suite.
+class Qv7packCheck : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir;
+        WriteSources(dir_->path(), SampleSources());
+        const auto r = Pack(BuildArgs(), dir_->path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        good_ = new Bytes(ReadFile(dir_->path() / "qv7_inv.dat"));
+    }
+    static void TearDownTestSuite() {
+        delete good_;
+        delete dir_;
+    }
+    // Runs check on `archive` (and `info`, when given) in a fresh folder.
+    static testsupport::RunResult Check(const Bytes& archive, const std::string* info = nullptr) {
+        TempDir dir;
+        testsupport::WriteFile(dir / "qv7_inv.dat", archive);
+        std::vector<std::string> args{"check", "qv7_inv.dat"};
+        if (info != nullptr) {
+            testsupport::WriteFile(dir / "qv7_inf.dat", *info);
+            args.push_back("qv7_inf.dat");
+        }
+        return Pack(args, dir.path());
+    }
+    static TempDir* dir_;
+    static Bytes* good_;
+};
+TempDir* Qv7packCheck::dir_ = nullptr;
+Bytes* Qv7packCheck::good_ = nullptr;
+
+// A flat picture written the way some writers do: a C0h run first, runs of 63 straight across
+// the scan lines, and padding up to the marker.
+Bytes LooseBackground() {
+    Bytes block(128, 0);
+    block[0] = 0x0A, block[1] = 5, block[2] = 1, block[3] = 8;
+    block[8] = 639 & 0xFF, block[9] = 639 >> 8, block[10] = 479 & 0xFF, block[11] = 479 >> 8;
+    block[65] = 1, block[66] = 640 & 0xFF, block[67] = 640 >> 8, block[68] = 1;
+    block.insert(block.end(), {0xC0, 7});
+    for (int i = 0; i < 640 * 480 / 63; ++i) block.insert(block.end(), {0xFF, 7});
+    block.insert(block.end(), {0xC0 | (640 * 480 % 63), 7});
+    block.resize(qv7::kBackgroundBlockBytes - 769, 0);
+    block.push_back(0x0C);
+    block.resize(qv7::kBackgroundBlockBytes, 0x80);
+    return block;
+}
+
+TEST_F(Qv7packCheck, CutArchiveStopsAtTheBlockTheProgramStopsAt) {
+    Bytes cut = *good_;
+    cut.resize(1000000);
+    const auto r = Check(cut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "qv7_inv.dat: problem: 1000000 bytes, 6914 short of the 1006914 the program reads\n"
+              "font: 4096 bytes at 0, 256 glyphs drawn, 0 blank\n"
+              "palette block: 768 bytes at 4096, never shown\n"
+              "frames: 11 of 64000 bytes from 4864; frame 10 is never shown\n"
+              "title picture: 26663 bytes at 708864\n"
+              "title picture: header: PCX version 5, run-length encoded, 640x480, 8 bits, 1 "
+              "plane, 640 bytes per line\n"
+              "title picture: pixel data: 307200 pixels in 25766 bytes, ending right at the "
+              "marker\n"
+              "background picture: problem: cut short: 264473 of 271387 bytes; the program "
+              "stops here with 'ERROR : qv7_inv.dat is damaged (background picture)...'\n"
+              "result: 2 problems, would not show as meant\n");
+}
+
+TEST_F(Qv7packCheck, DamageIsNamedBlockByBlock) {
+    const uint32_t title = qv7::kTitleOffset;
+    const uint32_t titleMarker = title + qv7::kTitleBlockBytes - 769;
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        int status;
+        std::vector<std::string> lines;  // found in the output, whole or in part
+    };
+    const Case cases[] = {
+        {"cut inside the font",
+         [](Bytes& a) { a.resize(3000); },
+         1,
+         {"qv7_inv.dat: problem: 3000 bytes, 1003914 short of the 1006914 the program reads",
+          "font: problem: cut short: 3000 of 4096 bytes; the program stops here with 'ERROR : "
+          "qv7_inv.dat is damaged (font)...'",
+          "result: 2 problems, would not show as meant"}},
+        {"empty", [](Bytes& a) { a.clear(); }, 1, {"font: problem: cut short: 0 of 4096 bytes;"}},
+        {"cut inside frame 6",
+         [](Bytes& a) { a.resize(qv7::kFramesOffset + 6 * 64000 + 5); },
+         1,
+         {"frame 6: problem: cut short: 5 of 64000 bytes; the program stops here with 'ERROR : "
+          "qv7_inv.dat is damaged (frame 6)...'"}},
+        {"longer",
+         [](Bytes& a) { a.resize(a.size() + 100, 0xAB); },
+         0,
+         {"qv7_inv.dat: 1007014 bytes",
+          "qv7_inv.dat: warning: the last 100 bytes lie past the blocks and are never read",
+          "result: shows as meant (1 warning)"}},
+        {"marker",
+         [&](Bytes& a) { a[titleMarker] = 0x00; },
+         1,
+         {"title picture: problem: the byte in front of the palette is 00h, not the marker 0Ch: "
+          "the block is not a PCX file of exactly 26663 bytes"}},
+        {"pixel data of literals only",
+         [&](Bytes& a) { std::fill(a.begin() + title + 128, a.begin() + titleMarker, 0x21); },
+         1,
+         {"title picture: problem: the pixel data runs out at the marker after 25766 of 307200 "
+          "pixels; the rest shows as colour 0"}},
+        {"a run whose value would be the marker",
+         [&](Bytes& a) {
+             std::fill(a.begin() + title + 128, a.begin() + titleMarker, 0x21);
+             a[titleMarker - 1] = 0xC5;
+         },
+         1,
+         {"title picture: problem: the pixel data runs out at the marker after 25765 of"}},
+        {"header",
+         [&](Bytes& a) { a[title + 1] = 3, a[title + 66] = 320 & 0xFF, a[title + 67] = 1; },
+         0,
+         {"title picture: warning: header: version 3 (5 expected), bytes per line 320 (640 "
+          "expected); the program reads no header field, other readers do"}},
+        {"blank font",
+         [](Bytes& a) { std::fill(a.begin(), a.begin() + 4096, 0); },
+         1,
+         {"font: 4096 bytes at 0, 0 glyphs drawn, 256 blank",
+          "font: problem: every glyph is blank: no text shows"}},
+        {"blank A and z",
+         [](Bytes& a) {
+             std::fill(a.begin() + 'A' * 16, a.begin() + 'A' * 16 + 16, 0);
+             std::fill(a.begin() + 'z' * 16, a.begin() + 'z' * 16 + 16, 0);
+         },
+         0,
+         {"font: warning: blank glyphs for printable characters: Az"}},
+        {"loose background",
+         [](Bytes& a) {
+             const Bytes loose = LooseBackground();
+             std::copy(loose.begin(), loose.end(), a.begin() + qv7::kBackgroundOffset);
+         },
+         0,
+         {"background picture: pixel data: 307200 pixels in 9756 bytes",
+          "background picture: warning: 260734 bytes between the pixel data and the marker; "
+          "readers that take the palette right after the last pixel show wrong colours",
+          "background picture: warning: 1 run of count 0 (C0h); the program skips them, other "
+          "readers may not",
+          "background picture: warning: 472 runs crossing the end of a scan line; the program "
+          "draws them, some other readers do not",
+          "result: shows as meant (3 warnings)"}},
+    };
+    for (const Case& c : cases) {
+        Bytes archive = *good_;
+        c.damage(archive);
+        const auto r = Check(archive);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
+        EXPECT_EQ(r.err, "") << c.name;
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(r.out.find(line), std::string::npos)
+                << c.name << ": no line\n  " << line << "\nin\n"
+                << r.out;
+        }
+    }
+}
+
+// 32 CR LF lines: text of 30, two empty ones at the end.
+std::string ThirtyLines() {
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "Line " + std::to_string(i) + "\r\n";
+    return text + "\r\n\r\n";
+}
+
+std::string Lines(int n, const std::string& each = "Text") {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += each + "\r\n";
+    return text;
+}
+
+// The report on the info text: the lines from its first one on.
+std::string InfoPart(const std::string& out) {
+    const size_t at = out.find("qv7_inf.dat: ");
+    return at == std::string::npos ? out : out.substr(at);
+}
+
+TEST_F(Qv7packCheck, InfoTextAsTheViewerDrawsIt) {
+    const std::string x78(78, 'x'), x79(79, 'x'), x100(100, 'x'), x101(101, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string report;  // after "qv7_inf.dat: N bytes, ", up to the result line
+        int status;
+    };
+    const std::string noScroll =
+        ", does not scroll (that takes 26 lines ending in CR LF or more)\n";
+    const Case cases[] = {
+        {"scrolling text", ThirtyLines(), "32 lines, scrolls 4 steps of two lines\n", 0},
+        {"short text", Lines(20), "20 lines" + noScroll, 0},
+        {"78 characters", x78 + "\r\n", "1 line" + noScroll, 0},
+        {"empty", "", "0 lines" + noScroll + "qv7_inf.dat: problem: empty: no text shows\n", 1},
+        {"25 lines", Lines(25),
+         "25 lines" + noScroll +
+             "qv7_inf.dat: problem: lines 24 to 25 never shown whole: at "
+             "the end the window shows lines 1 to 23; end the text with "
+             "two empty lines\n",
+         1},
+        {"30 lines", Lines(30),
+         "30 lines, scrolls 3 steps of two lines\n"
+         "qv7_inf.dat: problem: line 30 never shown whole: at the end the "
+         "window shows lines 7 to 29; end the text with two empty lines\n",
+         1},
+        {"bare line feeds", "One\nTwo\r\nThree\n",
+         "3 lines" + noScroll +
+             "qv7_inf.dat: problem: lines that end in a "
+             "bare line feed (no CR) lose their last "
+             "character and reserve no rows: lines 1, "
+             "3\n",
+         1},
+        {"79 and 100 characters", "a\r\n" + x79 + "\r\n" + x100 + "\r\n",
+         "3 lines" + noScroll +
+             "qv7_inf.dat: problem: lines over 78 characters run past the right edge and wrap to "
+             "the left, one pixel row lower: lines 2 (79 characters), 3 (100 characters)\n",
+         1},
+        {"101 characters", x101 + "\r\n",
+         "1 line" + noScroll +
+             "qv7_inf.dat: problem: lines over 100 characters are "
+             "cut, only parts of them are drawn: line 1 (101 "
+             "characters)\n",
+         1},
+        {"tab, zero byte, inner CR", std::string("a\tb\r\nc\0d\r\ne\rf\r\n", 15),
+         "3 lines" + noScroll +
+             "qv7_inf.dat: problem: tabs are not expanded, they show as glyph 09h: line 1\n"
+             "qv7_inf.dat: problem: a zero byte hides the rest of its line: line 2\n"
+             "qv7_inf.dat: problem: a carriage return inside a line shows as glyph 0Dh: line 3\n",
+         1},
+        {"no final line feed", "One\r\nTwo",
+         "1 line" + noScroll +
+             "qv7_inf.dat: problem: the last 3 bytes come "
+             "after the last line feed and are never drawn; "
+             "end the text with CR LF\n",
+         1},
+        {"twelve bare lines", Lines(12, "a\n"),
+         "24 lines" + noScroll +
+             "qv7_inf.dat: problem: lines that end in a "
+             "bare line feed (no CR) lose their last "
+             "character and reserve no rows: lines 1, 3, "
+             "5, 7, 9, 11, 13, 15, 17, 19 and 2 more\n",
+         1},
+    };
+    for (const Case& c : cases) {
+        const auto r = Check(*good_, &c.text);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        const std::string result = c.status == 0 ? "result: shows as meant\n"
+                                   : c.report.find("tabs") != std::string::npos
+                                       ? "result: 3 problems, would not show as meant\n"
+                                       : "result: 1 problem, would not show as meant\n";
+        EXPECT_EQ(InfoPart(r.out),
+                  "qv7_inf.dat: " + std::to_string(c.text.size()) + " bytes, " + c.report + result)
+            << c.name;
+    }
+}
+
+// Characters the archive's font draws blank are named; the archive is the same either way.
+TEST_F(Qv7packCheck, InfoTextCharactersWithBlankGlyphs) {
+    Bytes archive = *good_;
+    std::fill(archive.begin() + 0x82 * 16, archive.begin() + 0x83 * 16, 0);
+    const std::string text = "Caf\x82 \x82t\x82\r\n";
+    const auto r = Check(archive, &text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(InfoPart(r.out),
+              "qv7_inf.dat: 10 bytes, 1 line, does not scroll (that takes 26 "
+              "lines ending in CR LF or more)\n"
+              "qv7_inf.dat: problem: characters whose glyphs in the archive's "
+              "font are blank: 82h (line 1)\n"
+              "result: 1 problem, would not show as meant\n");
+}
+
+TEST_F(Qv7packCheck, UnreadableFilesAreNamed) {
+    TempDir dir;
+    const auto none = Pack({"check", "none.dat"}, dir.path());
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "qv7pack: none.dat: cannot open: No such file or directory\n");
+    testsupport::WriteFile(dir / "qv7_inv.dat", *good_);
+    const auto noText = Pack({"check", "qv7_inv.dat", "qv7_inf.dat"}, dir.path());
+    EXPECT_EQ(noText.status, 1);
+    EXPECT_EQ(noText.err, "qv7pack: qv7_inf.dat: cannot open: No such file or directory\n");
+    const auto folder = Pack({"check", "."}, dir.path());
+    EXPECT_EQ(folder.err, "qv7pack: .: not a regular file\n");
+}
+
+}  // namespace
+}  // namespace qv7packtest

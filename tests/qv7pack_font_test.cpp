@@ -1,0 +1,244 @@
+// qv7pack and fonts: raw, PSF1 and PSF2 files, gzipped or not, with and without a Unicode
+// table, all laid out in code page 437; missing characters named; damaged fonts refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "qv7pack_fixtures.h"
+#include "support.h"
+
+namespace qv7packtest {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+constexpr int kJunk = -1;  // a glyph of no character of code page 437
+
+const Bytes& Reference() {
+    static const Bytes font = testsupport::SampleArchive().font;
+    return font;
+}
+
+// The bitmaps of a font file: glyph g shows code order[g] of the reference font.
+Bytes Glyphs(const std::vector<int>& order) {
+    Bytes glyphs;
+    for (int code : order) {
+        for (int r = 0; r < 16; ++r) {
+            glyphs.push_back(code == kJunk ? uint8_t(0xA5 ^ r) : Reference()[code * 16 + r]);
+        }
+    }
+    return glyphs;
+}
+
+void PutLong(Bytes& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutUtf8(Bytes& out, uint32_t u) {
+    if (u < 0x80) {
+        out.push_back(uint8_t(u));
+    } else if (u < 0x800) {
+        out.insert(out.end(), {uint8_t(0xC0 | u >> 6), uint8_t(0x80 | (u & 0x3F))});
+    } else {
+        out.insert(out.end(), {uint8_t(0xE0 | u >> 12), uint8_t(0x80 | (u >> 6 & 0x3F)),
+                               uint8_t(0x80 | (u & 0x3F))});
+    }
+}
+
+// Per glyph, the characters of its table entry: its code's character unless `characters`
+// says otherwise.
+using Table = std::vector<std::vector<uint32_t>>;
+Table TableOf(const std::vector<int>& order) {
+    Table table;
+    for (int code : order) {
+        table.push_back(code == kJunk ? std::vector<uint32_t>{}
+                                      : std::vector<uint32_t>{kCp437[code]});
+    }
+    return table;
+}
+
+Bytes Psf1(const std::vector<int>& order, const Table* table) {
+    Bytes out{0x36, 0x04, uint8_t((order.size() == 512 ? 1 : 0) | (table ? 2 : 0)), 16};
+    const Bytes glyphs = Glyphs(order);
+    out.insert(out.end(), glyphs.begin(), glyphs.end());
+    if (table == nullptr) return out;
+    for (const auto& entry : *table) {
+        for (uint32_t u : entry) out.insert(out.end(), {uint8_t(u), uint8_t(u >> 8)});
+        out.insert(out.end(), {0xFF, 0xFF});
+    }
+    return out;
+}
+
+// A PSF2 font; `sequence` gives glyph 0 the sequence A + combining acute, which is no 'A'.
+Bytes Psf2(const std::vector<int>& order, const Table* table, bool sequence = false,
+           uint32_t height = 16) {
+    Bytes out{0x72, 0xB5, 0x4A, 0x86};
+    for (uint32_t v : {0u, 32u, table ? 1u : 0u, uint32_t(order.size()), height, height, 8u}) {
+        PutLong(out, v);
+    }
+    const Bytes glyphs = Glyphs(order);
+    out.insert(out.end(), glyphs.begin(), glyphs.end());
+    if (table == nullptr) return out;
+    for (size_t g = 0; g < table->size(); ++g) {
+        for (uint32_t u : (*table)[g]) PutUtf8(out, u);
+        if (sequence && g == 0) out.insert(out.end(), {0xFE, 'A', 0xCC, 0x81});
+        out.push_back(0xFF);
+    }
+    return out;
+}
+
+Bytes Gzip(const Bytes& bytes) {
+    TempDir dir;
+    testsupport::WriteFile(dir / "f", bytes);
+    const auto r = testsupport::Run({"/usr/bin/gzip", "-n", "f"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadFile(dir / "f.gz");
+}
+
+std::vector<int> InOrder(int n = 256) {
+    std::vector<int> order;
+    for (int i = 0; i < n; ++i) order.push_back(i < 256 ? i : kJunk);
+    return order;
+}
+
+struct Built {
+    testsupport::RunResult run;
+    Bytes font;  // the archive's font block
+};
+
+Built BuildWithFont(const Bytes& file, const std::string& name = "font.psf") {
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    testsupport::WriteFile(dir / name, file);
+    std::vector<std::string> args = BuildArgs();
+    args[4] = name;
+    Built b{Pack(args, dir.path()), {}};
+    if (b.run.status == 0) b.font = Block(ReadFile(dir / "qv7_inv.dat"), 0, 4096);
+    return b;
+}
+
+TEST(Qv7packFont, EveryFormatGivesTheSameFont) {
+    std::vector<int> reversed, shuffled, doubled(256, kJunk);
+    for (int g = 0; g < 256; ++g) {
+        reversed.push_back(255 - g);
+        shuffled.push_back((g * 7 + 3) % 256);
+        doubled.push_back(255 - g);
+    }
+    const Table reversedTable = TableOf(reversed), shuffledTable = TableOf(shuffled);
+    const Table doubledTable = TableOf(doubled);
+    const std::string table = "laid out in code page 437 through its Unicode table";
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string description;  // after "font: font.psf: "
+    };
+    const Case cases[] = {
+        {"raw", Reference(), "raw font"},
+        {"raw, gzipped", Gzip(Reference()), "raw font, gzipped"},
+        {"PSF1 in reverse through its table", Psf1(reversed, &reversedTable),
+         "PSF1 font, " + table},
+        {"PSF1 of 512 glyphs, the first 256 of no character", Psf1(doubled, &doubledTable),
+         "PSF1 font, " + table},
+        {"PSF1 gzipped", Gzip(Psf1(reversed, &reversedTable)), "PSF1 font, gzipped, " + table},
+        {"PSF1 without a table", Psf1(InOrder(), nullptr),
+         "PSF1 font without a Unicode table, its first 256 glyphs"},
+        {"PSF2 shuffled, with a sequence", Psf2(shuffled, &shuffledTable, true),
+         "PSF2 font, " + table},
+        {"PSF2 gzipped", Gzip(Psf2(shuffled, &shuffledTable)), "PSF2 font, gzipped, " + table},
+        {"PSF2 of 300 glyphs without a table", Psf2(InOrder(300), nullptr),
+         "PSF2 font without a Unicode table, its first 256 glyphs"},
+    };
+    for (const Case& c : cases) {
+        const Built b = BuildWithFont(c.file);
+        ASSERT_EQ(b.run.status, 0) << c.name << ": " << b.run.err;
+        EXPECT_EQ(b.run.err, "") << c.name;
+        EXPECT_EQ(b.run.out.substr(0, b.run.out.find('\n')), "font: font.psf: " + c.description)
+            << c.name;
+        EXPECT_TRUE(b.font == Reference()) << c.name;
+    }
+}
+
+// Characters the table does not give are named and left blank; a character a font gives under
+// another name (beta for sharp s) is found; code 0, which no string can draw, is not missed.
+TEST(Qv7packFont, NamesTheCharactersItLacks) {
+    Table table = TableOf(InOrder());
+    table[0].clear();
+    table[0x01].clear();
+    table[0x7F].clear();
+    table[0xE1] = {0x03B2};
+    const Built b = BuildWithFont(Psf2(InOrder(), &table));
+    ASSERT_EQ(b.run.status, 0) << b.run.err;
+    EXPECT_EQ(b.run.err,
+              "qv7pack: warning: font.psf: no glyph for 2 characters of code page 437, "
+              "drawn blank: 01h (U+263A), 7Fh (U+2302)\n");
+    Bytes expected = Reference();
+    for (int code : {0x00, 0x01, 0x7F}) std::fill_n(expected.begin() + code * 16, 16, 0);
+    EXPECT_TRUE(b.font == expected);
+
+    const Built few = BuildWithFont(Psf2(InOrder(100), nullptr));
+    ASSERT_EQ(few.run.status, 0) << few.run.err;
+    EXPECT_EQ(few.run.err,
+              "qv7pack: warning: font.psf: only 100 glyphs; codes 64h to FFh are "
+              "drawn blank\n");
+    expected = Reference();
+    std::fill(expected.begin() + 100 * 16, expected.end(), 0);
+    EXPECT_TRUE(few.font == expected);
+}
+
+TEST(Qv7packFont, DamagedFontsAreRefused) {
+    const Table table = TableOf(InOrder());
+    const Bytes psf1 = Psf1(InOrder(), &table);
+    Bytes badUtf8 = Psf2(InOrder(), &table);
+    // The entry of 'A' becomes C3h FFh: a two-byte character cut by the end of the entry.
+    const uint8_t entryOfA[] = {0xFF, 'A', 0xFF};
+    *(std::search(badUtf8.begin() + 32 + 4096, badUtf8.end(), entryOfA, entryOfA + 3) + 1) = 0xC3;
+    Bytes huge = Psf2(InOrder(), nullptr);
+    huge[16] = huge[17] = huge[18] = huge[19] = 0xFF;  // 4294967295 glyphs
+    Bytes garbledGzip = Gzip(psf1);
+    for (size_t i = 20; i < 60; ++i) garbledGzip[i] ^= 0x5A;
+    const Bytes gz = Gzip(psf1);
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string err;  // the start of the message
+    };
+    const Case cases[] = {
+        {"PSF1 header cut",
+         {0x36, 0x04, 0x02},
+         "qv7pack: font.psf: damaged font (header cut short)\n"},
+        {"PSF1 glyphs cut", Bytes(psf1.begin(), psf1.begin() + 3000),
+         "qv7pack: font.psf: damaged font (256 glyphs announced, the file ends before them)\n"},
+        {"PSF1 table cut", Bytes(psf1.begin(), psf1.end() - 3),
+         "qv7pack: font.psf: damaged font (Unicode table cut short)\n"},
+        {"PSF1 of 8x14",
+         [] {
+             Bytes f{0x36, 0x04, 0, 14};
+             f.resize(4 + 256 * 14);
+             return f;
+         }(),
+         "qv7pack: font.psf: glyphs of 8x14 pixels; the program draws 8x16\n"},
+        {"PSF2 of 8x14", Psf2(InOrder(), nullptr, false, 14),
+         "qv7pack: font.psf: glyphs of 8x14 pixels; the program draws 8x16\n"},
+        {"PSF2 bad UTF-8", badUtf8,
+         "qv7pack: font.psf: damaged font (bad UTF-8 in its Unicode table)\n"},
+        {"PSF2 of too many glyphs", huge,
+         "qv7pack: font.psf: damaged font (4294967295 glyphs announced, the file ends before "
+         "them)\n"},
+        {"gzip cut", Bytes(gz.begin(), gz.begin() + gz.size() / 2),
+         "qv7pack: font.psf: gzip data cut short\n"},
+        {"gzip garbled", garbledGzip, "qv7pack: font.psf: damaged gzip data"},
+        {"neither", Bytes(5000, 0x20),
+         "qv7pack: font.psf: not a font: neither PSF1 nor PSF2, nor a raw font of 4096 bytes (it "
+         "has 5000)\n"},
+    };
+    for (const Case& c : cases) {
+        const Built b = BuildWithFont(c.file);
+        EXPECT_EQ(b.run.status, 1) << c.name;
+        EXPECT_EQ(b.run.out, "") << c.name;
+        EXPECT_EQ(b.run.err.substr(0, c.err.size()), c.err) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qv7packtest

@@ -1,0 +1,226 @@
+// qv7pack end to end: a round trip from indexed PNG files through build, check and unpack and
+// back, with the blocks read by the program's decoder and by Pillow; the command line.
+#include <gtest/gtest.h>
+
+#include "main/archive.h"
+#include "qv7pack_fixtures.h"
+#include "support.h"
+
+namespace qv7packtest {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+Bytes Shifted(const Bytes& pal8) {
+    Bytes pal6(pal8.size());
+    for (size_t i = 0; i < pal8.size(); ++i) pal6[i] = pal8[i] >> 2;
+    return pal6;
+}
+
+TEST(Qv7pack, IndexedPicturesMakeTheRoundTripExactly) {
+    TempDir dir;
+    const Sources sources = SampleSources();
+    WriteSources(dir.path(), sources);
+    const auto built = Pack(BuildArgs(), dir.path());
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.err, "");
+    EXPECT_EQ(built.out,
+              "font: font.raw: raw font\n"
+              "title: title.png: indexed, stored index for index, " +
+                  std::to_string(ShortestPcxData(sources.title.pixels)) +
+                  " of 25766 bytes of PCX data\n"
+                  "background: background.png: indexed, stored index for index, " +
+                  std::to_string(ShortestPcxData(sources.background.pixels)) +
+                  " of 270490 bytes of PCX data\n"
+                  "frames: frames: 11 pictures, 11 stored index for index, 0 mapped onto the "
+                  "title's palette\n"
+                  "palette block: the title's palette\n"
+                  "wrote qv7_inv.dat: 1006914 bytes\n");
+
+    // The blocks hold exactly the inputs.
+    const Bytes archive = ReadFile(dir / "qv7_inv.dat");
+    ASSERT_EQ(archive.size(), qv7::kArchiveBytes);
+    EXPECT_EQ(Block(archive, 0, 4096), sources.font);
+    EXPECT_EQ(Block(archive, 4096, 768), Shifted(sources.title.pal8)) << "palette block";
+    for (int k = 0; k < 11; ++k) EXPECT_EQ(FrameBlock(archive, k), sources.frames[k].pixels) << k;
+    const struct {
+        const char* name;
+        Bytes block;
+        const Indexed& source;
+    } pictures[] = {{"title", TitleBlock(archive), sources.title},
+                    {"background", BackgroundBlock(archive), sources.background}};
+    for (const auto& p : pictures) {
+        EXPECT_EQ(PcxFormFault(p.block), "") << p.name;
+        const Indexed decoded = DecodeBlock(p.block);
+        EXPECT_EQ(decoded.pixels, p.source.pixels) << p.name;
+        EXPECT_EQ(decoded.pal8, p.source.pal8) << p.name;
+        const fs::path pcx = dir / (std::string(p.name) + ".pcx");
+        testsupport::WriteFile(pcx, p.block);
+        EXPECT_EQ(PillowMismatch(pcx, p.source, dir.path()), "") << p.name;
+    }
+
+    const auto checked = Pack({"check", "qv7_inv.dat"}, dir.path());
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out,
+              "qv7_inv.dat: 1006914 bytes\n"
+              "font: 4096 bytes at 0, 256 glyphs drawn, 0 blank\n"
+              "palette block: 768 bytes at 4096, never shown\n"
+              "frames: 11 of 64000 bytes from 4864; frame 10 is never shown\n"
+              "title picture: 26663 bytes at 708864\n"
+              "title picture: header: PCX version 5, run-length encoded, 640x480, 8 bits, 1 "
+              "plane, 640 bytes per line\n"
+              "title picture: pixel data: 307200 pixels in 25766 bytes, ending right at the "
+              "marker\n"
+              "background picture: 271387 bytes at 735527\n"
+              "background picture: header: PCX version 5, run-length encoded, 640x480, 8 bits, "
+              "1 plane, 640 bytes per line\n"
+              "background picture: pixel data: 307200 pixels in 270490 bytes, ending right at "
+              "the marker\n"
+              "result: shows as meant\n");
+
+    // Unpacked, the pictures come back as they went in; the frames with the palette they show
+    // with, the title's with entry 0 white, as it already was here.
+    const auto unpacked = Pack({"unpack", "qv7_inv.dat", "out"}, dir.path());
+    ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+    EXPECT_EQ(unpacked.out,
+              "unpacked qv7_inv.dat into out: title.png, background.png, frames/frame00.png to "
+              "frame10.png, font.psf, font.png\n");
+    std::vector<std::pair<std::string, const Indexed*>> files = {
+        {"title.png", &sources.title}, {"background.png", &sources.background}};
+    for (int k = 0; k < 11; ++k) {
+        files.push_back(
+            {"frames/frame" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".png",
+             &sources.frames[k]});
+    }
+    for (const auto& [name, source] : files) {
+        const Indexed png = ReadIndexedPng(dir / "out" / name);
+        EXPECT_EQ(png.width, source->width) << name;
+        EXPECT_EQ(png.pixels, source->pixels) << name;
+        EXPECT_EQ(png.pal8, source->pal8) << name;
+        EXPECT_EQ(PillowMismatch(dir / "out" / name, *source, dir.path()), "") << name;
+    }
+
+    // What unpack wrote builds the same archive again, font.psf included.
+    const auto rebuilt =
+        Pack({"build", "-o", "again.dat", "--font", "out/font.psf", "--title", "out/title.png",
+              "--background", "out/background.png", "--frames", "out/frames"},
+             dir.path());
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+    EXPECT_EQ(rebuilt.err, "");
+    EXPECT_TRUE(ReadFile(dir / "again.dat") == archive);
+}
+
+// The glyph sheet shows glyph k in cell (k % 16, k / 16), bit 7 leftmost, set bits white.
+TEST(Qv7pack, UnpackDrawsTheGlyphSheet) {
+    TempDir dir;
+    Sources sources = SampleSources();
+    sources.font[0x41 * 16 + 3] = 0x81;  // 'A', row 3: only its outer columns
+    WriteSources(dir.path(), sources);
+    ASSERT_EQ(Pack(BuildArgs(), dir.path()).status, 0);
+    ASSERT_EQ(Pack({"unpack", "qv7_inv.dat", "out"}, dir.path()).status, 0);
+    const Indexed sheet = ReadIndexedPng(dir / "out/font.png");
+    ASSERT_EQ(sheet.width, 128);
+    ASSERT_EQ(sheet.height, 256);
+    EXPECT_EQ(Bytes(sheet.pal8.begin(), sheet.pal8.begin() + 6), (Bytes{0, 0, 0, 255, 255, 255}));
+    Bytes expected(128 * 256);
+    for (int code = 0; code < 256; ++code) {
+        for (int r = 0; r < 16; ++r) {
+            for (int b = 0; b < 8; ++b) {
+                expected[(code / 16 * 16 + r) * 128 + code % 16 * 8 + b] =
+                    (sources.font[code * 16 + r] >> (7 - b)) & 1;
+            }
+        }
+    }
+    EXPECT_EQ(sheet.pixels, expected);
+    const size_t row3OfA = size_t(4 * 16 + 3) * 128 + 1 * 8;
+    EXPECT_EQ(Bytes(sheet.pixels.begin() + row3OfA, sheet.pixels.begin() + row3OfA + 8),
+              (Bytes{1, 0, 0, 0, 0, 0, 0, 1}));
+}
+
+// Unpack replaces nothing: with one of its files already there it writes none.
+TEST(Qv7pack, UnpackLeavesExistingFilesAlone) {
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    ASSERT_EQ(Pack(BuildArgs(), dir.path()).status, 0);
+    fs::create_directories(dir / "out/frames");
+    testsupport::WriteFile(dir / "out/frames/frame07.png", std::string("mine"));
+    const auto r = Pack({"unpack", "qv7_inv.dat", "out"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "qv7pack: out/frames/frame07.png: already exists; unpack into a new or "
+              "empty folder\n");
+    EXPECT_EQ(testsupport::ReadFile(dir / "out/frames/frame07.png"), Bytes({'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(fs::exists(dir / "out/title.png"));
+
+    testsupport::WriteFile(dir / "short.dat", Bytes(1000));
+    const auto cut = Pack({"unpack", "short.dat", "fresh"}, dir.path());
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err,
+              "qv7pack: short.dat: 1000 bytes, 1005914 short of the 1006914 of an "
+              "archive; run qv7pack check on it\n");
+    EXPECT_FALSE(fs::exists(dir / "fresh"));
+}
+
+TEST(Qv7pack, CommandLine) {
+    TempDir dir;
+    const std::string usage =
+        "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames "
+        "DIR\n"
+        "                     [--palette-block FILE]\n"
+        "       qv7pack check ARCHIVE [INFOTEXT]\n"
+        "       qv7pack unpack ARCHIVE DIR\n"
+        "       qv7pack --help\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;  // before the usage
+    };
+    std::vector<std::string> noFrames = BuildArgs();
+    noFrames.resize(noFrames.size() - 2);
+    std::vector<std::string> twice = BuildArgs();
+    twice.insert(twice.end(), {"--font", "other.psf"});
+    std::vector<std::string> unknown = BuildArgs();
+    unknown.push_back("--dither");
+    const Case cases[] = {
+        {{}, "a command is needed"},
+        {{"pack"}, "unknown command pack"},
+        {{"build"}, "build: -o is missing"},
+        {noFrames, "build: --frames is missing"},
+        {twice, "build: --font given twice"},
+        {unknown, "build: unknown argument --dither"},
+        {{"build", "-o"}, "build: -o needs a value"},
+        {{"check"}, "check takes an archive and, if wanted, an info text"},
+        {{"check", "a", "b", "c"}, "check takes an archive and, if wanted, an info text"},
+        {{"unpack", "a"}, "unpack takes an archive and a folder"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Pack(c.args, dir.path());
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(r.err, "qv7pack: " + c.err + "\n" + usage);
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"build", "--help"}, {"-h"}}) {
+        const auto help = Pack(args, dir.path());
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind("qv7pack builds, checks and unpacks qv7_inv.dat", 0), 0u);
+        for (const char* topic : {"build -o OUT", "check ARCHIVE [INFOTEXT]", "unpack ARCHIVE DIR",
+                                  "--palette-block FILE", "Exit status"}) {
+            EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
+        }
+    }
+    // The joined form of an option works like the separate one.
+    WriteSources(dir.path(), SampleSources());
+    std::vector<std::string> joined = {"build",
+                                       "-o",
+                                       "a.dat",
+                                       "--font=font.raw",
+                                       "--title=title.png",
+                                       "--background=background.png",
+                                       "--frames=frames"};
+    EXPECT_EQ(Pack(joined, dir.path()).status, 0);
+}
+
+}  // namespace
+}  // namespace qv7packtest
