@@ -149,6 +149,54 @@ TEST(Qv7packBuild, TrueColourOfFewColoursIsStoredExactly) {
     }
 }
 
+// A true-colour title of few colours keeps them exactly even beside frames of many colours,
+// which get the palette's other entries.
+TEST(Qv7packBuild, TrueColourTitleStaysExactBesideFramesOfManyColours) {
+    TempDir dir;
+    Sources s = SampleSources(10);
+    for (uint8_t& v : s.title.pixels) v = uint8_t(1 + v % 100);
+    WriteSources(dir.path(), s);
+    WriteRgbPng(dir / "title.png", 640, 480, ToRgb(s.title));
+    std::vector<Bytes> frames;
+    for (int k = 0; k < 10; ++k) {
+        Bytes rgb(320 * 200 * 3);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                uint8_t* p = &rgb[(y * 320 + x) * 3];
+                p[0] = uint8_t(x * 255 / 319), p[1] = uint8_t(y * 255 / 199),
+                p[2] = uint8_t(k * 25);
+            }
+        }
+        WriteRgbPng(dir / ("frames/frame0" + std::to_string(k) + ".png"), 320, 200, rgb);
+        frames.push_back(rgb);
+    }
+    const auto r = Pack(BuildArgs(), dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("title: title.png: true colour of at most 256 colours, stored exactly"),
+              std::string::npos)
+        << r.out;
+    const Bytes archive = ReadFile(dir / "qv7_inv.dat");
+    const Indexed title = DecodeBlock(TitleBlock(archive));
+    EXPECT_TRUE(ToRgb(title) == ToRgb(s.title));
+    Indexed shown = title;
+    shown.pal8[0] = shown.pal8[1] = shown.pal8[2] = 255;
+    bool titleColour[256] = {}, frameUses[256] = {};
+    for (uint8_t v : title.pixels) titleColour[v] = true;
+    double error = 0;
+    for (int k = 0; k < 10; ++k) {
+        const Bytes block = FrameBlock(archive, k);
+        for (uint8_t v : block) frameUses[v] = true;
+        const Bytes got = ToRgb({320, 200, block, shown.pal8});
+        for (size_t i = 0; i < got.size(); ++i) error += std::abs(got[i] - frames[k][i]);
+    }
+    int extra = 0;
+    for (int e = 0; e < 256; ++e) extra += frameUses[e] && !titleColour[e];
+    EXPECT_GT(extra, 100) << "entries the frames have beside the title's colours";
+    // Over the title's 100 colours alone the frames would be off by about 55 a component.
+    EXPECT_LT(error / (10.0 * 320 * 200 * 3), 20.0);
+}
+
 // A smooth true-colour gradient of 480 colours: dithered it is noise that does not fit the
 // title block, undithered it is one colour a row.
 TEST(Qv7packBuild, TrueColourThatFitsOnlyWithLessDitheringSaysSo) {

@@ -109,24 +109,48 @@ void WarnIfZeroNotWhite(const std::string& path, const std::vector<uint8_t>& pix
          ", which shows white during the animation");
 }
 
-// Moves a white entry, or failing that an unused one made white, to index 0.
-void PlaceWhiteAtZero(Indexed& picture) {
+// Gives entry 0 the white it shows during the animation, keeping every colour of a palette of
+// `entries` entries that the picture uses: a white entry it uses moves to 0; otherwise entry 0
+// moves to a free entry, or is made white if the picture does not use it.
+void PlaceWhiteAtZero(Indexed& picture, size_t entries) {
     bool used[256] = {};
     for (uint8_t v : picture.pixels) used[v] = true;
     int slot = -1;
-    for (int e = 0; e < 256 && slot < 0; ++e) {
-        if (used[e] && IsWhite(&picture.pal8[3 * e])) slot = e;
+    for (size_t e = 0; e < entries && slot < 0; ++e) {
+        if (used[e] && IsWhite(&picture.pal8[3 * e])) slot = int(e);
     }
+    if (slot < 0 && entries < 256) slot = int(entries);
     if (slot < 0 && !used[0]) slot = 0;
     for (int e = 1; e < 256 && slot < 0; ++e) {
         if (!used[e]) slot = e;
     }
-    if (slot < 0) return;
+    if (slot < 0) return;  // 256 colours in use, none white: the warning tells
     if (slot != 0) {
         std::swap_ranges(&picture.pal8[0], &picture.pal8[3], &picture.pal8[3 * slot]);
         for (uint8_t& v : picture.pixels) v = v == 0 ? uint8_t(slot) : v == slot ? 0 : v;
     }
     if (!IsWhite(&picture.pal8[0])) picture.pal8[0] = picture.pal8[1] = picture.pal8[2] = 255;
+}
+
+// Numbers the entries of a palette the tool made so that the values below C0h, which a lone
+// pixel can be written in one byte with, go to the colours that gain most from it. Entry 0
+// stays where it is when it must.
+void OrderForShortData(Indexed& picture, int width, int height, bool keepZero) {
+    const std::vector<uint32_t> gain = PcxLiteralGain(picture.pixels.data(), width, height);
+    std::vector<int> order;
+    for (int e = keepZero ? 1 : 0; e < 256; ++e) order.push_back(e);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return gain[a] > gain[b]; });
+    uint8_t to[256];
+    to[0] = 0;
+    std::vector<uint8_t> pal8(768);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int from = order[i];
+        to[from] = uint8_t(i + (keepZero ? 1 : 0));
+        std::copy_n(&picture.pal8[3 * from], 3, &pal8[3 * to[from]]);
+    }
+    if (keepZero) std::copy_n(&picture.pal8[0], 3, &pal8[0]);
+    picture.pal8 = pal8;
+    for (uint8_t& v : picture.pixels) v = to[v];
 }
 
 // A picture that cannot be stored: what it takes, what there is, and what to change.
@@ -157,7 +181,10 @@ std::vector<uint8_t> FitPicture(const Picture& p, const char* block, uint32_t bl
         const char* names[] = {"full", "half", "no"};
         for (int i = 0; i < 3; ++i) {
             stored.pixels = quantiser->Map(levels[i], stored.pal8);
-            if (whiteAtZero) PlaceWhiteAtZero(stored);
+            const size_t entries = stored.pal8.size() / 3;
+            stored.pal8.resize(768, 0);
+            if (whiteAtZero) PlaceWhiteAtZero(stored, entries);
+            OrderForShortData(stored, p.width, p.height, whiteAtZero);
             shortest = PcxShortestData(stored.pixels.data(), p.width, p.height);
             if (quantiser->exact()) {
                 how = "true colour of at most 256 colours, stored exactly";

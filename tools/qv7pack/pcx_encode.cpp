@@ -132,6 +132,14 @@ uint32_t PcxShortestData(const uint8_t* pixels, int width, int height) {
     return uint32_t(total);
 }
 
+std::vector<uint32_t> PcxLiteralGain(const uint8_t* pixels, int width, int height) {
+    std::vector<uint32_t> gain(256, 0);
+    for (const Segment& s : Segments(pixels, width, height)) {
+        if (s.length % kLongestRun == 1) ++gain[s.value];
+    }
+    return gain;
+}
+
 bool EncodePcx(const uint8_t* pixels, int width, int height, const uint8_t* pal8,
                uint32_t fileBytes, std::vector<uint8_t>& file) {
     file.clear();

@@ -24,6 +24,10 @@ constexpr uint32_t PcxDataRoom(uint32_t fileBytes) {
 // The length of the shortest run-length data of this form for `width` x `height` pixels.
 uint32_t PcxShortestData(const uint8_t* pixels, int width, int height);
 
+// For each of the 256 values, how many bytes the shortest data would be shorter if the value
+// were below C0h (a lone pixel of it, or one left over from runs of 63, could be a literal).
+std::vector<uint32_t> PcxLiteralGain(const uint8_t* pixels, int width, int height);
+
 // Writes into `file` the PCX file image of exactly `fileBytes` bytes holding the pixels and the
 // palette `pal8` (768 bytes, 8-bit components, stored as given). `width` must be even. Returns
 // false, leaving `file` empty, when the data cannot be brought to the room: the shortest data

@@ -27,14 +27,16 @@ class Quantiser {
     // True when the palette holds every colour exactly.
     bool exact() const { return exact_; }
 
-    // The picture's pixels as indices into `pal8` (written with 768 bytes, 8-bit components,
-    // the unused entries 0), with Floyd-Steinberg dithering of strength `dithering` (0 to 1).
+    // The picture's pixels as indices into `pal8`, which gets the palette's entries (at most
+    // 256, 3 bytes each, 8-bit components), with Floyd-Steinberg dithering of strength
+    // `dithering` (0 to 1) when the palette is not exact.
     std::vector<uint8_t> Map(float dithering, std::vector<uint8_t>& pal8);
 
   private:
     const Picture& picture_;
     bool exact_ = false;
-    std::vector<uint8_t> exactPal8_;
+    std::vector<uint8_t> exactPal8_;  // 768 bytes, the first entries_ of them in use
+    size_t entries_ = 0;
     std::vector<uint8_t> exactPixels_;
     liq_attr* attr_ = nullptr;
     liq_image* image_ = nullptr;
