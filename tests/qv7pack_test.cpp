@@ -162,6 +162,26 @@ TEST(Qv7pack, UnpackLeavesExistingFilesAlone) {
     EXPECT_FALSE(fs::exists(dir / "fresh"));
 }
 
+// A picture whose data runs out is written as the program shows it, and the tool says so.
+TEST(Qv7pack, UnpackTellsOfDamagedPictures) {
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    ASSERT_EQ(Pack(BuildArgs(), dir.path()).status, 0);
+    Bytes archive = ReadFile(dir / "qv7_inv.dat");
+    const uint32_t marker = qv7::kTitleOffset + qv7::kTitleBlockBytes - 769;
+    std::fill(archive.begin() + qv7::kTitleOffset + 128, archive.begin() + marker, 0x21);
+    testsupport::WriteFile(dir / "damaged.dat", archive);
+    const auto r = Pack({"unpack", "damaged.dat", "out"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "qv7pack: warning: damaged.dat: the title picture's pixel data runs out "
+              "after 25766 of 307200 pixels; the rest is written as colour 0, as the "
+              "program shows it\n");
+    Bytes expected(640 * 480, 0);
+    std::fill(expected.begin(), expected.begin() + 25766, 0x21);
+    EXPECT_TRUE(ReadIndexedPng(dir / "out/title.png").pixels == expected);
+}
+
 TEST(Qv7pack, CommandLine) {
     TempDir dir;
     const std::string usage =

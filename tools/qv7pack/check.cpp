@@ -9,6 +9,7 @@
 #include "image/pcx.h"
 #include "infotext.h"
 #include "main/archive.h"
+#include "pcx_scan.h"
 #include "picture.h"
 #include "report.h"
 
@@ -16,7 +17,6 @@ namespace qv7pack {
 
 namespace {
 
-constexpr uint32_t kPixels = 640 * 480;
 constexpr uint64_t kMaxArchiveFileBytes = 64 << 20;
 constexpr uint64_t kMaxInfoFileBytes = 256 << 20;
 
@@ -66,36 +66,6 @@ void CheckFont(const uint8_t* font, Report& report) {
     }
 }
 
-// The run-length data as the program's decoder takes it: from byte 128 up to the marker at
-// length - 769, until 307,200 pixels are made.
-struct Scan {
-    uint32_t pixels = 0;
-    uint32_t end = 0;  // offset just behind the code that made the last pixel
-    uint32_t zeroRuns = 0;
-    uint32_t crossingRuns = 0;
-};
-
-Scan ScanPixelData(const uint8_t* file, uint32_t length) {
-    Scan scan;
-    const uint32_t dataEnd = length - 769;
-    uint32_t in = 128;
-    while (scan.pixels < kPixels && in < dataEnd) {
-        const uint8_t code = file[in++];
-        if (code < 0xC0) {
-            ++scan.pixels;
-            continue;
-        }
-        if (in >= dataEnd) break;
-        ++in;
-        const uint32_t count = code & 0x3F;
-        if (count == 0) ++scan.zeroRuns;
-        if (count > 0 && scan.pixels % 640 + count > 640) ++scan.crossingRuns;
-        scan.pixels += std::min(count, kPixels - scan.pixels);
-    }
-    scan.end = in;
-    return scan;
-}
-
 void CheckHeader(const char* name, const uint8_t* file, Report& report) {
     struct Field {
         const char* what;
@@ -143,18 +113,18 @@ void CheckPicture(const Block& block, const uint8_t* file, Report& report,
                                        ", not the marker 0Ch: the block is not a PCX file of " +
                                        "exactly " + std::to_string(block.size) + " bytes");
     }
-    const Scan scan = ScanPixelData(file, block.size);
-    if (scan.pixels < kPixels) {
+    const PcxScan scan = ScanPcxData(file, block.size);
+    if (scan.pixels < kPicturePixels) {
         report.Problem(block.name, "the pixel data runs out at the marker after " +
                                        std::to_string(scan.pixels) + " of " +
-                                       std::to_string(kPixels) +
+                                       std::to_string(kPicturePixels) +
                                        " pixels; the rest shows as colour 0");
     } else if (scan.end == markerAt) {
-        report.Line(block.name, "pixel data: " + std::to_string(kPixels) + " pixels in " +
+        report.Line(block.name, "pixel data: " + std::to_string(kPicturePixels) + " pixels in " +
                                     std::to_string(scan.end - 128) +
                                     " bytes, ending right at the marker");
     } else {
-        report.Line(block.name, "pixel data: " + std::to_string(kPixels) + " pixels in " +
+        report.Line(block.name, "pixel data: " + std::to_string(kPicturePixels) + " pixels in " +
                                     std::to_string(scan.end - 128) + " bytes");
         report.Warning(block.name, Count(markerAt - scan.end, "byte") + " between the " +
                                        "pixel data and the marker; readers that take the " +
@@ -169,7 +139,7 @@ void CheckPicture(const Block& block, const uint8_t* file, Report& report,
                                        "of a scan line; the program draws them, some other " +
                                        "readers do not");
     }
-    pixels.resize(kPixels);
+    pixels.resize(kPicturePixels);
     std::vector<uint8_t> pal6(768);
     qv7::DecodePcx(file, int32_t(block.size), pixels.data(), pal6.data());
     pal8.assign(file + block.size - 768, file + block.size);

@@ -9,6 +9,7 @@
 #include "font_write.h"
 #include "image/pcx.h"
 #include "main/archive.h"
+#include "pcx_scan.h"
 #include "png_io.h"
 
 namespace qv7pack {
@@ -17,17 +18,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kPixels = 640 * 480;
-
 struct Output {
     std::string name;  // relative to the folder
     std::vector<uint8_t> bytes;
 };
 
-// Decodes a picture block; the palette comes from its last 768 bytes, as stored.
-void DecodePicture(const uint8_t* block, uint32_t size, std::vector<uint8_t>& pixels,
-                   std::vector<uint8_t>& pal8) {
-    pixels.resize(kPixels);
+// Decodes a picture block; the palette comes from its last 768 bytes, as stored. Damage is
+// told, and the picture written as the program would show it.
+void DecodePicture(const std::string& archivePath, const char* name, const uint8_t* block,
+                   uint32_t size, std::vector<uint8_t>& pixels, std::vector<uint8_t>& pal8) {
+    const PcxScan scan = ScanPcxData(block, size);
+    if (scan.pixels < kPicturePixels) {
+        Warn(archivePath + ": the " + name + "'s pixel data runs out after " +
+             std::to_string(scan.pixels) + " of " + std::to_string(kPicturePixels) +
+             " pixels; the rest is written as colour 0, as the program shows it");
+    }
+    pixels.resize(kPicturePixels);
     std::vector<uint8_t> pal6(768);
     qv7::DecodePcx(block, int32_t(size), pixels.data(), pal6.data());
     pal8.assign(block + size - 768, block + size);
@@ -45,13 +51,15 @@ void Unpack(const std::string& archivePath, const std::string& folder) {
     const uint8_t* data = archive.data();
 
     std::vector<Output> outputs;
-    std::vector<uint8_t> titlePixels, titlePal8, backPixels, backPal8;
-    DecodePicture(data + qv7::kTitleOffset, qv7::kTitleBlockBytes, titlePixels, titlePal8);
-    DecodePicture(data + qv7::kBackgroundOffset, qv7::kBackgroundBlockBytes, backPixels, backPal8);
+    std::vector<uint8_t> titlePixels, titlePal8, backPicturePixels, backPal8;
+    DecodePicture(archivePath, "title picture", data + qv7::kTitleOffset, qv7::kTitleBlockBytes,
+                  titlePixels, titlePal8);
+    DecodePicture(archivePath, "background picture", data + qv7::kBackgroundOffset,
+                  qv7::kBackgroundBlockBytes, backPicturePixels, backPal8);
     outputs.push_back(
         {"title.png", EncodeIndexedPng(titlePixels.data(), 640, 480, titlePal8.data())});
     outputs.push_back(
-        {"background.png", EncodeIndexedPng(backPixels.data(), 640, 480, backPal8.data())});
+        {"background.png", EncodeIndexedPng(backPicturePixels.data(), 640, 480, backPal8.data())});
     std::vector<uint8_t> shown = titlePal8;
     shown[0] = shown[1] = shown[2] = 255;
     for (uint32_t k = 0; k < qv7::kFrameBlockCount; ++k) {
