@@ -2,6 +2,7 @@
 #include "build.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -80,7 +81,7 @@ std::vector<std::string> FrameFiles(const std::string& folder) {
         const std::string name = entry.path().filename().string();
         std::string ext = entry.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](char c) { return char(tolower(c)); });
+                       [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
         if (name[0] == '.' || (ext != ".png" && ext != ".pcx")) continue;
         if (!entry.is_regular_file(error)) continue;
         names.push_back(name);

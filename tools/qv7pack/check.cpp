@@ -42,9 +42,10 @@ uint16_t Word(const uint8_t* p) {
 }
 
 struct Block {
-    const char* name;
+    std::string name;
     uint32_t offset;
     uint32_t size;
+    int kind;
 };
 
 void CheckFont(const uint8_t* font, Report& report) {
@@ -66,7 +67,7 @@ void CheckFont(const uint8_t* font, Report& report) {
     }
 }
 
-void CheckHeader(const char* name, const uint8_t* file, Report& report) {
+void CheckHeader(const std::string& name, const uint8_t* file, Report& report) {
     struct Field {
         const char* what;
         int value;
@@ -146,8 +147,8 @@ void CheckPicture(const Block& block, const uint8_t* file, Report& report,
 }
 
 // Colour 0 shows white from the first frame on.
-void CheckWhite(const char* name, const std::vector<uint8_t>& pixels, const uint8_t* titlePal8,
-                Report& report) {
+void CheckWhite(const std::string& name, const std::vector<uint8_t>& pixels,
+                const uint8_t* titlePal8, Report& report) {
     size_t n = 0;
     for (uint8_t v : pixels) n += v == 0;
     if (n == 0 || IsWhite(titlePal8)) return;
@@ -163,24 +164,19 @@ bool Check(const std::string& archivePath, const std::string& infoTextPath) {
     if (!infoTextPath.empty()) info = ReadWholeFile(infoTextPath, kMaxInfoFileBytes);
     Report report;
 
-    const Block blocks[] = {
-        {"font", qv7::kFontOffset, qv7::kFontBlockBytes},
-        {"palette block", qv7::kPaletteBlockOffset, qv7::kPaletteBlockBytes},
-        {"frame 0", qv7::kFramesOffset, qv7::kFrameBlockBytes},
-        {"frame 1", qv7::kFramesOffset + 1 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"frame 2", qv7::kFramesOffset + 2 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"frame 3", qv7::kFramesOffset + 3 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"frame 4", qv7::kFramesOffset + 4 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"frame 5", qv7::kFramesOffset + 5 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"frame 6", qv7::kFramesOffset + 6 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"frame 7", qv7::kFramesOffset + 7 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"frame 8", qv7::kFramesOffset + 8 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"frame 9", qv7::kFramesOffset + 9 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"frame 10", qv7::kFramesOffset + 10 * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes},
-        {"title picture", qv7::kTitleOffset, qv7::kTitleBlockBytes},
-        {"background picture", qv7::kBackgroundOffset, qv7::kBackgroundBlockBytes},
-    };
-    constexpr int kFirstFrame = 2, kTitle = 13, kBackground = 14;
+    // The blocks in the order the program reads them.
+    enum Kind { kFont, kPaletteBlock, kFrame, kTitle, kBackground };
+    std::vector<Block> blocks = {
+        {"font", qv7::kFontOffset, qv7::kFontBlockBytes, kFont},
+        {"palette block", qv7::kPaletteBlockOffset, qv7::kPaletteBlockBytes, kPaletteBlock}};
+    for (uint32_t k = 0; k < qv7::kFrameBlockCount; ++k) {
+        blocks.push_back({"frame " + std::to_string(k),
+                          qv7::kFramesOffset + k * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes,
+                          kFrame});
+    }
+    blocks.push_back({"title picture", qv7::kTitleOffset, qv7::kTitleBlockBytes, kTitle});
+    blocks.push_back(
+        {"background picture", qv7::kBackgroundOffset, qv7::kBackgroundBlockBytes, kBackground});
 
     const uint64_t size = archive.size();
     if (size < qv7::kArchiveBytes) {
@@ -199,8 +195,7 @@ bool Check(const std::string& archivePath, const std::string& infoTextPath) {
     const uint8_t* data = archive.data();
     const uint8_t* font = nullptr;
     std::vector<uint8_t> titlePixels, titlePal8, backgroundPixels, backgroundPal8;
-    for (int b = 0; b < 15; ++b) {
-        const Block& block = blocks[b];
+    for (const Block& block : blocks) {
         if (size < uint64_t(block.offset) + block.size) {
             const uint64_t present = size > block.offset ? size - block.offset : 0;
             report.Problem(block.name, "cut short: " + std::to_string(present) + " of " +
@@ -210,24 +205,32 @@ bool Check(const std::string& archivePath, const std::string& infoTextPath) {
             break;
         }
         const uint8_t* at = data + block.offset;
-        if (b == 0) {
-            font = at;
-            CheckFont(font, report);
-        } else if (b == 1) {
-            report.Line(block.name, "768 bytes at 4096, never shown");
-        } else if (b == kFirstFrame) {
-            report.Line("frames", "11 of 64000 bytes from 4864; frame 10 is never shown");
-        } else if (b == kTitle) {
-            CheckPicture(block, at, report, titlePixels, titlePal8);
-            CheckWhite(block.name, titlePixels, titlePal8.data(), report);
-            for (int k = 0; k < 10; ++k) {
-                const uint8_t* frame = data + blocks[kFirstFrame + k].offset;
-                CheckWhite(blocks[kFirstFrame + k].name,
-                           std::vector<uint8_t>(frame, frame + qv7::kFrameBlockBytes),
-                           titlePal8.data(), report);
-            }
-        } else if (b == kBackground) {
-            CheckPicture(block, at, report, backgroundPixels, backgroundPal8);
+        switch (block.kind) {
+            case kFont:
+                font = at;
+                CheckFont(font, report);
+                break;
+            case kPaletteBlock:
+                report.Line(block.name, "768 bytes at 4096, never shown");
+                break;
+            case kFrame:
+                if (block.offset == qv7::kFramesOffset) {
+                    report.Line("frames", "11 of 64000 bytes from 4864; frame 10 is never shown");
+                }
+                break;
+            case kTitle:
+                CheckPicture(block, at, report, titlePixels, titlePal8);
+                CheckWhite(block.name, titlePixels, titlePal8.data(), report);
+                for (uint32_t k = 0; k < 10; ++k) {
+                    const uint8_t* frame = data + qv7::kFramesOffset + k * qv7::kFrameBlockBytes;
+                    CheckWhite("frame " + std::to_string(k),
+                               std::vector<uint8_t>(frame, frame + qv7::kFrameBlockBytes),
+                               titlePal8.data(), report);
+                }
+                break;
+            case kBackground:
+                CheckPicture(block, at, report, backgroundPixels, backgroundPal8);
+                break;
         }
     }
 
