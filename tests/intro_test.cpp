@@ -6,53 +6,25 @@
 #include <utility>
 #include <vector>
 
+#include "dumps.h"
 #include "support.h"
 
 using testsupport::ArchiveParts;
+using testsupport::Dump;
+using testsupport::kCredits;
+using testsupport::kDacBytes;
+using testsupport::kPictureBytes;
+using testsupport::DumpName;
+using testsupport::ReadDump;
 using testsupport::RunResult;
+using testsupport::SamePicture;
 using testsupport::TempDir;
 
 namespace {
 
-constexpr size_t kPictureBytes = 640 * 480;
-constexpr size_t kDacBytes = 768;
 constexpr int kWindowX = 299, kWindowY = 133;
 
-const std::string kCredits = "Code&Gfx by VRENK/Qmt\n\rSee ya at Thursday 27th of june...\n\r";
 
-// The file of the dump at retrace n.
-std::string DumpName(int n) {
-    return std::string("d").append(std::to_string(n));
-}
-
-struct Dump {
-    std::vector<uint8_t> pixels, dac;
-};
-
-Dump ReadDump(const std::filesystem::path& file) {
-    const std::vector<uint8_t> bytes = testsupport::ReadFile(file);
-    EXPECT_EQ(bytes.size(), kPictureBytes + kDacBytes) << file;
-    Dump d;
-    d.pixels.assign(bytes.begin(), bytes.begin() + std::min(bytes.size(), kPictureBytes));
-    if (bytes.size() > kPictureBytes) d.dac.assign(bytes.begin() + kPictureBytes, bytes.end());
-    return d;
-}
-
-// Names the first differing pixel and how many differ, rather than printing 307,200 bytes.
-testing::AssertionResult SamePicture(const std::vector<uint8_t>& got,
-                                     const std::vector<uint8_t>& want) {
-    if (got.size() != want.size())
-        return testing::AssertionFailure() << "size " << got.size() << ", want " << want.size();
-    size_t first = got.size(), count = 0;
-    for (size_t i = 0; i < got.size(); ++i) {
-        if (got[i] == want[i]) continue;
-        if (count++ == 0) first = i;
-    }
-    if (count == 0) return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << count << " pixels differ, first at (" << first % 640 << ", " << first / 640
-           << "): " << int(got[first]) << ", want " << int(want[first]);
-}
 
 std::vector<uint8_t> Dac6(const std::vector<uint8_t>& pal8) {
     std::vector<uint8_t> dac(pal8.size());
