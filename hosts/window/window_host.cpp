@@ -102,9 +102,11 @@ bool WindowHost::OpenDisplay() {
     return true;
 }
 
+// After another client destroyed the window, the process's exit closes the connection to the X
+// server in place of SDL_Quit.
 void WindowHost::Close() {
     CloseWindow();
-    if (videoOpen_) SDL_Quit();
+    if (videoOpen_ && !X11WindowEverLost()) SDL_Quit();
     videoOpen_ = false;
 }
 
@@ -178,10 +180,8 @@ void WindowHost::OpenWindow() {
     GuardX11Window(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) Fail("cannot draw in the window");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kWidth, kHeight);
+    texture_ = CreatePictureTexture(renderer_);
     if (!texture_) Fail("cannot make the window's picture");
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     presenter_.Forget();
     SDL_StopTextInput();
     int w = 0, h = 0;

@@ -11,16 +11,18 @@ Display* server = nullptr;
 Window watched = 0;
 int glxRequests = -1;  // the major opcode of the GLX extension's requests
 bool lost = false;
+bool everLost = false;
 int (*previous)(Display*, XErrorEvent*) = nullptr;
 
 // Errors about the watched window, about any window or drawable, or from GLX requests (GL
-// drivers draw on drawables of their own) mean the window is gone; any other error goes to the
-// old handler.
+// drivers draw on drawables of their own) mean the window is gone. Once it is, every error is
+// taken as what follows from that (GL drivers then free resources that went with it). Any other
+// error goes to the old handler.
 int OnXError(Display* display, XErrorEvent* error) {
     const bool ours = error->resourceid == watched || error->error_code == BadWindow ||
                       error->error_code == BadDrawable || error->request_code == glxRequests;
-    if (watched && ours) {
-        lost = true;
+    if (watched && (ours || lost)) {
+        lost = everLost = true;
         return 0;
     }
     return previous ? previous(display, error) : 0;
@@ -42,6 +44,10 @@ void GuardX11Window(SDL_Window* window) {
 
 bool X11WindowLost() {
     return lost;
+}
+
+bool X11WindowEverLost() {
+    return everLost;
 }
 
 void ForgetX11WindowLost() {

@@ -14,6 +14,10 @@ void GuardX11Window(SDL_Window* window);
 // True once the X server has reported the watched window as no longer there.
 bool X11WindowLost();
 
+// True once any watched window was lost: SDL_Quit would then trip over X errors that Xlib's
+// default handler, which SDL puts back at its very end, makes fatal.
+bool X11WindowEverLost();
+
 // Our own window has been destroyed: its errors are collected, and the next window starts with
 // a clean slate. Later errors about the old one are still swallowed.
 void ForgetX11WindowLost();
