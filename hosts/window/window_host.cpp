@@ -168,20 +168,23 @@ bool WindowHost::Ending() {
     return ending_;
 }
 
+// The window is shown only once its renderer exists: SDL may recreate it for GL, and the one
+// that appears is then the one that stays.
 void WindowHost::OpenWindow() {
     int scale = 1;
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
         scale = std::max(1, std::min(desktop.w / kWidth, desktop.h / kHeight));
-    window_ =
-        SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
-                         kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kWidth * scale, kHeight * scale,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) Fail("cannot open a window");
-    GuardX11Window(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) Fail("cannot draw in the window");
     texture_ = CreatePictureTexture(renderer_);
     if (!texture_) Fail("cannot make the window's picture");
+    GuardX11Window(window_);
+    SDL_ShowWindow(window_);
     presenter_.Forget();
     SDL_StopTextInput();
     int w = 0, h = 0;

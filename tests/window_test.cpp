@@ -1,0 +1,601 @@
+// End-to-end runs of qv7inv against a real X server (Xvfb, started here on a free display): the
+// window at the mode set, its picture against the headless host's dumps of the same scene, keys
+// typed with xdotool, closing the window and Ctrl-C, and a run with no display at all.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+const std::string kCredits =
+    "Code&Gfx by VRENK/Qmt\n\r"
+    "See ya at Thursday 27th of june...\n\r";
+
+bool Installed(const char* tool) {
+    return access(tool, X_OK) == 0;
+}
+
+// This process's environment without any way to a display, and with the "NAME=value" entries
+// of `extra` in place of any it had.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> names = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="};
+    for (const std::string& e : extra) names.push_back(e.substr(0, e.find('=') + 1));
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& name : names) replaced = replaced || entry.rfind(name, 0) == 0;
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+// A process running in the background, its standard output and error going to files.
+class Process {
+  public:
+    Process(const std::vector<std::string>& argv, const fs::path& cwd,
+            const std::vector<std::string>& env, const fs::path& out, const fs::path& err,
+            int fd3 = -1) {
+        std::vector<std::string> envCopy = env;
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (std::string& e : envCopy) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            if (fd3 >= 0) dup2(fd3, 3);
+            if (chdir(cwd.c_str()) != 0) _exit(126);
+            execve(args[0], args.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~Process() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void Signal(int signal) const { kill(pid_, signal); }
+
+    // Waits for the end; false if the process still runs after `timeout`.
+    bool Wait(std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (!ended_) {
+            int raw = 0;
+            if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+                ended_ = true;
+                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            } else if (Clock::now() > deadline) {
+                return false;
+            } else {
+                std::this_thread::sleep_for(5ms);
+            }
+        }
+        return true;
+    }
+    int status() const { return status_; }
+
+    // True while `signal` is still pending, not yet taken by the process.
+    bool Pending(int signal) const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0) {
+                if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))) return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int status_ = -1;
+};
+
+std::string Text(const fs::path& file) {
+    const auto bytes = testsupport::ReadFile(file);
+    return {bytes.begin(), bytes.end()};
+}
+
+// A screenshot: width x height pixels of red, green and blue.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+// An XWD file of a 32-bit TrueColor window, as xwd writes it.
+bool ParseXwd(const std::string& data, Image& image) {
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(data[at])) << 24 | uint32_t(uint8_t(data[at + 1])) << 16 |
+               uint32_t(uint8_t(data[at + 2])) << 8 | uint32_t(uint8_t(data[at + 3]));
+    };
+    if (data.size() < 100 || u32(4) != 7 || u32(8) != 2 || u32(44) != 32) return false;
+    const uint32_t headerSize = u32(0), width = u32(16), height = u32(20);
+    const bool lsbFirst = u32(28) == 0;
+    const uint32_t bytesPerLine = u32(48), masks[3] = {u32(56), u32(60), u32(64)};
+    const size_t pixels = size_t(headerSize) + size_t(u32(76)) * 12;
+    if (data.size() < pixels + size_t(height) * bytesPerLine) return false;
+    image.width = int(width);
+    image.height = int(height);
+    image.rgb.resize(size_t(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(data.data()) + pixels +
+                               size_t(y) * bytesPerLine + x * 4;
+            const uint32_t v = lsbFirst ? (p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
+                                        : (uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+            for (int c = 0; c < 3; ++c)
+                image.rgb[(size_t(y) * width + x) * 3 + c] =
+                    uint8_t((v & masks[c]) >> __builtin_ctz(masks[c]));
+        }
+    }
+    return true;
+}
+
+// A headless dump: the 307,200 visible indices and the 768 DAC bytes.
+struct Dump {
+    std::vector<uint8_t> bytes;
+    uint8_t Colour(int x, int y, int c) const {
+        const uint8_t v = bytes[307200 + bytes[size_t(y) * 640 + x] * 3 + c];
+        return uint8_t(v << 2 | v >> 4);
+    }
+};
+
+struct Rect {
+    int x, y, w, h;
+    bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+const Rect kAnimationWindow = {299, 133, 320, 200};
+
+// How far a screenshot is from a dump shown in `picture` (screenshot pixels) with black around
+// it: the number of pixels that differ. Pixels whose centre falls within a fifth of a source
+// pixel's edge are left out, so that any scale can be checked; those that remain tell nearest
+// sampling from blending. Source pixels within `masked` are left out too.
+int Mismatches(const Image& shot, const Dump& dump, const Rect& picture, const Rect* masked) {
+    int bad = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const uint8_t* p = shot.At(x, y);
+            if (!picture.Contains(x, y)) {
+                bad += p[0] || p[1] || p[2];
+                continue;
+            }
+            const double sx = (x - picture.x + 0.5) * 640 / picture.w;
+            const double sy = (y - picture.y + 0.5) * 480 / picture.h;
+            const double fx = sx - int(sx), fy = sy - int(sy);
+            if (fx < 0.2 || fx > 0.8 || fy < 0.2 || fy > 0.8) continue;
+            if (masked && masked->Contains(int(sx), int(sy))) continue;
+            for (int c = 0; c < 3; ++c) {
+                if (p[c] != dump.Colour(int(sx), int(sy), c)) {
+                    ++bad;
+                    break;
+                }
+            }
+        }
+    }
+    return bad;
+}
+
+// An X server of our own on a free display number, and the tools that talk to it.
+class XServer {
+  public:
+    // Display numbers are drawn at random from a wide range rather than taken as the first free
+    // one: tests run in parallel, and a number that a server is just giving up could otherwise
+    // go to the next one while clients still reach the old. -noreset: by default the server
+    // resets whenever its last client leaves (each xdotool call), and turns away whoever
+    // connects meanwhile.
+    explicit XServer(const std::string& screen) {
+        std::random_device seed;
+        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
+            const std::string number = std::to_string(1000 + seed() % 30000);
+            int fds[2];
+            if (pipe(fds) != 0) return;
+            server_ = std::make_unique<Process>(
+                std::vector<std::string>{"/usr/bin/Xvfb", ":" + number, "-displayfd", "3",
+                                         "-screen", "0", screen + "x24", "-nolisten", "tcp",
+                                         "-noreset"},
+                "/", EnvironmentWith({}), dir_ / "xvfb.out", dir_ / "xvfb.err", fds[1]);
+            close(fds[1]);
+            std::string ready;  // the server writes its number once it takes connections
+            pollfd p = {fds[0], POLLIN, 0};
+            char c = 0;
+            while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') ready += c;
+            close(fds[0]);
+            if (ready == number) display_ = ":" + number;
+        }
+    }
+    ~XServer() {
+        wm_.reset();
+        if (server_) {
+            server_->Signal(SIGTERM);
+            server_->Wait(5s);
+        }
+    }
+
+    bool Ready() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+
+    RunResult Tool(const std::vector<std::string>& argv) const {
+        return testsupport::Run(argv, dir_.path(), {"DISPLAY=" + display_});
+    }
+
+    // A window manager (openbox), for what only one can do: fullscreen, wmctrl.
+    bool StartWindowManager() {
+        if (!Installed("/usr/bin/openbox")) return false;
+        wm_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"}, "/",
+                                        EnvironmentWith({"DISPLAY=" + display_}), dir_ / "wm.out",
+                                        dir_ / "wm.err");
+        const auto deadline = Clock::now() + 10s;
+        while (Clock::now() < deadline) {
+            if (Tool({"/usr/bin/wmctrl", "-m"}).status == 0) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+  private:
+    TempDir dir_;
+    std::unique_ptr<Process> server_, wm_;
+    std::string display_;
+};
+
+// Sends WM_DELETE_WINDOW to a window, as a window manager does when its close button is pressed.
+const char* const kDeleteWindowScript = R"(
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.POINTER(XEvent)]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+e = XEvent()
+e.xclient.type = 33
+e.xclient.window = int(sys.argv[1])
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, e.xclient.window, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+)";
+
+// An info text of 60 lines, enough to scroll.
+std::string InfoText() {
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "Line " + std::to_string(i) + " of the party's info text\r\n";
+    return text;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+#ifndef QV7INV
+        GTEST_SKIP() << "qv7inv is not built";
+#endif
+        if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool") ||
+            !Installed("/usr/bin/xwd"))
+            GTEST_SKIP() << "Xvfb, xdotool and xwd are needed";
+        testsupport::WriteFile(data_ / "qv7_inv.dat",
+                               testsupport::BuildArchive(testsupport::SampleArchive()));
+        testsupport::WriteFile(data_ / "qv7_inf.dat", InfoText());
+    }
+
+    void StartServer(const std::string& screen = "1280x1024") {
+        server_ = std::make_unique<XServer>(screen);
+        ASSERT_TRUE(server_->Ready()) << "Xvfb did not start";
+    }
+
+    // Starts qv7inv and waits for its window to appear. Under AddressSanitizer its leak check is
+    // off: what it finds at the end of a window run is Mesa's and libdbus's, loaded by SDL.
+    void Launch() {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions =
+            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+#ifdef QV7INV
+        program_ = std::make_unique<Process>(
+            std::vector<std::string>{QV7INV}, data_.path(),
+            EnvironmentWith({"DISPLAY=" + server_->display(), asanOptions}), data_ / "out.txt",
+            data_ / "err.txt");
+#endif
+        const auto deadline = Clock::now() + 20s;
+        while (window_.empty() && Clock::now() < deadline) {
+            // SDL also makes a short-lived window of its own while it sets up GL: not that one.
+            const RunResult r =
+                server_->Tool({"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--pid",
+                               std::to_string(program_->pid()), "--name", "^qv7inv$"});
+            std::istringstream(r.out) >> window_;
+            if (window_.empty()) std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_FALSE(window_.empty()) << "no window appeared; the X server's windows:\n"
+                                      << server_->Tool({"/usr/bin/xwininfo", "-root", "-tree"}).out
+                                      << "stderr: " << Text(data_ / "err.txt");
+    }
+
+    Rect ClientArea() const {
+        const RunResult r =
+            server_->Tool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window_});
+        Rect area = {0, 0, 0, 0};
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) area.w = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) area.h = std::stoi(line.substr(7));
+        }
+        return area;
+    }
+
+    Image Screenshot() const {
+        Image image;
+        ParseXwd(server_->Tool({"/usr/bin/xwd", "-silent", "-id", window_}).out, image);
+        return image;
+    }
+
+    // The headless host's picture at retrace `at` after the keys `keys`.
+    Dump HeadlessDump(const std::string& keys, int at) const {
+        const std::string escs =
+            std::to_string(at + 1) + ":Esc," + std::to_string(at + 30) + ":Esc";
+        std::vector<std::string> args = {testsupport::HeadlessPath(), "--dump",
+                                         std::to_string(at) + ":scene.dump", "--keys",
+                                         keys.empty() ? escs : keys + "," + escs};
+        const RunResult r = testsupport::Run(args, data_.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return {testsupport::ReadFile(data_ / "scene.dump")};
+    }
+
+    // Takes screenshots until one shows `dump` (the whole client area being the picture), or
+    // 20 seconds have passed; the mismatches of the last one.
+    int ShowsEventually(const Dump& dump, const Rect* masked) const {
+        int bad = -1;
+        const auto deadline = Clock::now() + 20s;
+        do {
+            const Image shot = Screenshot();
+            if (shot.width == 0) continue;
+            bad = Mismatches(shot, dump, {0, 0, shot.width, shot.height}, masked);
+            if (bad == 0) break;
+            std::this_thread::sleep_for(50ms);
+        } while (Clock::now() < deadline);
+        return bad;
+    }
+
+    void Keys(const std::vector<std::string>& keys) const {
+        server_->Tool({"/usr/bin/xdotool", "windowfocus", "--sync", window_});
+        std::vector<std::string> args = {"/usr/bin/xdotool", "key", "--delay", "60"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        server_->Tool(args);
+    }
+
+    // Presses Esc every quarter of a second until the run ends (the intro drops the keys that
+    // wait when it ends, so one press may not be enough to end the viewer too); its status.
+    int EndWithEsc() {
+        const auto deadline = Clock::now() + 20s;
+        while (!program_->Wait(250ms) && Clock::now() < deadline) Keys({"Escape"});
+        return Finish();
+    }
+
+    // Waits for the run to end; its status.
+    int Finish() {
+        if (!program_->Wait(30s)) return -1;
+        out_ = Text(data_ / "out.txt");
+        err_ = Text(data_ / "err.txt");
+        return program_->status();
+    }
+
+    bool WindowGone() const {
+        return server_
+            ->Tool({"/usr/bin/xdotool", "search", "--pid", std::to_string(program_->pid())})
+            .out.empty();
+    }
+
+    TempDir data_;
+    std::unique_ptr<XServer> server_;
+    std::unique_ptr<Process> program_;
+    std::string window_;
+    std::string out_, err_;
+};
+
+TEST_F(WindowTest, OpensAtTheLargestIntegerScaleThatFitsTheDesktop) {
+    struct Case {
+        const char* screen;
+        int width, height;
+    };
+    const Case cases[] = {{"800x600", 640, 480},
+                          {"1280x1024", 1280, 960},
+                          {"1900x1440", 1280, 960},
+                          {"2000x1500", 1920, 1440}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        StartServer(c.screen);
+        window_.clear();
+        Launch();
+        const Rect area = ClientArea();
+        EXPECT_EQ(area.w, c.width);
+        EXPECT_EQ(area.h, c.height);
+        EXPECT_EQ(EndWithEsc(), 0);
+        EXPECT_EQ(out_, kCredits);
+    }
+}
+
+TEST_F(WindowTest, ShowsTheTitlePictureAsTheHeadlessHostDoes) {
+    const Dump title = HeadlessDump("", 120);
+    StartServer();
+    Launch();
+    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
+    EXPECT_EQ(EndWithEsc(), 0);
+    EXPECT_EQ(out_, kCredits);
+}
+
+TEST_F(WindowTest, AKeyEndsTheIntroScrollKeysMoveTheTextAndEscEnds) {
+    const Dump viewer = HeadlessDump("60:Space", 200);
+    const Dump scrolled = HeadlessDump("60:Space,200:Down,210:Down,220:PgDn,230:Up", 300);
+    ASSERT_NE(viewer.bytes, scrolled.bytes);
+    StartServer();
+    Launch();
+    Keys({"space"});
+    EXPECT_EQ(ShowsEventually(viewer, nullptr), 0);
+    Keys({"Down", "Down", "Page_Down", "Up"});
+    EXPECT_EQ(ShowsEventually(scrolled, nullptr), 0);
+    Keys({"Escape"});
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, kCredits);
+    EXPECT_EQ(err_, "");
+    EXPECT_TRUE(WindowGone());
+}
+
+TEST_F(WindowTest, ResizedTheWindowKeepsTheAspectWithBlackBordersAndSharpPixels) {
+    const Dump viewer = HeadlessDump("60:Space", 200);
+    StartServer();
+    Launch();
+    Keys({"space"});
+    ASSERT_EQ(ShowsEventually(viewer, nullptr), 0);
+    struct Case {
+        int width, height;
+        Rect picture;
+    };
+    const Case cases[] = {{1000, 500, {167, 0, 666, 500}}, {700, 900, {0, 187, 700, 525}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        server_->Tool({"/usr/bin/xdotool", "windowsize", "--sync", window_, std::to_string(c.width),
+                       std::to_string(c.height)});
+        int bad = -1;
+        for (int tries = 0; tries < 100 && bad != 0; ++tries) {
+            std::this_thread::sleep_for(50ms);
+            const Image shot = Screenshot();
+            if (shot.width == c.width && shot.height == c.height)
+                bad = Mismatches(shot, viewer, c.picture, nullptr);
+        }
+        EXPECT_EQ(bad, 0);
+    }
+    Keys({"Escape"});
+    EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(WindowTest, F11AndAltEnterToggleFullscreenWithoutReachingTheProgram) {
+    const Dump title = HeadlessDump("", 120);
+    StartServer("1600x1024");
+    if (!server_->StartWindowManager()) GTEST_SKIP() << "fullscreen needs a window manager";
+    Launch();
+    ASSERT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
+    Keys({"F11"});
+    int bad = -1;
+    for (int tries = 0; tries < 100 && bad != 0; ++tries) {
+        std::this_thread::sleep_for(50ms);
+        const Image shot = Screenshot();
+        if (shot.width == 1600 && shot.height == 1024)
+            bad = Mismatches(shot, title, {117, 0, 1365, 1024}, &kAnimationWindow);
+    }
+    EXPECT_EQ(bad, 0) << "the fullscreen picture, 4:3 between black borders";
+    Keys({"alt+Return"});
+    for (int tries = 0; tries < 100 && ClientArea().w != 1280; ++tries)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(ClientArea().w, 1280);
+    EXPECT_EQ(ClientArea().h, 960);
+    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0) << "still the intro";
+    EXPECT_EQ(EndWithEsc(), 0);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughItsTeardown) {
+    struct Case {
+        const char* how;
+        bool needsWindowManager;
+    };
+    const Case cases[] = {
+        {"xdotool windowclose", false}, {"WM_DELETE_WINDOW", false}, {"wmctrl -c", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        StartServer();
+        if (c.needsWindowManager && !server_->StartWindowManager()) {
+            std::cout << "skipped " << c.how << ": no window manager installed\n";
+            continue;
+        }
+        window_.clear();
+        Launch();
+        const std::string how = c.how;
+        if (how == "xdotool windowclose") {
+            server_->Tool({"/usr/bin/xdotool", "windowclose", window_});
+        } else if (how == "WM_DELETE_WINDOW") {
+            server_->Tool({"/usr/bin/python3", "-c", kDeleteWindowScript, window_});
+        } else {
+            server_->Tool({"/usr/bin/wmctrl", "-i", "-c", window_});
+        }
+        EXPECT_EQ(Finish(), 0);
+        EXPECT_EQ(out_, kCredits);
+        EXPECT_EQ(err_, "");
+    }
+}
+
+TEST_F(WindowTest, CtrlCEndsTheRunThroughItsTeardown) {
+    StartServer();
+    Launch();
+    program_->Signal(SIGINT);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, kCredits);
+}
+
+TEST_F(WindowTest, ASecondCtrlCEndsTheProcessAtOnceWithStatus130) {
+    StartServer();
+    Launch();
+    program_->Signal(SIGINT);
+    while (program_->Pending(SIGINT)) std::this_thread::sleep_for(1ms);
+    program_->Signal(SIGINT);
+    EXPECT_EQ(Finish(), 130);
+    EXPECT_EQ(out_, "");
+}
+
+TEST_F(WindowTest, WithoutAnyDisplayItSaysSoInOneLine) {
+#ifdef QV7INV
+    TempDir runtime;  // no Wayland socket in it
+    Process program({QV7INV}, data_.path(),
+                    EnvironmentWith({"XDG_RUNTIME_DIR=" + runtime.path().string()}),
+                    data_ / "out.txt", data_ / "err.txt");
+    ASSERT_TRUE(program.Wait(30s));
+    EXPECT_EQ(program.status(), 69);
+    EXPECT_EQ(Text(data_ / "out.txt"), "");
+    EXPECT_EQ(Text(data_ / "err.txt"),
+              "qv7inv: no display to open a window on (neither X11 nor Wayland answered)\n");
+#endif
+}
+
+}  // namespace
