@@ -164,7 +164,6 @@ private:
     uint32_t nextAlias_ = 0x40000000;
     uint64_t heapInUse_ = 0, heapRequests_ = 0;
     bool graphics_ = false;
-    uint16_t mode_ = 3;
     uint64_t modeSetTime_ = 0;
     uint64_t retrace_ = 0;
     PortCounts ports_;

@@ -223,7 +223,6 @@ void Machine::VbeSetMode(uint16_t request, uint32_t& eax) {
     const bool keepMemory = request & 0x8000;
     if (number == 0x0003) {
         graphics_ = false;
-        mode_ = number;
         Log("mode: 0003h set, 80x25 text");
         host_.ModeChanged(*this, false);
         eax = (eax & 0xFFFF0000u) | 0x004F;
@@ -237,7 +236,6 @@ void Machine::VbeSetMode(uint16_t request, uint32_t& eax) {
     }
     if (!keepMemory) std::fill(vram_.begin(), vram_.end(), 0);
     LoadStandardPalette();
-    mode_ = number;
     graphics_ = true;
     modeSetTime_ = host_.Now();
     retrace_ = 0;
