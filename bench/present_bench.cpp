@@ -71,19 +71,23 @@ void BM_BuildColourTable(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildColourTable);
 
+// At scale 1 (what GL renderers get) and 2 (what SDL's software renderer gets in a window at
+// twice the size).
 void BM_ConvertPicture(benchmark::State& state) {
     const Scene& scene = TheScene();
+    const int scale = int(state.range(0));
     uint32_t table[256];
     window::BuildColourTable(scene.dacs[0].data(), table);
-    std::vector<uint32_t> pixels(window::kPixels);
+    std::vector<uint32_t> pixels(size_t(window::kPixels) * scale * scale);
     for (auto _ : state) {
-        window::ConvertPicture(scene.pictures[0].data(), table, pixels.data(), window::kWidth * 4);
+        window::ConvertPicture(scene.pictures[0].data(), table, pixels.data(),
+                               window::kWidth * scale * 4, scale);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * window::kPixels);
 }
-BENCHMARK(BM_ConvertPicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertPicture)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // A retrace whose picture and colours both changed: table, conversion and texture upload.
 void BM_PresentChangedFrame(benchmark::State& state) {
@@ -98,7 +102,7 @@ void BM_PresentChangedFrame(benchmark::State& state) {
     for (auto _ : state) {
         const int k = int(changes & 1);
         ++changes;
-        if (!presenter.Update(display.texture, scene.pictures[k].data(), scene.dacs[k].data(),
+        if (!presenter.Update(display.texture, 1, scene.pictures[k].data(), scene.dacs[k].data(),
                               changes))
             state.SkipWithError("the frame was not taken as changed");
     }
@@ -115,9 +119,9 @@ void BM_PresentUnchangedFrame(benchmark::State& state) {
     }
     const Scene& scene = TheScene();
     window::Presenter presenter;
-    presenter.Update(display.texture, scene.pictures[0].data(), scene.dacs[0].data(), 1);
+    presenter.Update(display.texture, 1, scene.pictures[0].data(), scene.dacs[0].data(), 1);
     for (auto _ : state) {
-        if (presenter.Update(display.texture, scene.pictures[0].data(), scene.dacs[0].data(), 1))
+        if (presenter.Update(display.texture, 1, scene.pictures[0].data(), scene.dacs[0].data(), 1))
             state.SkipWithError("the frame was taken as changed");
     }
     state.SetLabel(display.label);
@@ -137,7 +141,8 @@ void BM_PresentChangedFrameToTheWindow(benchmark::State& state) {
     for (auto _ : state) {
         const int k = int(changes & 1);
         ++changes;
-        presenter.Update(display.texture, scene.pictures[k].data(), scene.dacs[k].data(), changes);
+        presenter.Update(display.texture, 1, scene.pictures[k].data(), scene.dacs[k].data(),
+                         changes);
         SDL_RenderClear(display.renderer);
         SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
         SDL_RenderPresent(display.renderer);

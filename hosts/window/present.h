@@ -32,43 +32,63 @@ inline void BuildColourTable(const uint8_t* dac, uint32_t* table) {
     }
 }
 
-// 640x480 palette indices into 32-bit pixels whose rows lie `pitch` bytes apart. The table is
-// copied and eight indices are read at once, so that no store into `pixels` (which might alias
-// either input, for all the compiler knows) forces a reload: four times faster than the plain
-// loop.
-inline void ConvertPicture(const uint8_t* indices, const uint32_t* table, void* pixels, int pitch) {
-    uint32_t t[256];
-    std::memcpy(t, table, sizeof t);
-    for (int y = 0; y < kHeight; ++y) {
-        const uint8_t* s = indices + y * kWidth;
-        uint32_t* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < kWidth; x += 8) {
-            uint64_t v;
-            std::memcpy(&v, s + x, 8);  // little-endian: the first index in the low byte
-            d[x] = t[v & 0xFF];
-            d[x + 1] = t[v >> 8 & 0xFF];
-            d[x + 2] = t[v >> 16 & 0xFF];
-            d[x + 3] = t[v >> 24 & 0xFF];
-            d[x + 4] = t[v >> 32 & 0xFF];
-            d[x + 5] = t[v >> 40 & 0xFF];
-            d[x + 6] = t[v >> 48 & 0xFF];
-            d[x + 7] = t[v >> 56];
+// One row of 640 indices into 32-bit pixels, each `Scale` pixels wide. The table is a local
+// copy and eight indices are read at once, so that no store into `d` (which might alias either
+// input, for all the compiler knows) forces a reload: four times faster than the plain loop.
+template <int Scale>
+inline void ConvertRow(const uint8_t* s, const uint32_t* t, uint32_t* d) {
+    for (int x = 0; x < kWidth; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, s + x, 8);  // little-endian: the first index in the low byte
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t p = t[v >> 8 * i & 0xFF];
+            for (int k = 0; k < Scale; ++k) d[(x + i) * Scale + k] = p;
         }
     }
 }
 
-// The streaming texture of the picture: 640x480 of kTextureFormat, sampled nearest, copied
-// without blending. Null when the renderer cannot make it.
-inline SDL_Texture* CreatePictureTexture(SDL_Renderer* renderer) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+// 640x480 palette indices into 32-bit pixels, each index a `scale` x `scale` block (1 to 4),
+// rows of the result `pitch` bytes apart. A scaled row is drawn once and then copied.
+inline void ConvertPicture(const uint8_t* indices, const uint32_t* table, void* pixels, int pitch,
+                           int scale = 1) {
+    uint32_t t[256];
+    std::memcpy(t, table, sizeof t);
+    const size_t rowBytes = size_t(kWidth) * scale * 4;
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* s = indices + y * kWidth;
+        uint8_t* row = static_cast<uint8_t*>(pixels) + size_t(y) * scale * pitch;
+        uint32_t* d = reinterpret_cast<uint32_t*>(row);
+        switch (scale) {
+            case 2:
+                ConvertRow<2>(s, t, d);
+                break;
+            case 3:
+                ConvertRow<3>(s, t, d);
+                break;
+            case 4:
+                ConvertRow<4>(s, t, d);
+                break;
+            default:
+                ConvertRow<1>(s, t, d);
+                break;
+        }
+        for (int k = 1; k < scale; ++k) std::memcpy(row + size_t(k) * pitch, row, rowBytes);
+    }
+}
+
+// The streaming texture of the picture: 640x480 pixels of kTextureFormat, or each of them
+// `scale` x `scale`, sampled nearest, copied without blending. Null when the renderer cannot
+// make it.
+inline SDL_Texture* CreatePictureTexture(SDL_Renderer* renderer, int scale = 1) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
+                                             kWidth * scale, kHeight * scale);
     if (!texture) return nullptr;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     return texture;
 }
 
-// Keeps the picture texture showing the machine's picture. Called by the window host at each
+// Keeps a picture texture showing the machine's picture. Called by the window host at each
 // retrace start it presents.
 class Presenter {
   public:
@@ -77,9 +97,9 @@ class Presenter {
     // The texture is new (or was lost): the next update converts everything.
     void Forget() { valid_ = false; }
 
-    // Brings `texture` up to date; false when neither the indices nor the colours changed since
-    // the last update, so the texture already shows them.
-    bool Update(SDL_Texture* texture, const uint8_t* visible, const uint8_t* dac,
+    // Brings `texture`, made by CreatePictureTexture with `scale`, up to date; false when neither
+    // the indices nor the colours changed since the last update, so the texture shows them.
+    bool Update(SDL_Texture* texture, int scale, const uint8_t* visible, const uint8_t* dac,
                 uint64_t dacChanges) {
         bool coloursChanged = !valid_;
         if (!valid_ || dacChanges != dacChanges_) {
@@ -93,7 +113,7 @@ class Presenter {
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return false;
-        ConvertPicture(visible, table_, pixels, pitch);
+        ConvertPicture(visible, table_, pixels, pitch, scale);
         SDL_UnlockTexture(texture);
         std::memcpy(shown_.data(), visible, kPixels);
         valid_ = true;

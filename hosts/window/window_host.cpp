@@ -154,6 +154,7 @@ void WindowHost::ModeChanged(pc::Machine&, bool graphics) {
 // and the machine is catching up), then take the window's events.
 void WindowHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!window_) return;
+    Trace("retrace", n);
     if (m.RetraceStartTime(n + 1) <= Now()) {
         Trace("late", n);
     } else {
@@ -168,28 +169,66 @@ bool WindowHost::Ending() {
     return ending_;
 }
 
+namespace {
+
+// True when the renderer draws through OpenGL on a software rasterizer (Mesa's llvmpipe or
+// softpipe, as on an X server without a GPU): there GL costs most of a core for this one picture a
+// frame, while SDL's own software renderer needs a tenth of that.
+bool OnSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
+           std::strstr(text, "Software Rasterizer");
+}
+
+}  // namespace
+
 // The window is shown only once its renderer exists: SDL may recreate it for GL, and the one
-// that appears is then the one that stays.
+// that appears is then the one that stays. GL on a software rasterizer gives way to SDL's
+// software renderer, drawing straight into the window's own X11 (MIT-SHM) surface.
 void WindowHost::OpenWindow() {
     int scale = 1;
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
         scale = std::max(1, std::min(desktop.w / kWidth, desktop.h / kHeight));
-    window_ = SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kWidth * scale, kHeight * scale,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    auto newWindow = [scale] {
+        return SDL_CreateWindow(
+            "qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
+            kHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    };
+    window_ = newWindow();
     if (!window_) Fail("cannot open a window");
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && OnSoftwareGl(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        window_ = newWindow();
+        if (!window_) Fail("cannot open a window");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) Fail("cannot draw in the window");
     texture_ = CreatePictureTexture(renderer_);
+    textureScale_ = 1;
     if (!texture_) Fail("cannot make the window's picture");
     GuardX11Window(window_);
     SDL_ShowWindow(window_);
     presenter_.Forget();
     SDL_StopTextInput();
+    SDL_RendererInfo info = {};
+    SDL_GetRendererInfo(renderer_, &info);
+    keepsPicture_ = info.flags & SDL_RENDERER_SOFTWARE;
+    redraw_ = true;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     Trace("window", uint64_t(w), uint64_t(h));
+    Trace("renderer", keepsPicture_ ? 0 : 1);
 }
 
 void WindowHost::CloseWindow() {
@@ -206,15 +245,40 @@ void WindowHost::CloseWindow() {
     Trace("closed");
 }
 
+// Every retrace is presented. The picture is drawn anew when it changed, when the window did
+// (exposed, resized), and always on GL, whose back buffer is undefined after a swap; SDL's
+// software renderer keeps what it drew in the window's surface, and presents that again. That
+// renderer scales slowly, so when the window shows the picture at a whole multiple of its size,
+// its texture is made that size and the conversion scales.
 void WindowHost::Present(pc::Machine& m, uint64_t n) {
     if (X11WindowLost()) return;
-    const bool changed = presenter_.Update(texture_, m.Visible(), m.Dac(), m.DacChanges());
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     const SDL_Rect picture = Letterbox(w, h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    const int whole = picture.w / kWidth;
+    const int scale = keepsPicture_ && whole > 1 && whole <= 4 && picture.w == kWidth * whole &&
+                              picture.h == kHeight * whole
+                          ? whole
+                          : 1;
+    if (scale != textureScale_) {
+        SDL_Texture* texture = CreatePictureTexture(renderer_, scale);
+        if (texture) {
+            SDL_DestroyTexture(texture_);
+            texture_ = texture;
+            textureScale_ = scale;
+            presenter_.Forget();
+        }
+    }
+    const bool changed =
+        presenter_.Update(texture_, textureScale_, m.Visible(), m.Dac(), m.DacChanges());
+    if (changed || redraw_ || !keepsPicture_) {
+        if (picture.w != w || picture.h != h) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
+        SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+        redraw_ = false;
+    }
     SDL_RenderPresent(renderer_);
     Trace("present", n, changed);
 }
@@ -228,6 +292,7 @@ void WindowHost::HandleEvents(pc::Machine& m) {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) ending_ = true;
+                redraw_ = true;
                 break;
             case SDL_KEYDOWN:
                 HandleKey(m, e.key);
@@ -235,6 +300,7 @@ void WindowHost::HandleEvents(pc::Machine& m) {
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 presenter_.Forget();
+                redraw_ = true;
                 break;
             default:
                 break;

@@ -49,8 +49,11 @@ class WindowHost : public pc::Host {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    int textureScale_ = 1;  // the texture holds each pixel of the picture this many times across
     Presenter presenter_;
-    bool ending_ = false;  // the window was closed or Ctrl-C came: Esc until the program ends
+    bool keepsPicture_ = false;  // the renderer's window surface keeps what was drawn (software)
+    bool redraw_ = true;         // the window changed: draw the picture anew at the next present
+    bool ending_ = false;        // the window was closed or Ctrl-C came: Esc until the program ends
 };
 
 }  // namespace window
