@@ -373,16 +373,32 @@ class WindowTest : public ::testing::Test {
         return image;
     }
 
-    // The headless host's picture at retrace `at` after the keys `keys`.
-    Dump HeadlessDump(const std::string& keys, int at) const {
+    static std::string DumpName(int n) {
+        std::string name = "scene";
+        name += std::to_string(n);
+        name += ".dump";
+        return name;
+    }
+
+    // The headless host's pictures at the retraces `at` (ascending) after the keys `keys`.
+    std::vector<Dump> HeadlessDumps(const std::string& keys, const std::vector<int>& at) const {
+        const int last = at.back();
         const std::string escs =
-            std::to_string(at + 1) + ":Esc," + std::to_string(at + 30) + ":Esc";
-        std::vector<std::string> args = {testsupport::HeadlessPath(), "--dump",
-                                         std::to_string(at) + ":scene.dump", "--keys",
+            std::to_string(last + 1) + ":Esc," + std::to_string(last + 30) + ":Esc";
+        std::vector<std::string> args = {testsupport::HeadlessPath(), "--keys",
                                          keys.empty() ? escs : keys + "," + escs};
+        for (int n : at) {
+            args.push_back("--dump");
+            args.push_back(std::to_string(n) + ":" + DumpName(n));
+        }
         const RunResult r = testsupport::Run(args, data_.path());
         EXPECT_EQ(r.status, 0) << r.err;
-        return {testsupport::ReadFile(data_ / "scene.dump")};
+        std::vector<Dump> dumps;
+        for (int n : at) dumps.push_back({testsupport::ReadFile(data_ / DumpName(n))});
+        return dumps;
+    }
+    Dump HeadlessDump(const std::string& keys, int at) const {
+        return HeadlessDumps(keys, {at})[0];
     }
 
     // Takes screenshots until one shows `dump` (the whole client area being the picture), or
@@ -482,6 +498,39 @@ TEST_F(WindowTest, AKeyEndsTheIntroScrollKeysMoveTheTextAndEscEnds) {
     EXPECT_EQ(out_, kCredits);
     EXPECT_EQ(err_, "");
     EXPECT_TRUE(WindowGone());
+}
+
+TEST_F(WindowTest, HoldingAKeyRepeatsItAsTypematicDoes) {
+    // Down pressed k times, one press every ten retraces, for k = 0 to 18 (where the text of 60
+    // lines stops).
+    std::string keys = "60:Space";
+    std::vector<int> at = {195};
+    for (int k = 1; k <= 18; ++k) {
+        keys += ',';
+        keys += std::to_string(190 + 10 * k);
+        keys += ":Down";
+        at.push_back(195 + 10 * k);
+    }
+    const std::vector<Dump> scrolled = HeadlessDumps(keys, at);
+    StartServer();
+    Launch();
+    Keys({"space"});
+    ASSERT_EQ(ShowsEventually(scrolled[0], nullptr), 0);
+    server_->Tool({"/usr/bin/xdotool", "keydown", "Down"});
+    std::this_thread::sleep_for(1200ms);  // the X server repeats after 660 ms, 25 times a second
+    server_->Tool({"/usr/bin/xdotool", "keyup", "Down"});
+    int steps = -1;
+    for (int tries = 0; tries < 100 && steps < 0; ++tries) {
+        std::this_thread::sleep_for(100ms);
+        const Image shot = Screenshot();
+        for (size_t k = 0; k < scrolled.size() && shot.width; ++k) {
+            if (Mismatches(shot, scrolled[k], {0, 0, shot.width, shot.height}, nullptr) == 0)
+                steps = int(k);
+        }
+    }
+    EXPECT_GE(steps, 3) << "a held key scrolls on; one press moves one step";
+    Keys({"Escape"});
+    EXPECT_EQ(Finish(), 0);
 }
 
 TEST_F(WindowTest, ResizedTheWindowKeepsTheAspectWithBlackBordersAndSharpPixels) {
