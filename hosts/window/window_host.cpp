@@ -57,6 +57,22 @@ SDL_Rect Letterbox(int w, int h) {
     return r;
 }
 
+// True when the renderer draws through OpenGL on a software rasterizer (Mesa's llvmpipe or
+// softpipe, as on an X server without a GPU): there GL costs most of a core for this one picture a
+// frame, while SDL's own software renderer needs a tenth of that.
+bool OnSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
+           std::strstr(text, "Software Rasterizer");
+}
+
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "qv7inv: %s: %s\n", what, SDL_GetError());
     std::exit(WindowHost::kNoDisplayStatus);
@@ -146,20 +162,15 @@ void WindowHost::ModeChanged(pc::Machine&, bool graphics) {
         if (!window_) OpenWindow();
     } else {
         CloseWindow();
-        std::fflush(stdout);
     }
 }
 
-// A retrace starts: present it, unless a later one has already passed (the program was busy
-// and the machine is catching up), then take the window's events.
+// A retrace starts: present it, then take the window's events (keys typed now are seen by the
+// program as soon as the wait returns).
 void WindowHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!window_) return;
     Trace("retrace", n);
-    if (m.RetraceStartTime(n + 1) <= Now()) {
-        Trace("late", n);
-    } else {
-        Present(m, n);
-    }
+    Present(m, n);
     HandleEvents(m);
     if (Ending() && !m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
 }
@@ -168,26 +179,6 @@ bool WindowHost::Ending() {
     if (interrupted || X11WindowLost()) ending_ = true;
     return ending_;
 }
-
-namespace {
-
-// True when the renderer draws through OpenGL on a software rasterizer (Mesa's llvmpipe or
-// softpipe, as on an X server without a GPU): there GL costs most of a core for this one picture a
-// frame, while SDL's own software renderer needs a tenth of that.
-bool OnSoftwareGl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-        return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
-    if (!name) return false;
-    const char* text = reinterpret_cast<const char*>(name);
-    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
-           std::strstr(text, "Software Rasterizer");
-}
-
-}  // namespace
 
 // The window is shown only once its renderer exists: SDL may recreate it for GL, and the one
 // that appears is then the one that stays. GL on a software rasterizer gives way to SDL's
@@ -293,6 +284,9 @@ void WindowHost::HandleEvents(pc::Machine& m) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) ending_ = true;
                 redraw_ = true;
+                // The pointer hides in fullscreen, however the window got there.
+                SDL_ShowCursor(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN ? SDL_DISABLE
+                                                                                   : SDL_ENABLE);
                 break;
             case SDL_KEYDOWN:
                 HandleKey(m, e.key);
@@ -326,7 +320,6 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
 void WindowHost::ToggleFullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace window
