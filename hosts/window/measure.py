@@ -75,11 +75,11 @@ def peak_kb(pid):
     return 0
 
 
-def cpu_share(pid, seconds):
-    c0, t0 = cpu_seconds(pid), time.monotonic()
+def cpu_share(pids, seconds):
+    c0, t0 = [cpu_seconds(p) for p in pids], time.monotonic()
     time.sleep(seconds)
-    c1, t1 = cpu_seconds(pid), time.monotonic()
-    return 100 * (c1 - c0) / (t1 - t0)
+    c1, t1 = [cpu_seconds(p) for p in pids], time.monotonic()
+    return [100 * (b - a) / (t1 - t0) for a, b in zip(c0, c1)]
 
 
 def launch(binary, folder, display, renderer, stderr):
@@ -101,15 +101,15 @@ def end_with_esc(display, window, process):
     return process.returncode, out
 
 
-def cpu_run(build, folder, display, renderer, seconds):
+def cpu_run(build, folder, display, server, renderer, seconds):
     process = launch(os.path.join(build, "hosts/window/qv7inv"), folder, display, renderer,
                      subprocess.DEVNULL)
     window = find_window(display, process.pid)
     time.sleep(2)
-    intro = cpu_share(process.pid, seconds)
+    intro = cpu_share([process.pid, server], seconds)
     keys(display, window, "space")
     time.sleep(2)
-    viewer = cpu_share(process.pid, seconds)
+    viewer = cpu_share([process.pid, server], seconds)
     peak = peak_kb(process.pid)
     status, out = end_with_esc(display, window, process)
     return intro, viewer, peak, status, out
@@ -120,21 +120,22 @@ def percentile(values, p):
     return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))]
 
 
-def pacing(presents, start, end):
-    shown = [(t, n) for t, n, _ in presents if start <= t <= end]
-    intervals = [(b[0] - a[0]) / 1e6 for a, b in zip(shown, shown[1:])]
-    missed = sum(b[1] - a[1] - 1 for a, b in zip(shown, shown[1:]))
-    return intervals, missed
+def pacing(events, start, end):
+    """Intervals between consecutive events in [start, end], each divided by the retraces it
+    spans, and the count of retraces skipped (no event)."""
+    shown = [(t, n) for t, n, _ in events if start <= t <= end]
+    intervals = [(b[0] - a[0]) / 1e6 / (b[1] - a[1]) for a, b in zip(shown, shown[1:])]
+    skipped = sum(b[1] - a[1] - 1 for a, b in zip(shown, shown[1:]))
+    return len(shown), intervals, skipped
 
 
-def describe_pacing(name, intervals, missed):
+def describe_pacing(name, count, intervals, skipped):
     median = statistics.median(intervals)
     p99 = percentile(intervals, 99)
     p1 = percentile(intervals, 1)
-    print(f"  {name}: {len(intervals) + 1} frames, interval median {median:.3f} ms, "
-          f"1st-99th percentile {p1:.3f}-{p99:.3f} ms (99th {p99 - median:+.3f} ms from the "
-          f"median), min {min(intervals):.3f}, max {max(intervals):.3f} ms, "
-          f"retraces not presented {missed}")
+    print(f"    {name}: {count} frames, interval per retrace median {median:.3f} ms, 1st-99th "
+          f"percentile {p1:.3f}-{p99:.3f} ms (99th {p99 - median:+.3f} ms from the median), min "
+          f"{min(intervals):.3f}, max {max(intervals):.3f} ms; retraces without one: {skipped}")
 
 
 def trace_run(build, folder, display, renderer, seconds):
@@ -183,13 +184,15 @@ def main():
         shutil.copy(os.path.join(build, "demo", name), folder)
     server, display = start_xvfb(args.screen)
     try:
-        intro_cpu, viewer_cpu, peak, status, out = cpu_run(build, folder, display,
+        intro_cpu, viewer_cpu, peak, status, out = cpu_run(build, folder, display, server.pid,
                                                            args.renderer, args.seconds)
         print(f"qv7inv on {display} ({args.screen}), renderer "
               f"{args.renderer or 'SDL default'}, status {status}, credits {out!r}")
-        print(f"  CPU (user+sys over wall): intro {intro_cpu:.2f} %, viewer {viewer_cpu:.2f} % "
-              f"of one core over {args.seconds:g} s each; peak memory (VmHWM) "
+        print(f"  CPU (user+sys over wall): intro {intro_cpu[0]:.2f} %, viewer {viewer_cpu[0]:.2f} "
+              f"% of one core over {args.seconds:g} s each; peak memory (VmHWM) "
               f"{peak / 1024:.1f} MB")
+        print(f"  the X server (Xvfb) meanwhile: intro {intro_cpu[1]:.2f} %, viewer "
+              f"{viewer_cpu[1]:.2f} %")
 
         spawned, window_at, presents, wakes, downs, sent, intro, viewer, renderer, status, _ = (
             trace_run(build, folder, display, args.renderer, args.seconds))
@@ -197,12 +200,13 @@ def main():
               f"{'GL' if renderer == '1' else 'SDL software'} renderer")
         print(f"  start-up: process start to window {(window_at - spawned) / 1e6:.1f} ms, "
               f"to the first presented frame {(presents[0][0] - spawned) / 1e6:.1f} ms")
-        print("  frames presented (RenderPresent returned):")
-        describe_pacing("intro", *pacing(presents, *intro))
-        describe_pacing("viewer", *pacing(presents, *viewer))
-        print("  retrace wake-ups (the host takes the picture):")
+        print("  retrace wake-ups (the host takes the picture, every retrace):")
         describe_pacing("intro", *pacing(wakes, *intro))
         describe_pacing("viewer", *pacing(wakes, *viewer))
+        print("  frames presented (RenderPresent returned; SDL's software renderer presents only "
+              "changed pictures):")
+        describe_pacing("intro", *pacing(presents, *intro))
+        describe_pacing("viewer", *pacing(presents, *viewer))
         took = {}
         for t, n, _ in wakes:
             took[n] = t
@@ -218,13 +222,13 @@ def main():
         for t in downs:
             effect = next((p for p in presents if p[0] > t and p[2]), None)
             if effect:
-                retraces = sum(1 for p in presents if t < p[0] <= effect[0])
+                retraces = sum(1 for w in wakes if t < w[0] <= effect[0])
                 latencies.append(((effect[0] - t) / 1e6, retraces))
         ms = [l[0] for l in latencies]
         counts = {r: sum(1 for l in latencies if l[1] == r) for r in sorted({l[1] for l in latencies})}
         print(f"  input latency (Down in the viewer, {len(latencies)} keys): median "
               f"{statistics.median(ms):.1f} ms, max {max(ms):.1f} ms = {max(ms) / FRAME_MS:.2f} "
-              f"frames; the effect in the Nth frame presented after the key: {counts}")
+              f"frames; the effect presented at the Nth retrace after the key: {counts}")
     finally:
         server.terminate()
         server.wait()

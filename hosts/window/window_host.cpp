@@ -236,11 +236,12 @@ void WindowHost::CloseWindow() {
     Trace("closed");
 }
 
-// Every retrace is presented. The picture is drawn anew when it changed, when the window did
-// (exposed, resized), and always on GL, whose back buffer is undefined after a swap; SDL's
-// software renderer keeps what it drew in the window's surface, and presents that again. That
-// renderer scales slowly, so when the window shows the picture at a whole multiple of its size,
-// its texture is made that size and the conversion scales.
+// GL's back buffer is undefined after a swap: there every retrace is drawn and presented. SDL's
+// software renderer keeps what it drew in the window's surface, which the X server goes on
+// showing: there the picture is drawn and sent only when it changed or the window did (exposed,
+// resized), since sending the same 5 MB again costs the X server as much as the first time. That
+// renderer also scales slowly, so when the window shows the picture at a whole multiple of its
+// size, its texture is made that size and the conversion scales.
 void WindowHost::Present(pc::Machine& m, uint64_t n) {
     if (X11WindowLost()) return;
     int w = 0, h = 0;
@@ -262,15 +263,14 @@ void WindowHost::Present(pc::Machine& m, uint64_t n) {
     }
     const bool changed =
         presenter_.Update(texture_, textureScale_, m.Visible(), m.Dac(), m.DacChanges());
-    if (changed || redraw_ || !keepsPicture_) {
-        if (picture.w != w || picture.h != h) {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
-        }
-        SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-        redraw_ = false;
+    if (!changed && !redraw_ && keepsPicture_) return;
+    if (picture.w != w || picture.h != h) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
     }
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
     SDL_RenderPresent(renderer_);
+    redraw_ = false;
     Trace("present", n, changed);
 }
 

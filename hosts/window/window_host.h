@@ -51,7 +51,7 @@ class WindowHost : public pc::Host {
     SDL_Texture* texture_ = nullptr;
     int textureScale_ = 1;  // the texture holds each pixel of the picture this many times across
     Presenter presenter_;
-    bool keepsPicture_ = false;  // the renderer's window surface keeps what was drawn (software)
+    bool keepsPicture_ = false;  // the window's surface keeps what was drawn (software renderer)
     bool redraw_ = true;         // the window changed: draw the picture anew at the next present
     bool ending_ = false;        // the window was closed or Ctrl-C came: Esc until the program ends
 };
