@@ -1,7 +1,7 @@
-// The window host: the machine's picture in an SDL2 window, presented at each emulated retrace
-// start, the real monotonic clock as the machine's time, keys from the window, and the ending
-// from outside (window closed, Ctrl-C) turned into Esc keystrokes. One thread: everything here
-// runs inside the machine's calls while the program waits for the retrace or a key.
+// The window host: the machine's picture in an SDL2 window, taken at each emulated retrace start,
+// the retraces paced by the monotonic clock (59.94 Hz), keys from the window, and the ending from
+// outside (window closed, Ctrl-C) turned into Esc keystrokes. One thread: everything here runs
+// inside the machine's calls while the program waits for the retrace or a key.
 #pragma once
 
 #include <SDL.h>
