@@ -137,12 +137,11 @@ void Machine::Sync() {
 uint16_t Machine::ReadInputStatus() {
     ++ports_.statusReads;
     Sync();
-    uint64_t now = host_.Now();
-    uint64_t interval = StatusInterval(now);
+    uint64_t interval = StatusInterval(host_.Now());
     if (interval == lastStatusInterval_) {
+        // The poll sees the next interval even if a real-time host wakes past its end.
         AdvanceTo(IntervalEnd(interval));
-        now = host_.Now();
-        interval = StatusInterval(now);
+        ++interval;
     }
     lastStatusInterval_ = interval;
     const bool retrace = interval % 2 == 0;
