@@ -8,9 +8,11 @@
 #include "background.h"
 #include "frames.h"
 #include "infotext.h"
-#include "pcxsize.h"
-#include "pngout.h"
-#include "psf.h"
+#include "files.h"
+#include "font_load.h"
+#include "main/archive.h"
+#include "pcx_encode.h"
+#include "png_io.h"
 #include "title.h"
 
 namespace fs = std::filesystem;
@@ -20,8 +22,29 @@ static int Fail(const std::string& what) {
     return 1;
 }
 
+// The room for pixel data in the archive's picture blocks.
+constexpr uint32_t kTitlePixelRoom = qv7pack::PcxDataRoom(qv7::kTitleBlockBytes);
+constexpr uint32_t kBackgroundPixelRoom = qv7pack::PcxDataRoom(qv7::kBackgroundBlockBytes);
+
+static uint32_t PcxEncodedSize(const Canvas& c) {
+    return qv7pack::PcxShortestData(c.pixels.data(), c.width, c.height);
+}
+
+// Writes the picture as an indexed PNG, its palette widened the way the display does.
 static bool WritePicture(const fs::path& path, const Canvas& c, const Palette6& pal) {
-    return WriteIndexedPng(path.string(), c.pixels, c.width, c.height, pal);
+    uint8_t pal8[768];
+    for (int i = 0; i < 256; i++) {
+        pal8[3 * i] = Widen(pal[i].r);
+        pal8[3 * i + 1] = Widen(pal[i].g);
+        pal8[3 * i + 2] = Widen(pal[i].b);
+    }
+    try {
+        qv7pack::WriteFileAtomically(
+            path.string(), qv7pack::EncodeIndexedPng(c.pixels.data(), c.width, c.height, pal8));
+    } catch (const qv7pack::Failure&) {
+        return false;
+    }
+    return true;
 }
 
 int main(int argc, char** argv) {
@@ -42,8 +65,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     ConsoleFont font;
-    if (!LoadConsoleFont(fontPath, font))
-        return Fail("cannot read an 8x16 PSF font from " + fontPath);
+    try {
+        font.glyphs = qv7pack::LoadFont(fontPath).glyphs;
+    } catch (const qv7pack::Failure& failure) {
+        return Fail(failure.what());
+    }
 
     std::error_code ec;
     fs::path out(outDir);
@@ -52,7 +78,7 @@ int main(int argc, char** argv) {
 
     Palette6 titlePal = TitlePalette();
     Canvas titlePic = DrawTitle(font);
-    uint32_t titleSize = PcxEncodedSize(titlePic.pixels, titlePic.width, titlePic.height);
+    uint32_t titleSize = PcxEncodedSize(titlePic);
     if (titleSize > kTitlePixelRoom)
         return Fail("the title takes " + std::to_string(titleSize) + " bytes in PCX form, only " +
                     std::to_string(kTitlePixelRoom) + " fit in the archive");
@@ -70,7 +96,7 @@ int main(int argc, char** argv) {
 
     Palette6 backPal = BackgroundPalette();
     Canvas backPic = DrawBackground(font);
-    uint32_t backSize = PcxEncodedSize(backPic.pixels, backPic.width, backPic.height);
+    uint32_t backSize = PcxEncodedSize(backPic);
     if (backSize > kBackgroundPixelRoom)
         return Fail("the background takes " + std::to_string(backSize) +
                     " bytes in PCX form, only " + std::to_string(kBackgroundPixelRoom) + " fit");
