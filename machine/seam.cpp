@@ -1,5 +1,7 @@
 // The seam's answers on this machine: each platform call goes to the installed machine, and
 // linear addresses are translated into host memory.
+#include <cstdlib>
+
 #include "machine/machine.h"
 
 namespace pc {
@@ -45,5 +47,11 @@ uint32_t PointerToLinear(const void* pointer, uint32_t size) {
 void* MemAlloc(uint32_t size) { return pc::installed->HeapAlloc(size); }
 
 void MemFree(void* block) { pc::installed->HeapFree(block); }
+
+FILE* FileOpen(const char* name, const char* mode) { return std::fopen(name, mode); }
+
+void FileClose(FILE* file) { std::fclose(file); }
+
+void Exit(int status) { std::exit(status); }
 
 }  // namespace qv7

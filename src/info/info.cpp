@@ -3,7 +3,6 @@
 #include "info/info.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "info/compose.h"
@@ -57,21 +56,21 @@ int32_t scrollOffset;
 // its size cannot be taken or is too large for the sizes above, or the buffer is refused. A
 // short read shortens the text to what was read.
 bool LoadInfoText(const char* name) {
-    FILE* file = std::fopen(name, "rb");
+    FILE* file = FileOpen(name, "rb");
     if (file == nullptr) return false;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
     if (size < 0 || size > kMaxInfoSize || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
+        FileClose(file);
         return false;
     }
     infoText = static_cast<uint8_t*>(MemAlloc(static_cast<uint32_t>(size) + kInfoSpareBytes));
     if (infoText == nullptr) {
-        std::fclose(file);
+        FileClose(file);
         return false;
     }
     infoSize = static_cast<int32_t>(std::fread(infoText, 1, static_cast<size_t>(size), file));
-    std::fclose(file);
+    FileClose(file);
     return true;
 }
 
@@ -83,7 +82,7 @@ bool LoadInfoText(const char* name) {
     MemFree(workBuf);
     MemFree(backBuf);
     std::fputs("ERROR : Not enough memory (3)...\n\r", stdout);
-    std::exit(kBitmapFailStatus);
+    Exit(kBitmapFailStatus);
 }
 
 // Sets textSize from the carriage returns of the text and allocates the cleared text bitmap.

@@ -3,7 +3,6 @@
 #include "intro/intro.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "image/pcx.h"
@@ -55,7 +54,7 @@ void AllocFrames() {
             EndGraphics();
             FreeFont();
             std::fputs("ERROR : Not enough memory (2)...\n\r", stdout);
-            std::exit(kFrameFailStatus);
+            Exit(kFrameFailStatus);
         }
     }
 }

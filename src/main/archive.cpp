@@ -2,9 +2,9 @@
 #include "main/archive.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "main/globals.h"
+#include "video/platform.h"
 #include "text/font.h"
 
 namespace qv7 {
@@ -18,7 +18,7 @@ void ReadArchiveBlock(void* dest, uint32_t size, const char* blockName) {
     std::fputs(" is damaged (", stdout);
     std::fputs(blockName, stdout);
     std::fputs(")...\n\r", stdout);
-    std::exit(kDamagedArchiveStatus);
+    Exit(kDamagedArchiveStatus);
 }
 
 }  // namespace qv7

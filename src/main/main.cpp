@@ -1,6 +1,5 @@
 // The program's entry point: display mode, archive, font and buffers, the two phases, teardown.
 #include <cstdio>
-#include <cstdlib>
 
 #include "info/info.h"
 #include "intro/intro.h"
@@ -17,7 +16,7 @@ namespace {
 // Writes a fixed message to standard output and ends the process with `status`.
 [[noreturn]] void Fail(const char* message, int status) {
     std::fputs(message, stdout);
-    std::exit(status);
+    Exit(status);
 }
 
 }  // namespace
@@ -35,7 +34,7 @@ void EndGraphics() { CloseScreen(screen); }
 int main(int, char**) {
     StartGraphics();
 
-    archive = std::fopen(kArchiveName, "rb");
+    archive = FileOpen(kArchiveName, "rb");
     if (!archive) {
         EndGraphics();
         return 0;
@@ -67,7 +66,7 @@ int main(int, char**) {
     FreeFont();
     MemFree(workBuf);
     MemFree(backBuf);
-    std::fclose(archive);
+    FileClose(archive);
     std::fputs("Code&Gfx by VRENK/Qmt\n\r", stdout);
     std::fputs("See ya at Thursday 27th of june...\n\r", stdout);
     return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace qv7 {
 
@@ -37,5 +38,12 @@ uint32_t PointerToLinear(const void* pointer, uint32_t size);
 // The run-time heap (malloc and free): null when the request cannot be granted.
 void* MemAlloc(uint32_t size);
 void MemFree(void* block);
+
+// The run-time's files (fopen and fclose): `name` is a DOS file name in the current directory.
+FILE* FileOpen(const char* name, const char* mode);
+void FileClose(FILE* file);
+
+// The run-time's exit: ends the program with `status`; open files are closed.
+[[noreturn]] void Exit(int status);
 
 }  // namespace qv7
