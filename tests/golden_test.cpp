@@ -1,0 +1,87 @@
+// Golden screens of the default demo: each row of golden_screens.tsv names a scene, the key
+// script that reaches it, the retrace of the dump and the hash of its 307,200 + 768 bytes. Any
+// change to what people see shows up as a reviewed diff of that table. QV7_UPDATE_GOLDEN=1
+// rewrites the table from the current build instead of comparing.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scene {
+    std::string name, keys;
+    int retrace = 0;
+    std::string hash;
+};
+
+fs::path TablePath() { return testsupport::SourceDir() / "tests" / "golden_screens.tsv"; }
+
+std::vector<Scene> ReadTable() {
+    std::vector<Scene> scenes;
+    std::ifstream in(TablePath());
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        Scene s;
+        std::string retrace;
+        std::getline(fields, s.name, '\t');
+        std::getline(fields, s.keys, '\t');
+        std::getline(fields, retrace, '\t');
+        std::getline(fields, s.hash, '\t');
+        s.retrace = std::atoi(retrace.c_str());
+        scenes.push_back(s);
+    }
+    return scenes;
+}
+
+// FNV-1a, 64 bits: enough to tell screens apart, and no library needed.
+std::string Fnv1a64(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, h);
+    return text;
+}
+
+TEST(GoldenScreens, DefaultDemoLooksAsReviewed) {
+    std::vector<Scene> scenes = ReadTable();
+    ASSERT_FALSE(scenes.empty()) << TablePath();
+    // One run of the headless host per key script, dumping every retrace its rows name.
+    std::map<std::string, std::vector<Scene*>> runs;
+    for (Scene& s : scenes) runs[s.keys].push_back(&s);
+    testsupport::TempDir out;
+    const bool update = std::getenv("QV7_UPDATE_GOLDEN") != nullptr;
+    for (auto& [keys, rows] : runs) {
+        std::vector<std::string> argv = {testsupport::HeadlessPath(), "--keys", keys};
+        for (const Scene* s : rows) {
+            argv.push_back("--dump");
+            argv.push_back(std::to_string(s->retrace) + ":" + (out / s->name).string());
+        }
+        testsupport::RunResult r = testsupport::Run(argv, QV7_DEMO_DIR);
+        ASSERT_EQ(r.status, 0) << keys << ": " << r.err;
+        for (Scene* s : rows) {
+            const std::string got = Fnv1a64(testsupport::ReadFile(out / s->name));
+            if (update) s->hash = got;
+            EXPECT_EQ(got, s->hash) << s->name << " at retrace " << s->retrace << " (" << keys
+                                    << ")";
+        }
+    }
+    if (!update) return;
+    std::ofstream table(TablePath());
+    table << "# scene\tkeys\tretrace\tFNV-1a 64 of the dump (307,200 pixels + 768 DAC bytes)\n";
+    for (const Scene& s : scenes)
+        table << s.name << '\t' << s.keys << '\t' << s.retrace << '\t' << s.hash << '\n';
+}
+
+}  // namespace
