@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "machine/machine.h"
-#include "video/screen.h"
-#include "video/vga.h"
+#include "src/video/screen.h"
+#include "src/video/vga.h"
 
 namespace {
 

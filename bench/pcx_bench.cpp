@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "image/pcx.h"
+#include "src/image/pcx.h"
 
 namespace {
 

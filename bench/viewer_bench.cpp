@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "info/compose.h"
+#include "src/info/compose.h"
 
 namespace {
 

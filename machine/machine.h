@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "video/platform.h"
+#include "src/video/platform.h"
 
 namespace pc {
 

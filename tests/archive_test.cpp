@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "main/archive.h"
+#include "format/data_format.h"
 #include "support.h"
 
 using testsupport::RunResult;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "image/pcx.h"
-#include "main/archive.h"
+#include "src/image/pcx.h"
+#include "format/data_format.h"
 #include "support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The font: DrawChar's bit order, cell and wrap, DrawString's centring, end and cap, and
 // LoadFont and FreeFont against the machine's heap and a data archive.
-#include "text/font.h"
+#include "src/text/font.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "machine_fixture.h"
-#include "main/globals.h"
+#include "src/archive/archive.h"
+#include "src/text/font.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // DecodePcx on small crafted file images: the run and literal codes, the cut at the last pixel,
 // the palette, and truncated or hostile data. Every image is an exact-size vector, so that a read
 // outside it shows under AddressSanitizer.
-#include "image/pcx.h"
+#include "src/image/pcx.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "main/archive.h"
+#include "format/data_format.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 

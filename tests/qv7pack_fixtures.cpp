@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "image/pcx.h"
-#include "main/archive.h"
+#include "src/image/pcx.h"
+#include "format/data_format.h"
 
 namespace qv7packtest {
 

@@ -2,7 +2,7 @@
 // back, with the blocks read by the program's decoder and by Pillow; the command line.
 #include <gtest/gtest.h>
 
-#include "main/archive.h"
+#include "format/data_format.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "main/archive.h"
+#include "format/data_format.h"
 
 extern char** environ;
 

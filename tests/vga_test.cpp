@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "machine_fixture.h"
-#include "video/platform.h"
-#include "video/screen.h"
-#include "video/vga.h"
+#include "src/video/platform.h"
+#include "src/video/screen.h"
+#include "src/video/vga.h"
 
 using testsupport::MachineTest;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "hosts/headless/headless_host.h"
-#include "main/globals.h"
+#include "src/program.h"
 
 namespace {
 

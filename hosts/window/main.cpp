@@ -7,7 +7,7 @@
 
 #include "hosts/window/trace.h"
 #include "hosts/window/window_host.h"
-#include "main/globals.h"
+#include "src/program.h"
 
 namespace {
 

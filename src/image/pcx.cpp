@@ -1,18 +1,18 @@
 // Decoding of the archive's PCX pictures: 640x480, 8 bits per pixel, one plane, run-length
 // encoded, with the 256-colour palette in the last 768 bytes of the file.
-#include "image/pcx.h"
+#include "src/image/pcx.h"
 
 #include <bit>
 #include <cstring>
+
+#include "format/data_format.h"
 
 namespace qv7 {
 
 namespace {
 
-constexpr uint32_t kPixels = 640 * 480;
-constexpr int32_t kHeaderBytes = 128;
-constexpr int32_t kPaletteBytes = 768;
-constexpr int32_t kMarkerBytes = 1;  // the 0Ch in front of the palette
+constexpr uint32_t kPixels = kPictureBytes;
+constexpr int32_t kPalette = kPaletteBytes;
 
 // The fast path moves 8 input bytes at a time and fills a whole 64-byte window for every run,
 // whatever its count; it runs only while both reach no further than these margins allow.
@@ -63,15 +63,18 @@ void Fill64(uint8_t* p, uint8_t value) {
 // if it has not (any length below 768, negative ones included).
 void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* pal) {
     // Palette: the last 768 bytes, 8-bit components cut to the DAC's 6 bits.
-    if (length >= kPaletteBytes) {
-        const uint8_t* src = file + (length - kPaletteBytes);
-        for (int32_t i = 0; i < kPaletteBytes; ++i) pal[i] = src[i] >> 2;
+    if (length >= kPalette) {
+        const uint8_t* src = file + (length - kPalette);
+        for (int32_t i = 0; i < kPalette; ++i) pal[i] = src[i] >> 2;
     } else {
         std::memset(pal, 0, kPaletteBytes);
     }
+    DecodePcxPixels(file, length, picture);
+}
 
-    const int64_t dataEnd = int64_t{length} - kPaletteBytes - kMarkerBytes;
-    int64_t in = kHeaderBytes;
+PcxDataEnd DecodePcxPixels(const uint8_t* file, int32_t length, uint8_t* picture) {
+    const int64_t dataEnd = int64_t{length} - kPcxPaletteTailBytes;
+    int64_t in = kPcxHeaderBytes;
     uint32_t out = 0;
 
     // Fast path: far from the end of the pixel data and of the picture. A run fills a whole
@@ -112,6 +115,7 @@ void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* p
 
     // Pixel data that ran out leaves the rest of the picture at index 0.
     if (out < kPixels) std::memset(picture + out, 0, kPixels - out);
+    return {out, static_cast<uint32_t>(in)};
 }
 
 }  // namespace qv7

@@ -9,4 +9,14 @@ namespace qv7 {
 // 768 bytes of `pal` (components shifted to 0..63). Called by PlayIntro, twice.
 void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* pal);
 
+// Where the run-length data of one decoding ended.
+struct PcxDataEnd {
+    uint32_t pixels;  // made before the data ran out, at most 307,200
+    uint32_t offset;  // just behind the last code taken
+};
+
+// The pixel half of DecodePcx: fills the 307,200 pixels of `picture` and tells where the data
+// ended, for readers that report on a picture (qv7pack). Called by DecodePcx.
+PcxDataEnd DecodePcxPixels(const uint8_t* file, int32_t length, uint8_t* picture);
+
 }  // namespace qv7

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace qv7 {
+#include "format/data_format.h"
 
-constexpr uint32_t kTextWindowStart = 100 * 640;  // the window is rows 100 to 469
-constexpr uint32_t kTextWindowBytes = 370 * 640;
+namespace qv7 {
 
 // Writes the text window of the 640-pitch buffer `work`: the same bytes of `back`, each
 // inverted (v becomes 255 - v) where the corresponding byte of `text` is non-zero. `text` is

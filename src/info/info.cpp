@@ -1,40 +1,35 @@
 // The info viewer: the info text file rendered once into an off-screen text bitmap, shown in
 // inverse video over the background picture and scrolled two lines at a time until Esc.
-#include "info/info.h"
+#include "src/info/info.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "info/compose.h"
-#include "main/globals.h"
-#include "text/font.h"
-#include "video/platform.h"
-#include "video/vga.h"
+#include "format/data_format.h"
+#include "src/image/pictures.h"
+#include "src/info/compose.h"
+#include "src/text/font.h"
+#include "src/video/display.h"
+#include "src/video/platform.h"
+#include "src/video/vga.h"
 
 namespace qv7 {
+
+int32_t textSize = 0;
 
 namespace {
 
 constexpr uint32_t kPitch = 640;
-constexpr int32_t kBytesPerReturn = 16 * 640;  // bitmap bytes reserved per carriage return
 constexpr uint32_t kBitmapSpareBytes = 160000;
 constexpr uint32_t kInfoSpareBytes = 100;
-// The largest counts the sizes are computed from: textSize is a signed 32-bit value, and so is
-// the info text's allocation, the file and its 100 spare bytes.
-constexpr int32_t kMaxCarriageReturns = INT32_MAX / kBytesPerReturn;  // 209,715
+// The largest file the info text's allocation, a signed 32-bit size with 100 spare bytes, takes.
 constexpr long kMaxInfoSize = INT32_MAX - kInfoSpareBytes;
 
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kCarriageReturn = 0x0D;
-constexpr uint32_t kLineBufBytes = 150;
-constexpr uint32_t kLastLinePos = 101;  // positions 1 to 101 are reused in turn
-constexpr uint16_t kTextX = 10;
 constexpr uint8_t kTextColour = 234;
 // A line of up to 100 characters at x = 10 reaches into the row below its 16-row cell.
 constexpr uint32_t kLineReachBytes = 17 * kPitch;
-
-constexpr int32_t kScrollStep = 32 * 640;  // two text lines
-constexpr int32_t kForwardBound = static_cast<int32_t>(kTextWindowBytes) + kScrollStep;
 
 constexpr uint8_t kScanEsc = 0x01;
 constexpr uint8_t kScanUp = 0x48;
@@ -92,7 +87,7 @@ void AllocTextBitmap() {
     for (int32_t i = 0; i < infoSize; ++i) {
         if (infoText[i] == kCarriageReturn && ++returns > kMaxCarriageReturns) FailTextBitmap();
     }
-    textSize = returns * kBytesPerReturn;
+    textSize = returns * kTextBytesPerReturn;
     textBitmapBytes = static_cast<uint32_t>(textSize) + kBitmapSpareBytes;
     textBitmap = static_cast<uint8_t*>(MemAlloc(textBitmapBytes));
     if (textBitmap == nullptr) FailTextBitmap();
@@ -103,7 +98,7 @@ void AllocTextBitmap() {
 // by their true row, never wrapped at 65,536, and only the pixels inside the bitmap are kept.
 void DrawInfoLine(uint32_t line) {
     if (lineBuf[0] == 0) return;
-    const uint64_t top = uint64_t{line} * kBytesPerReturn;
+    const uint64_t top = uint64_t{line} * kTextBytesPerReturn;
     if (top >= textBitmapBytes) return;
     if (top + kLineReachBytes <= textBitmapBytes) {
         DrawString(kTextX, 0, lineBuf, kTextColour, textBitmap + top);
@@ -134,7 +129,7 @@ void RenderText() {
             linePos = 0;
             ++lineNumber;
         } else {
-            if (linePos >= kLastLinePos) linePos = 0;
+            if (linePos >= kLineLastPosition) linePos = 0;
             ++linePos;
         }
     }
@@ -159,7 +154,7 @@ void RunViewer() {
                 break;
             case kScanDown:
             case kScanPgDn:
-                if (scrollOffset < textSize - kForwardBound) scrollOffset += kScrollStep;
+                if (scrollOffset < textSize - kScrollForwardBound) scrollOffset += kScrollStep;
                 break;
             case kScanEsc:
                 viewing = false;

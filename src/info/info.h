@@ -1,9 +1,11 @@
 // The info viewer: the info text in inverse video over the background picture, scrolled by keys.
 #pragma once
 
+#include <cstdint>
+
 namespace qv7 {
 
-constexpr const char* kInfoName = "qv7_inf.dat";
+extern int32_t textSize;  // bytes of text bitmap reserved for the info lines
 
 void ShowInfo();
 void ViewTextFile(const char* name);

@@ -1,27 +1,29 @@
 // The intro phase: the frames and pictures read from the archive under "Loading...", the title
 // picture, and frames 0 to 9 looping in a window of it, three retraces each, until a key.
-#include "intro/intro.h"
+#include "src/intro/intro.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "image/pcx.h"
-#include "main/archive.h"
-#include "main/globals.h"
-#include "text/font.h"
-#include "video/platform.h"
-#include "video/vga.h"
+#include "format/data_format.h"
+#include "src/archive/archive.h"
+#include "src/image/pcx.h"
+#include "src/image/pictures.h"
+#include "src/text/font.h"
+#include "src/video/display.h"
+#include "src/video/platform.h"
+#include "src/video/vga.h"
 
 namespace qv7 {
 
+uint8_t* frames[kFrameCount] = {};
+
 namespace {
 
-constexpr uint32_t kWindowX = 299;
-constexpr uint32_t kWindowY = 133;
-constexpr uint32_t kWindowStart = kWindowY * kScreenWidth + kWindowX;  // byte 85,419
-constexpr uint32_t kFrameWidth = 320;
-constexpr uint32_t kFrameHeight = 200;
-constexpr int kAnimatedFrames = 10;  // frames 0 to 9 loop; frame 10 is read but never shown
+constexpr uint32_t kWindowStart = kAnimationY * kScreenWidth + kAnimationX;  // byte 85,419
+constexpr uint32_t kFrameBufferBytes = kFrameBytes + 100;  // a Frame and 100 spare bytes
+// The picture file buffer holds the larger of the two PCX blocks and 100 spare bytes.
+constexpr uint32_t kPictureFileBufferBytes = kBackgroundBlockBytes + 100;
 constexpr int kRetracesPerFrame = 3;
 constexpr int kFrameFailStatus = 4;
 
@@ -36,6 +38,14 @@ const char* const kFrameBlockNames[kFrameCount] = {
     "frame 0", "frame 1", "frame 2", "frame 3", "frame 4",  "frame 5",
     "frame 6", "frame 7", "frame 8", "frame 9", "frame 10",
 };
+
+// Reads the next block of the archive; one cut short ends the run with status 7.
+void ReadBlock(void* dest, uint32_t size, const char* blockName) {
+    if (ReadArchiveBlock(dest, size)) return;
+    EndGraphics();
+    FreeFont();
+    FailDamagedArchive(blockName);
+}
 
 void SetColourZero(uint8_t level) {
     palette[0] = level;
@@ -84,9 +94,9 @@ void PlayIntro() {
     AllocFrames();
     DrawString(kLoadingX, kLoadingY, "Loading...", kLoadingColour, screen);
 
-    ReadArchiveBlock(palette, kPaletteBlockBytes, "palette block");
+    ReadBlock(palette, kPaletteBlockBytes, "palette block");
     for (int k = 0; k < kFrameCount; ++k) {
-        ReadArchiveBlock(frames[k], kFrameBlockBytes, kFrameBlockNames[k]);
+        ReadBlock(frames[k], kFrameBlockBytes, kFrameBlockNames[k]);
     }
 
     uint8_t* pictureFile = static_cast<uint8_t*>(MemAlloc(kPictureFileBufferBytes));
@@ -94,9 +104,9 @@ void PlayIntro() {
         FreeFrames();
         return;
     }
-    ReadArchiveBlock(pictureFile, kTitleBlockBytes, "title picture");
+    ReadBlock(pictureFile, kTitleBlockBytes, "title picture");
     DecodePcx(pictureFile, kTitleBlockBytes, workBuf, palette);
-    ReadArchiveBlock(pictureFile, kBackgroundBlockBytes, "background picture");
+    ReadBlock(pictureFile, kBackgroundBlockBytes, "background picture");
     DecodePcx(pictureFile, kBackgroundBlockBytes, backBuf, backPalette);
     MemFree(pictureFile);
 

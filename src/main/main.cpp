@@ -1,35 +1,28 @@
 // The program's entry point: display mode, archive, font and buffers, the two phases, teardown.
+#include "src/program.h"
+
 #include <cstdio>
 
-#include "info/info.h"
-#include "intro/intro.h"
-#include "main/archive.h"
-#include "main/globals.h"
-#include "text/font.h"
-#include "video/platform.h"
-#include "video/screen.h"
+#include "format/data_format.h"
+#include "src/archive/archive.h"
+#include "src/image/pictures.h"
+#include "src/info/info.h"
+#include "src/intro/intro.h"
+#include "src/text/font.h"
+#include "src/video/display.h"
+#include "src/video/platform.h"
 
 namespace qv7 {
 
 namespace {
 
-// Writes a fixed message to standard output and ends the process with `status`.
+// Writes a fixed message to standard output and ends the program with `status`.
 [[noreturn]] void Fail(const char* message, int status) {
     std::fputs(message, stdout);
     Exit(status);
 }
 
 }  // namespace
-
-uint8_t* StartGraphics() {
-    screen = InitScreen(kScreenWidth, kScreenHeight);
-    if (screen) return screen;
-    std::fputs("ERROR : InitScreen failed!\n\r", stdout);
-    std::fputs("        Have you remembered UNIVBE?\n\r", stdout);
-    Fail("\a        ...Using VESA_640x480x256\n\r", 1);
-}
-
-void EndGraphics() { CloseScreen(screen); }
 
 int main(int, char**) {
     StartGraphics();

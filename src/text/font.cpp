@@ -1,14 +1,18 @@
 // The 8x16 bitmap font: loading it from the archive, and transparent, unclipped drawing of
 // characters and strings into 640-pitch byte buffers.
-#include "text/font.h"
+#include "src/text/font.h"
 
 #include <cstring>
 
-#include "main/archive.h"
-#include "main/globals.h"
-#include "video/platform.h"
+#include "format/data_format.h"
+#include "src/archive/archive.h"
+#include "src/video/display.h"
+#include "src/video/platform.h"
 
 namespace qv7 {
+
+uint8_t* font = nullptr;
+uint16_t fontLoaded = 0;
 
 namespace {
 constexpr uint32_t kGlyphBytes = 16;
@@ -24,9 +28,13 @@ bool LoadFont() {
         font = static_cast<uint8_t*>(MemAlloc(kFontBufferBytes));
         if (font == nullptr) return false;
     }
-    // Flagged before the read, so that the damaged-archive exit inside it releases the buffer.
+    // Flagged before the read, so that the damaged-archive exit releases the buffer.
     fontLoaded = 1;
-    ReadArchiveBlock(font, kFontBlockBytes, "font");
+    if (!ReadArchiveBlock(font, kFontBlockBytes)) {
+        EndGraphics();
+        FreeFont();
+        FailDamagedArchive("font");
+    }
     return true;
 }
 

@@ -1,10 +1,10 @@
 // The linear-frame-buffer mode: the VBE mode search, the DPMI services behind it, the mapping of
 // the frame buffer, and the return to text mode.
-#include "video/screen.h"
+#include "src/video/screen.h"
 
 #include <cstring>
 
-#include "video/platform.h"
+#include "src/video/platform.h"
 
 namespace qv7 {
 

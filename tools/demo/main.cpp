@@ -10,7 +10,7 @@
 #include "infotext.h"
 #include "files.h"
 #include "font_load.h"
-#include "main/archive.h"
+#include "format/data_format.h"
 #include "pcx_encode.h"
 #include "png_io.h"
 #include "title.h"
@@ -23,8 +23,8 @@ static int Fail(const std::string& what) {
 }
 
 // The room for pixel data in the archive's picture blocks.
-constexpr uint32_t kTitlePixelRoom = qv7pack::PcxDataRoom(qv7::kTitleBlockBytes);
-constexpr uint32_t kBackgroundPixelRoom = qv7pack::PcxDataRoom(qv7::kBackgroundBlockBytes);
+constexpr uint32_t kTitlePixelRoom = qv7::PcxDataRoom(qv7::kTitleBlockBytes);
+constexpr uint32_t kBackgroundPixelRoom = qv7::PcxDataRoom(qv7::kBackgroundBlockBytes);
 
 static uint32_t PcxEncodedSize(const Canvas& c) {
     return qv7pack::PcxShortestData(c.pixels.data(), c.width, c.height);

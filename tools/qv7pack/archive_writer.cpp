@@ -2,7 +2,7 @@
 #include "archive_writer.h"
 
 #include "files.h"
-#include "main/archive.h"
+#include "format/data_format.h"
 
 namespace qv7pack {
 

@@ -11,7 +11,7 @@
 #include "cp437.h"
 #include "files.h"
 #include "font_load.h"
-#include "main/archive.h"
+#include "format/data_format.h"
 #include "pcx_encode.h"
 #include "picture.h"
 #include "quantise.h"
@@ -22,9 +22,6 @@ namespace qv7pack {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kPictureWidth = 640, kPictureHeight = 480;
-constexpr int kFrameWidth = 320, kFrameHeight = 200;
 
 // A picture as it goes into its block: indices and the palette, 8-bit components.
 struct Indexed {
@@ -169,7 +166,7 @@ void OrderForShortData(Indexed& picture, int width, int height, bool keepZero) {
 std::vector<uint8_t> FitPicture(const Picture& p, const char* block, uint32_t blockBytes,
                                 Quantiser* quantiser, bool whiteAtZero, Indexed& stored,
                                 std::string& how) {
-    const uint32_t room = PcxDataRoom(blockBytes);
+    const uint32_t room = qv7::PcxDataRoom(blockBytes);
     uint32_t shortest = 0;
     if (p.indexed) {
         stored.pixels = p.pixels;
@@ -245,12 +242,12 @@ std::vector<uint8_t> PaletteBlock(const std::string& path, const std::vector<uin
 
 void Build(const BuildOptions& options) {
     const LoadedFont font = ReadFont(options.font);
-    const Picture title = LoadPicture(options.title, kPictureWidth, kPictureHeight);
-    const Picture background = LoadPicture(options.background, kPictureWidth, kPictureHeight);
+    const Picture title = LoadPicture(options.title, qv7::kScreenWidth, qv7::kScreenHeight);
+    const Picture background = LoadPicture(options.background, qv7::kScreenWidth, qv7::kScreenHeight);
     const std::vector<std::string> framePaths = FrameFiles(options.frames);
     std::vector<Picture> frames;
     for (const std::string& path : framePaths) {
-        frames.push_back(LoadPicture(path, kFrameWidth, kFrameHeight));
+        frames.push_back(LoadPicture(path, qv7::kFrameWidth, qv7::kFrameHeight));
     }
 
     // The title: a true-colour title gets a palette made for it and the frames together, with

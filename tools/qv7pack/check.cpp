@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "files.h"
-#include "image/pcx.h"
+#include "src/image/pcx.h"
 #include "infotext.h"
-#include "main/archive.h"
+#include "format/data_format.h"
 #include "pcx_scan.h"
 #include "picture.h"
 #include "report.h"
@@ -107,25 +107,25 @@ void CheckPicture(const Block& block, const uint8_t* file, Report& report,
     report.Line(block.name,
                 std::to_string(block.size) + " bytes at " + std::to_string(block.offset));
     CheckHeader(block.name, file, report);
-    const uint32_t markerAt = block.size - 769;
+    const uint32_t markerAt = qv7::PcxMarkerOffset(block.size);
     const uint8_t marker = file[markerAt];
-    if (marker != 0x0C) {
+    if (marker != qv7::kPcxPaletteMarker) {
         report.Problem(block.name, "the byte in front of the palette is " + Hex(marker) +
                                        ", not the marker 0Ch: the block is not a PCX file of " +
                                        "exactly " + std::to_string(block.size) + " bytes");
     }
     const PcxScan scan = ScanPcxData(file, block.size);
-    if (scan.pixels < kPicturePixels) {
+    if (scan.pixels < qv7::kPictureBytes) {
         report.Problem(block.name, "the pixel data runs out at the marker after " +
                                        std::to_string(scan.pixels) + " of " +
-                                       std::to_string(kPicturePixels) +
+                                       std::to_string(qv7::kPictureBytes) +
                                        " pixels; the rest shows as colour 0");
     } else if (scan.end == markerAt) {
-        report.Line(block.name, "pixel data: " + std::to_string(kPicturePixels) + " pixels in " +
+        report.Line(block.name, "pixel data: " + std::to_string(qv7::kPictureBytes) + " pixels in " +
                                     std::to_string(scan.end - 128) +
                                     " bytes, ending right at the marker");
     } else {
-        report.Line(block.name, "pixel data: " + std::to_string(kPicturePixels) + " pixels in " +
+        report.Line(block.name, "pixel data: " + std::to_string(qv7::kPictureBytes) + " pixels in " +
                                     std::to_string(scan.end - 128) + " bytes");
         report.Warning(block.name, Count(markerAt - scan.end, "byte") + " between the " +
                                        "pixel data and the marker; readers that take the " +
@@ -140,7 +140,7 @@ void CheckPicture(const Block& block, const uint8_t* file, Report& report,
                                        "of a scan line; the program draws them, some other " +
                                        "readers do not");
     }
-    pixels.resize(kPicturePixels);
+    pixels.resize(qv7::kPictureBytes);
     std::vector<uint8_t> pal6(768);
     qv7::DecodePcx(file, int32_t(block.size), pixels.data(), pal6.data());
     pal8.assign(file + block.size - 768, file + block.size);

@@ -6,18 +6,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/data_format.h"
+
 namespace qv7pack {
 
 namespace {
 
 constexpr uint8_t kLineFeed = 0x0A, kReturn = 0x0D, kTab = 0x09;
-constexpr int kVisibleWidth = 78;  // characters at x = 10 that stay within columns 0 to 639
-constexpr int kWholeLine = 100;    // characters before the carriage return drawn whole
-constexpr int64_t kBytesPerReturn = 16 * 640;
-constexpr int64_t kWindowRows = 370;
-constexpr int64_t kStep = 32 * 640;
-constexpr int64_t kForwardBound = kWindowRows * 640 + kStep;
-constexpr int64_t kMaxReturns = 0x7FFFFFFF / kBytesPerReturn;
+constexpr int kVisibleWidth = qv7::kLineChars;
+// Characters before the carriage return drawn whole: the line buffer's last position holds the
+// carriage return.
+constexpr int kWholeLine = int(qv7::kLineLastPosition) - 1;
+constexpr int64_t kBytesPerReturn = qv7::kTextBytesPerReturn;
+constexpr int64_t kWindowRows = qv7::kTextWindowRows;
+constexpr int64_t kStep = qv7::kScrollStep;
+constexpr int64_t kForwardBound = qv7::kScrollForwardBound;
+constexpr int64_t kMaxReturns = qv7::kMaxCarriageReturns;
 
 // Up to ten items of a list, then how many more: "line 3", "lines 3, 5 and 9 more".
 class List {
@@ -42,11 +46,11 @@ class List {
 
 // The string the viewer draws for a line of `n` bytes before its line feed.
 std::string DrawnString(const uint8_t* line, size_t n) {
-    char buffer[150] = {};
+    char buffer[qv7::kLineBufBytes] = {};
     size_t pos = 0;
     for (size_t i = 0; i < n; ++i) {
         buffer[pos] = char(line[i]);
-        if (pos > 100) pos = 0;
+        if (pos >= qv7::kLineLastPosition) pos = 0;
         ++pos;
     }
     buffer[pos] = 0;

@@ -8,6 +8,7 @@
 // The bytes the room has beyond the shortest data are handed out over the segments, the odd
 // ones only to segments below C0h.
 #include "pcx_encode.h"
+#include "format/data_format.h"
 
 #include <algorithm>
 
@@ -107,7 +108,7 @@ void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t value) {
 
 // The 128-byte header of a version-5, 8-bit, one-plane, run-length encoded picture.
 void PutHeader(std::vector<uint8_t>& out, int width, int height, const uint8_t* pal8) {
-    out.assign(kPcxHeaderBytes, 0);
+    out.assign(qv7::kPcxHeaderBytes, 0);
     out[0] = 0x0A;                         // manufacturer: ZSoft
     out[1] = 5;                            // version 5: 256-colour palette at the end
     out[2] = 1;                            // run-length encoding
@@ -143,8 +144,8 @@ std::vector<uint32_t> PcxLiteralGain(const uint8_t* pixels, int width, int heigh
 bool EncodePcx(const uint8_t* pixels, int width, int height, const uint8_t* pal8,
                uint32_t fileBytes, std::vector<uint8_t>& file) {
     file.clear();
-    if (width % 2 != 0 || fileBytes < kPcxHeaderBytes + kPcxPaletteTail) return false;
-    const uint32_t room = PcxDataRoom(fileBytes);
+    if (width % 2 != 0 || fileBytes < qv7::kPcxHeaderBytes + qv7::kPcxPaletteTailBytes) return false;
+    const uint32_t room = qv7::PcxDataRoom(fileBytes);
     std::vector<Segment> segments = Segments(pixels, width, height);
     uint64_t shortest = 0;
     for (const Segment& s : segments) shortest += s.bytes;
@@ -153,11 +154,11 @@ bool EncodePcx(const uint8_t* pixels, int width, int height, const uint8_t* pal8
     PutHeader(file, width, height, pal8);
     file.reserve(fileBytes);
     for (const Segment& s : segments) PutSegment(file, s);
-    if (file.size() != kPcxHeaderBytes + room) {
+    if (file.size() != qv7::kPcxHeaderBytes + room) {
         file.clear();
         return false;
     }
-    file.push_back(0x0C);
+    file.push_back(qv7::kPcxPaletteMarker);
     file.insert(file.end(), pal8, pal8 + 768);
     return true;
 }

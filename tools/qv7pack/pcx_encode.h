@@ -13,14 +13,6 @@
 
 namespace qv7pack {
 
-constexpr uint32_t kPcxHeaderBytes = 128;
-constexpr uint32_t kPcxPaletteTail = 769;  // the marker and the 768-byte palette
-
-// The room for run-length data in a file image of `fileBytes` bytes.
-constexpr uint32_t PcxDataRoom(uint32_t fileBytes) {
-    return fileBytes - kPcxHeaderBytes - kPcxPaletteTail;
-}
-
 // The length of the shortest run-length data of this form for `width` x `height` pixels.
 uint32_t PcxShortestData(const uint8_t* pixels, int width, int height);
 

@@ -3,13 +3,14 @@
 #include "pcx_read.h"
 
 #include "files.h"
+#include "format/data_format.h"
 
 namespace qv7pack {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 128;
-constexpr size_t kPaletteTail = 769;  // marker 0Ch and 768 palette bytes
+constexpr size_t kHeaderBytes = qv7::kPcxHeaderBytes;
+constexpr size_t kPaletteTail = qv7::kPcxPaletteTailBytes;
 
 uint16_t Word(const std::vector<uint8_t>& file, size_t at) {
     return uint16_t(file[at] | file[at + 1] << 8);
@@ -44,7 +45,7 @@ void ReadPcx(const std::vector<uint8_t>& file, const std::string& path, int widt
     }
     size_t dataEnd = file.size();
     if (planes == 1) {
-        if (file.size() < kHeaderBytes + kPaletteTail || file[file.size() - kPaletteTail] != 0x0C) {
+        if (file.size() < kHeaderBytes + kPaletteTail || file[file.size() - kPaletteTail] != qv7::kPcxPaletteMarker) {
             Fail(path + ": PCX file without a 256-colour palette at its end");
         }
         dataEnd = file.size() - kPaletteTail;

@@ -1,28 +1,35 @@
 // The scan of an archive picture's run-length data.
 #include "pcx_scan.h"
 
-#include <algorithm>
+#include <vector>
+
+#include "format/data_format.h"
+#include "src/image/pcx.h"
 
 namespace qv7pack {
 
 PcxScan ScanPcxData(const uint8_t* file, uint32_t length) {
+    std::vector<uint8_t> picture(qv7::kPictureBytes);
+    const qv7::PcxDataEnd end = qv7::DecodePcxPixels(file, int32_t(length), picture.data());
     PcxScan scan;
-    const uint32_t dataEnd = length - 769;
-    uint32_t in = 128;
-    while (scan.pixels < kPicturePixels && in < dataEnd) {
+    scan.pixels = end.pixels;
+    scan.end = end.offset;
+    // The runs among the codes the decoder took; the decoder alone says where the data ends.
+    uint32_t made = 0;
+    for (uint32_t in = qv7::kPcxHeaderBytes; in < end.offset;) {
         const uint8_t code = file[in++];
         if (code < 0xC0) {
-            ++scan.pixels;
+            ++made;
             continue;
         }
-        if (in >= dataEnd) break;
+        if (in == end.offset) break;  // a run header with no value left: the data ran out here
         ++in;
         const uint32_t count = code & 0x3F;
         if (count == 0) ++scan.zeroRuns;
-        if (count > 0 && scan.pixels % 640 + count > 640) ++scan.crossingRuns;
-        scan.pixels += std::min(count, kPicturePixels - scan.pixels);
+        if (count > 0 && made % qv7::kScreenWidth + count > uint32_t(qv7::kScreenWidth))
+            ++scan.crossingRuns;
+        made += count;
     }
-    scan.end = in;
     return scan;
 }
 

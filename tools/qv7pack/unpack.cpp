@@ -7,8 +7,8 @@
 
 #include "files.h"
 #include "font_write.h"
-#include "image/pcx.h"
-#include "main/archive.h"
+#include "src/image/pcx.h"
+#include "format/data_format.h"
 #include "pcx_scan.h"
 #include "png_io.h"
 
@@ -28,12 +28,12 @@ struct Output {
 void DecodePicture(const std::string& archivePath, const char* name, const uint8_t* block,
                    uint32_t size, std::vector<uint8_t>& pixels, std::vector<uint8_t>& pal8) {
     const PcxScan scan = ScanPcxData(block, size);
-    if (scan.pixels < kPicturePixels) {
+    if (scan.pixels < qv7::kPictureBytes) {
         Warn(archivePath + ": the " + name + "'s pixel data runs out after " +
-             std::to_string(scan.pixels) + " of " + std::to_string(kPicturePixels) +
+             std::to_string(scan.pixels) + " of " + std::to_string(qv7::kPictureBytes) +
              " pixels; the rest is written as colour 0, as the program shows it");
     }
-    pixels.resize(kPicturePixels);
+    pixels.resize(qv7::kPictureBytes);
     std::vector<uint8_t> pal6(768);
     qv7::DecodePcx(block, int32_t(size), pixels.data(), pal6.data());
     pal8.assign(block + size - 768, block + size);

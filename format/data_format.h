@@ -1,0 +1,76 @@
+// The data of the invitation as every reader and writer of it sees it: the two file names, the
+// archive's blocks and their sizes, the pictures and frames in them, and where the program
+// shows them: the animation window of the title and the info text's window, lines and scroll.
+#pragma once
+
+#include <cstdint>
+
+namespace qv7 {
+
+constexpr const char* kArchiveName = "qv7_inv.dat";
+constexpr const char* kInfoName = "qv7_inf.dat";
+
+// Pictures, frames and palettes.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr uint32_t kPictureBytes = 640 * 480;  // one Picture, 640 bytes a row
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 200;
+constexpr uint32_t kFrameBytes = 320 * 200;  // one Frame, 320 bytes a row
+constexpr int kFrameCount = 11;
+constexpr int kAnimatedFrames = 10;  // frames 0 to 9 loop; frame 10 is read but never shown
+constexpr uint32_t kPaletteBytes = 768;
+
+// The animation window of the title picture: frames are copied to x 299-618, y 133-332.
+constexpr int kAnimationX = 299;
+constexpr int kAnimationY = 133;
+
+// The archive: fixed-size blocks, no header, read front to back.
+constexpr uint32_t kFontBlockBytes = 4096;
+constexpr uint32_t kPaletteBlockBytes = 768;
+constexpr uint32_t kFrameBlockBytes = kFrameBytes;
+constexpr uint32_t kFrameBlockCount = kFrameCount;
+constexpr uint32_t kTitleBlockBytes = 26663;
+constexpr uint32_t kBackgroundBlockBytes = 271387;
+
+constexpr uint32_t kFontOffset = 0;
+constexpr uint32_t kPaletteBlockOffset = kFontOffset + kFontBlockBytes;
+constexpr uint32_t kFramesOffset = kPaletteBlockOffset + kPaletteBlockBytes;
+constexpr uint32_t kTitleOffset = kFramesOffset + kFrameBlockCount * kFrameBlockBytes;
+constexpr uint32_t kBackgroundOffset = kTitleOffset + kTitleBlockBytes;
+constexpr uint32_t kArchiveBytes = kBackgroundOffset + kBackgroundBlockBytes;
+
+static_assert(kFramesOffset == 4864);
+static_assert(kTitleOffset == 708864);
+static_assert(kBackgroundOffset == 735527);
+static_assert(kArchiveBytes == 1006914);
+
+// A picture block is a whole PCX file: a 128-byte header, the run-length data, the marker 0Ch
+// at the block's length - 769, then the 768-byte palette with 8-bit components.
+constexpr uint32_t kPcxHeaderBytes = 128;
+constexpr uint8_t kPcxPaletteMarker = 0x0C;
+constexpr uint32_t kPcxPaletteTailBytes = 1 + kPaletteBytes;  // the marker and the palette
+constexpr uint32_t PcxMarkerOffset(uint32_t fileBytes) { return fileBytes - kPcxPaletteTailBytes; }
+// The bytes of run-length data a picture file of `fileBytes` has room for.
+constexpr uint32_t PcxDataRoom(uint32_t fileBytes) {
+    return fileBytes - kPcxHeaderBytes - kPcxPaletteTailBytes;
+}
+
+// The info text's viewer. Every carriage return reserves 16 rows of text bitmap; a line is
+// gathered in a 150-byte buffer whose positions 1 to 101 are reused in turn, and drawn at
+// x = 10, so 78 characters stay within columns 0 to 639. The text shows through rows 100 to
+// 469, which scroll two lines a step; forward only while a whole window and a step remain.
+constexpr int32_t kTextBytesPerReturn = 16 * 640;
+constexpr int32_t kMaxCarriageReturns = INT32_MAX / kTextBytesPerReturn;  // textSize is 32 bits
+constexpr uint32_t kLineBufBytes = 150;
+constexpr uint32_t kLineLastPosition = 101;
+constexpr int kTextX = 10;
+constexpr int kLineChars = 78;
+constexpr int kTextWindowTop = 100;
+constexpr int kTextWindowRows = 370;
+constexpr uint32_t kTextWindowStart = kTextWindowTop * 640;
+constexpr uint32_t kTextWindowBytes = kTextWindowRows * 640;
+constexpr int32_t kScrollStep = 32 * 640;  // two text lines
+constexpr int32_t kScrollForwardBound = int32_t(kTextWindowBytes) + kScrollStep;
+
+}  // namespace qv7

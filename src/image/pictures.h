@@ -1,0 +1,19 @@
+// The two off-screen pictures and the two palettes that the intro and the info phase share.
+#pragma once
+
+#include <cstdint>
+
+#include "format/data_format.h"
+
+namespace qv7 {
+
+constexpr uint32_t kPictureBufferBytes = kPictureBytes + 100;  // a Picture and 100 spare bytes
+
+using Palette = uint8_t[kPaletteBytes];
+
+extern uint8_t* workBuf;      // title picture, later the viewer's composition buffer
+extern uint8_t* backBuf;      // background picture
+extern Palette palette;       // the colours in use
+extern Palette backPalette;   // the background picture's colours
+
+}  // namespace qv7
