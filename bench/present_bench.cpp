@@ -60,16 +60,16 @@ Display& TheDisplay() {
     return display;
 }
 
-void BM_BuildColourTable(benchmark::State& state) {
+void BM_PaletteToArgb(benchmark::State& state) {
     const Scene& scene = TheScene();
     uint32_t table[256];
     for (auto _ : state) {
-        window::BuildColourTable(scene.dacs[0].data(), table);
+        encodings::PaletteToArgb(scene.dacs[0].data(), table);
         benchmark::DoNotOptimize(table);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BuildColourTable);
+BENCHMARK(BM_PaletteToArgb);
 
 // At scale 1 (what GL renderers get) and 2 (what SDL's software renderer gets in a window at
 // twice the size).
@@ -77,7 +77,7 @@ void BM_ConvertPicture(benchmark::State& state) {
     const Scene& scene = TheScene();
     const int scale = int(state.range(0));
     uint32_t table[256];
-    window::BuildColourTable(scene.dacs[0].data(), table);
+    encodings::PaletteToArgb(scene.dacs[0].data(), table);
     std::vector<uint32_t> pixels(size_t(window::kPixels) * scale * scale);
     for (auto _ : state) {
         window::ConvertPicture(scene.pictures[0].data(), table, pixels.data(),

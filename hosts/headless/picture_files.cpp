@@ -2,19 +2,18 @@
 #include "hosts/headless/picture_files.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "encodings/dac.h"
+#include "encodings/png_write.h"
 #include "machine/machine.h"
 
 namespace headless {
 
 namespace {
-
-uint8_t Widen(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
 
 bool Complain(const std::string& path, const char* what) {
     std::fprintf(stderr, "qv7inv-headless: cannot write %s: %s\n", path.c_str(), what);
@@ -33,30 +32,15 @@ bool WriteDump(const std::string& path, const uint8_t* pixels, const uint8_t* da
 }
 
 bool WritePng(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
+    std::vector<uint8_t> rgb(kPictureBytes * 3);
+    encodings::VisibleToRgb(pixels, kPictureBytes, dac, rgb.data());
+    std::string error;
+    const std::vector<uint8_t> png = encodings::EncodeRgbPng(rgb.data(), 640, 480, error);
+    if (png.empty()) return Complain(path, ("PNG encoding failed: " + error).c_str());
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return Complain(path, std::strerror(errno));
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<uint8_t> row(640 * 3);
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, 640, 480, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 640; ++x) {
-                const uint8_t* c = dac + 3 * pixels[y * 640 + x];
-                for (int k = 0; k < 3; ++k) row[3 * x + k] = Widen(c[k]);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-    } else {
-        ok = false;
-    }
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0 || !ok) return Complain(path, "PNG encoding failed");
+    const bool ok = std::fwrite(png.data(), png.size(), 1, f) == 1;
+    if (std::fclose(f) != 0 || !ok) return Complain(path, "write failed");
     return true;
 }
 
@@ -133,8 +117,9 @@ void GifRecorder::WritePending(uint64_t untilRetrace) {
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
     GifColorType colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i] = {Widen(pending_.dac[3 * i]), Widen(pending_.dac[3 * i + 1]),
-                      Widen(pending_.dac[3 * i + 2])};
+        colours[i] = {encodings::WidenDac(pending_.dac[3 * i]),
+                      encodings::WidenDac(pending_.dac[3 * i + 1]),
+                      encodings::WidenDac(pending_.dac[3 * i + 2])};
     }
     ColorMapObject* map = GifMakeMapObject(256, colours);
     const int width = right - left + 1, height = bottom - top + 1;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "encodings/dac.h"
+
 namespace window {
 
 constexpr int kWidth = 640;
@@ -19,18 +21,6 @@ constexpr uint32_t kPixels = kWidth * kHeight;
 // renderer copies as it is and GL takes as BGRA.
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_RGB888;
 
-// A 6-bit DAC component widened to 8 bits: 0 stays 0, 63 becomes 255.
-inline uint32_t Widen(uint8_t v) {
-    return uint32_t(v << 2 | v >> 4);
-}
-
-// The 768 DAC bytes (red, green, blue, 0..63) as 256 pixels of kTextureFormat.
-inline void BuildColourTable(const uint8_t* dac, uint32_t* table) {
-    for (int i = 0; i < 256; ++i) {
-        table[i] = 0xFF000000u | Widen(dac[3 * i]) << 16 | Widen(dac[3 * i + 1]) << 8 |
-                   Widen(dac[3 * i + 2]);
-    }
-}
 
 // One row of 640 indices into 32-bit pixels, each `Scale` pixels wide. The table is a local
 // copy and eight indices are read at once, so that no store into `d` (which might alias either
@@ -104,7 +94,7 @@ class Presenter {
         bool coloursChanged = !valid_;
         if (!valid_ || dacChanges != dacChanges_) {
             uint32_t table[256];
-            BuildColourTable(dac, table);
+            encodings::PaletteToArgb(dac, table);  // kTextureFormat ignores the top byte
             coloursChanged = coloursChanged || std::memcmp(table, table_, sizeof table) != 0;
             std::memcpy(table_, table, sizeof table);
             dacChanges_ = dacChanges;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "background.h"
+#include "encodings/dac.h"
 #include "frames.h"
 #include "infotext.h"
 #include "files.h"
@@ -34,9 +35,9 @@ static uint32_t PcxEncodedSize(const Canvas& c) {
 static bool WritePicture(const fs::path& path, const Canvas& c, const Palette6& pal) {
     uint8_t pal8[768];
     for (int i = 0; i < 256; i++) {
-        pal8[3 * i] = Widen(pal[i].r);
-        pal8[3 * i + 1] = Widen(pal[i].g);
-        pal8[3 * i + 2] = Widen(pal[i].b);
+        pal8[3 * i] = encodings::WidenDac(pal[i].r);
+        pal8[3 * i + 1] = encodings::WidenDac(pal[i].g);
+        pal8[3 * i + 2] = encodings::WidenDac(pal[i].b);
     }
     try {
         qv7pack::WriteFileAtomically(

@@ -9,11 +9,6 @@ struct Colour6 {
 };
 using Palette6 = std::array<Colour6, 256>;
 
-// A 6-bit component widened to 8 bits the way the display does, so PNG and screen agree.
-inline uint8_t Widen(uint8_t v) {
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
-
 // A colour from components 0..1, and a blend of two such.
 Colour6 Rgb(float r, float g, float b);
 Colour6 Mix(Colour6 a, Colour6 b, float t);

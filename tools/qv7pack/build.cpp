@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "archive_writer.h"
-#include "cp437.h"
 #include "files.h"
 #include "font_load.h"
+#include "encodings/cp437.h"
 #include "format/data_format.h"
 #include "pcx_encode.h"
 #include "picture.h"
@@ -48,7 +48,7 @@ LoadedFont ReadFont(const std::string& path) {
         for (int code : font.lacking) {
             char item[24];
             std::snprintf(item, sizeof item, "%s%02Xh (U+%04X)", list.empty() ? "" : ", ", code,
-                          kCp437[code]);
+                          encodings::kCp437ToUnicode[code]);
             list += item;
         }
         Warn(path + ": no glyph for " + std::to_string(font.lacking.size()) +

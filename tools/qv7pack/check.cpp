@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "encodings/little_endian.h"
 #include "files.h"
 #include "src/image/pcx.h"
 #include "infotext.h"
@@ -35,10 +36,6 @@ std::string Rgb(const uint8_t* c) {
     char text[24];
     std::snprintf(text, sizeof text, "(%u, %u, %u)", c[0], c[1], c[2]);
     return text;
-}
-
-uint16_t Word(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
 }
 
 struct Block {
@@ -78,12 +75,12 @@ void CheckHeader(const std::string& name, const uint8_t* file, Report& report) {
         {"version", file[1], 5},
         {"encoding", file[2], 1},
         {"bits per pixel", file[3], 8},
-        {"left edge", Word(file + 4), 0},
-        {"top edge", Word(file + 6), 0},
-        {"right edge", Word(file + 8), 639},
-        {"bottom edge", Word(file + 10), 479},
+        {"left edge", encodings::Get16(file + 4), 0},
+        {"top edge", encodings::Get16(file + 6), 0},
+        {"right edge", encodings::Get16(file + 8), 639},
+        {"bottom edge", encodings::Get16(file + 10), 479},
         {"planes", file[65], 1},
-        {"bytes per line", Word(file + 66), 640},
+        {"bytes per line", encodings::Get16(file + 66), 640},
     };
     std::string wrong;
     for (const Field& f : fields) {

@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "cp437.h"
+#include "font_unicode.h"
 #include "files.h"
 #include "gunzip.h"
 

@@ -3,27 +3,22 @@
 
 #include <cstddef>
 
-#include "cp437.h"
+#include "encodings/cp437.h"
+#include "encodings/little_endian.h"
 
 namespace qv7pack {
 
 namespace {
 
 void PutLong(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    out.resize(out.size() + 4);
+    encodings::Put32(&out[out.size() - 4], v);
 }
 
 void PutUtf8(std::vector<uint8_t>& out, uint32_t u) {
-    if (u < 0x80) {
-        out.push_back(uint8_t(u));
-    } else if (u < 0x800) {
-        out.push_back(uint8_t(0xC0 | u >> 6));
-        out.push_back(uint8_t(0x80 | (u & 0x3F)));
-    } else {
-        out.push_back(uint8_t(0xE0 | u >> 12));
-        out.push_back(uint8_t(0x80 | (u >> 6 & 0x3F)));
-        out.push_back(uint8_t(0x80 | (u & 0x3F)));
-    }
+    std::string bytes;
+    encodings::AppendUtf8(bytes, u);
+    out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -39,7 +34,7 @@ std::vector<uint8_t> EncodePsf2(const uint8_t* glyphs) {
     PutLong(out, 8);    // width
     out.insert(out.end(), glyphs, glyphs + 4096);
     for (int code = 0; code < 256; ++code) {
-        PutUtf8(out, kCp437[code]);
+        PutUtf8(out, encodings::kCp437ToUnicode[code]);
         out.push_back(0xFF);
     }
     return out;

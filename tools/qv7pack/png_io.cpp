@@ -1,5 +1,6 @@
-// PNG reading and writing with libpng, from and to memory. libpng reports errors by longjmp, so
-// each call keeps its C++ objects outside the function that holds the jump buffer.
+// PNG reading with libpng from memory, and writing through the shared PNG writer. libpng
+// reports errors by longjmp, so each call keeps its C++ objects outside the function that holds
+// the jump buffer.
 #include "png_io.h"
 
 #include <png.h>
@@ -7,6 +8,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "encodings/png_write.h"
 #include "files.h"
 
 namespace qv7pack {
@@ -107,47 +109,6 @@ ReadResult DecodePng(ReadState& state, int width, int height, Picture& picture, 
     return ReadResult::kOk;
 }
 
-struct WriteState {
-    std::vector<uint8_t>* out = nullptr;
-    char error[256] = {};
-};
-
-void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
-    WriteState* state = static_cast<WriteState*>(png_get_io_ptr(png));
-    state->out->insert(state->out->end(), data, data + length);
-}
-
-void FlushNothing(png_structp) {}
-
-bool EncodePng(WriteState& state, const uint8_t* pixels, int width, int height,
-               const uint8_t* pal8) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, state.error, OnError, OnWarning);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &state, WriteBytes, FlushNothing);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color entries[256];
-    for (int i = 0; i < 256; ++i) {
-        entries[i].red = pal8[3 * i];
-        entries[i].green = pal8[3 * i + 1];
-        entries[i].blue = pal8[3 * i + 2];
-    }
-    png_set_PLTE(png, info, entries, 256);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * width));
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 }  // namespace
 
 bool IsPng(const std::vector<uint8_t>& file) {
@@ -187,12 +148,9 @@ void ReadPng(const std::vector<uint8_t>& file, const std::string& path, int widt
 
 std::vector<uint8_t> EncodeIndexedPng(const uint8_t* pixels, int width, int height,
                                       const uint8_t* pal8) {
-    std::vector<uint8_t> out;
-    WriteState state;
-    state.out = &out;
-    if (!EncodePng(state, pixels, width, height, pal8)) {
-        Fail(std::string("cannot encode a PNG file (") + state.error + ")");
-    }
+    std::string error;
+    std::vector<uint8_t> out = encodings::EncodeIndexedPng(pixels, width, height, pal8, error);
+    if (out.empty()) Fail("cannot encode a PNG file (" + error + ")");
     return out;
 }
 

@@ -17,7 +17,8 @@ bool IsPng(const std::vector<uint8_t>& file);
 void ReadPng(const std::vector<uint8_t>& file, const std::string& path, int width, int height,
              Picture& picture);
 
-// The bytes of an 8-bit indexed PNG of all 256 entries of `pal8`.
+// The bytes of an 8-bit indexed PNG of all 256 entries of `pal8`; a failure is reported as
+// qv7pack reports them.
 std::vector<uint8_t> EncodeIndexedPng(const uint8_t* pixels, int width, int height,
                                       const uint8_t* pal8);
 

@@ -1,9 +1,9 @@
-// Code page 437 to Unicode.
-#include "cp437.h"
+// Code page 437, the PC's character set, and Unicode.
+#include "encodings/cp437.h"
 
-namespace qv7pack {
+namespace encodings {
 
-const uint16_t kCp437[256] = {
+const uint16_t kCp437ToUnicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00h
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10h
@@ -38,46 +38,56 @@ const uint16_t kCp437[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-std::vector<uint32_t> Cp437Candidates(int code) {
-    std::vector<uint32_t> c{kCp437[code]};
-    switch (code) {
-        case 0x10:
-            c.push_back(0x25B6);
-            break;  // black right-pointing triangle
-        case 0x11:
-            c.push_back(0x25C0);
-            break;  // black left-pointing triangle
-        case 0xE1:
-            c.push_back(0x03B2);
-            break;  // beta
-        case 0xE4:
-            c.push_back(0x2211);
-            break;  // n-ary summation
-        case 0xE6:
-            c.push_back(0x03BC);
-            break;  // mu
-        case 0xEA:
-            c.push_back(0x2126);
-            break;  // ohm sign
-        case 0xED:
-            c.insert(c.end(), {0x03D5, 0x2205, 0x2300});
-            break;  // phi, empty set
-        case 0xEE:
-            c.push_back(0x2208);
-            break;  // element of
-        case 0xF9:
-            c.insert(c.end(), {0x22C5, 0x00B7});
-            break;  // dot operator, middle dot
-        case 0xFA:
-            c.push_back(0x2219);
-            break;  // bullet operator
-        case 0xFF:
-            c.push_back(0x0020);
-            break;  // a blank for the no-break space
-        default:
-            break;
+int Cp437FromUnicode(uint32_t c) {
+    if (c >= 0x20 && c < 0x7F) return int(c);
+    for (int code = 0; code < 256; ++code) {
+        if (kCp437ToUnicode[code] == c) return code;
     }
-    return c;
+    return -1;
 }
 
-}  // namespace qv7pack
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+bool NextUtf8(const std::string& text, size_t& at, uint32_t& c) {
+    const auto byte = [&](size_t i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
+    const uint8_t first = byte(at);
+    int more = 0;
+    uint32_t least = 0;
+    if (first < 0x80) {
+        c = first;
+    } else if ((first & 0xE0) == 0xC0) {
+        c = first & 0x1F, more = 1, least = 0x80;
+    } else if ((first & 0xF0) == 0xE0) {
+        c = first & 0x0F, more = 2, least = 0x800;
+    } else if ((first & 0xF8) == 0xF0) {
+        c = first & 0x07, more = 3, least = 0x10000;
+    } else {
+        return false;
+    }
+    for (int k = 1; k <= more; ++k) {
+        const uint8_t b = byte(at + size_t(k));
+        if ((b & 0xC0) != 0x80) return false;  // past the end reads as 0
+        c = c << 6 | (b & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
+    at += size_t(more) + 1;
+    return true;
+}
+
+}  // namespace encodings
