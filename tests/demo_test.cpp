@@ -24,16 +24,7 @@ namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
-// The generator: given by the build, or beside the test binary's folder in the build tree.
-std::string GeneratorPath() {
-#ifdef QV7DEMO_GEN
-    return QV7DEMO_GEN;
-#else
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path().parent_path() / "tools" / "demo" / "qv7demo-gen").string();
-#endif
-}
+std::string GeneratorPath() { return QV7DEMO_GEN; }
 
 struct Png {
     bool ok = false;
@@ -239,7 +230,6 @@ TEST(DemoGenerator, RefusesBadInvocations) {
     }
 }
 
-#ifdef QV7PACK
 // Packed by qv7pack, the frames land in the archive index for index.
 TEST_F(DemoData, PacksIntoAnArchiveWithFramesUnchanged) {
     fs::path archive = At("qv7_inv.dat");
@@ -257,6 +247,5 @@ TEST_F(DemoData, PacksIntoAnArchiveWithFramesUnchanged) {
         EXPECT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), at)) << "frame " << k;
     }
 }
-#endif
 
 }  // namespace

@@ -313,9 +313,6 @@ std::string InfoText() {
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifndef QV7INV
-        GTEST_SKIP() << "qv7inv is not built";
-#endif
         if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool") ||
             !Installed("/usr/bin/xwd"))
             GTEST_SKIP() << "Xvfb, xdotool and xwd are needed";
@@ -335,12 +332,10 @@ class WindowTest : public ::testing::Test {
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string asanOptions =
             "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
-#ifdef QV7INV
         program_ = std::make_unique<Process>(
             std::vector<std::string>{QV7INV}, data_.path(),
             EnvironmentWith({"DISPLAY=" + server_->display(), asanOptions}), data_ / "out.txt",
             data_ / "err.txt");
-#endif
         const auto deadline = Clock::now() + 20s;
         while (window_.empty() && Clock::now() < deadline) {
             // SDL also makes a short-lived window of its own while it sets up GL: not that one.
@@ -634,7 +629,6 @@ TEST_F(WindowTest, ASecondCtrlCEndsTheProcessAtOnceWithStatus130) {
 }
 
 TEST_F(WindowTest, WithoutAnyDisplayItSaysSoInOneLine) {
-#ifdef QV7INV
     TempDir runtime;  // no Wayland socket in it
     Process program({QV7INV}, data_.path(),
                     EnvironmentWith({"XDG_RUNTIME_DIR=" + runtime.path().string()}),
@@ -644,7 +638,6 @@ TEST_F(WindowTest, WithoutAnyDisplayItSaysSoInOneLine) {
     EXPECT_EQ(Text(data_ / "out.txt"), "");
     EXPECT_EQ(Text(data_ / "err.txt"),
               "qv7inv: no display to open a window on (neither X11 nor Wayland answered)\n");
-#endif
 }
 
 }  // namespace
