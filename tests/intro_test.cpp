@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dumps.h"
+#include "format/data_format.h"
 #include "support.h"
 
 using testsupport::ArchiveParts;
@@ -22,9 +23,7 @@ using testsupport::TempDir;
 
 namespace {
 
-constexpr int kWindowX = 299, kWindowY = 133;
-
-
+constexpr int kWindowX = qv7::kAnimationX, kWindowY = qv7::kAnimationY;
 
 std::vector<uint8_t> Dac6(const std::vector<uint8_t>& pal8) {
     std::vector<uint8_t> dac(pal8.size());
