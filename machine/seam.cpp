@@ -8,25 +8,33 @@ namespace pc {
 namespace {
 Machine* installed = nullptr;
 }
-void Install(Machine* machine) { installed = machine; }
+void Install(Machine* machine) {
+    installed = machine;
+}
 }  // namespace pc
 
 namespace qv7 {
 
 void CallInterrupt(uint8_t number, InterruptRegs* regs) {
-    pc::installed->Interrupt(number, *regs, pc::Machine::kDataSelector,
-                             pc::Machine::kDataSelector);
+    pc::installed->Interrupt(number, *regs, pc::DpmiHost::kDataSelector,
+                             pc::DpmiHost::kDataSelector);
 }
 
 void CallInterruptSegs(uint8_t number, InterruptRegs* regs, uint16_t es, uint16_t ds) {
     pc::installed->Interrupt(number, *regs, es, ds);
 }
 
-uint16_t DataSelector() { return pc::Machine::kDataSelector; }
+uint16_t DataSelector() {
+    return pc::DpmiHost::kDataSelector;
+}
 
-uint16_t PortReadWord(uint16_t port) { return pc::installed->PortReadWord(port); }
+uint16_t PortReadWord(uint16_t port) {
+    return pc::installed->PortReadWord(port);
+}
 
-void PortWriteByte(uint16_t port, uint8_t value) { pc::installed->PortWriteByte(port, value); }
+void PortWriteByte(uint16_t port, uint8_t value) {
+    pc::installed->PortWriteByte(port, value);
+}
 
 // The run-time's kbhit: no character is ever pushed back, so it asks DOS (21h, 0Bh).
 int KeyWaiting() {
@@ -44,14 +52,24 @@ uint32_t PointerToLinear(const void* pointer, uint32_t size) {
     return pc::installed->LinearOf(pointer, size);
 }
 
-void* MemAlloc(uint32_t size) { return pc::installed->HeapAlloc(size); }
+void* MemAlloc(uint32_t size) {
+    return pc::installed->HeapAlloc(size);
+}
 
-void MemFree(void* block) { pc::installed->HeapFree(block); }
+void MemFree(void* block) {
+    pc::installed->HeapFree(block);
+}
 
-FILE* FileOpen(const char* name, const char* mode) { return std::fopen(name, mode); }
+FILE* FileOpen(const char* name, const char* mode) {
+    return std::fopen(name, mode);
+}
 
-void FileClose(FILE* file) { std::fclose(file); }
+void FileClose(FILE* file) {
+    std::fclose(file);
+}
 
-void Exit(int status) { std::exit(status); }
+void Exit(int status) {
+    std::exit(status);
+}
 
 }  // namespace qv7

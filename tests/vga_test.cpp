@@ -1,4 +1,6 @@
 // The palette, retrace and keyboard wrappers on the machine.
+#include "src/video/vga.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,14 +8,13 @@
 #include "machine_fixture.h"
 #include "src/video/platform.h"
 #include "src/video/screen.h"
-#include "src/video/vga.h"
 
 using testsupport::MachineTest;
 
 namespace {
 
 class VgaTest : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         screen = qv7::InitScreen(640, 480);
@@ -120,27 +121,6 @@ TEST_F(VgaTest, BufferHoldsFifteenKeystrokes) {
     for (int i = 0; i < 15; ++i) EXPECT_TRUE(machine->TypeKey({uint8_t(0x10 + i), 0}));
     EXPECT_FALSE(machine->TypeKey({0x30, 0}));
     for (int i = 0; i < 15; ++i) EXPECT_EQ(qv7::GetScanCode(), 0x10 + i);
-}
-
-TEST_F(MachineTest, KeyNames) {
-    const struct {
-        const char* name;
-        bool known;
-        uint8_t scan, ascii;
-    } cases[] = {{"Esc", true, 0x01, 0x1B}, {"Up", true, 0x48, 0},      {"PgDn", true, 0x51, 0},
-                 {"Enter", true, 0x1C, 0x0D}, {"Space", true, 0x39, ' '}, {"a", true, 0x1E, 'a'},
-                 {"Q", true, 0x10, 'Q'},     {"0", true, 0x0B, '0'},     {"7", true, 0x08, '7'},
-                 {"F1", true, 0x3B, 0},      {"F10", true, 0x44, 0},     {"F12", true, 0x58, 0},
-                 {"0x48", true, 0x48, 0},    {"0x148", false, 0, 0},     {"F13", false, 0, 0},
-                 {"", false, 0, 0},          {"Escape", false, 0, 0}};
-    for (const auto& c : cases) {
-        pc::Keystroke k;
-        EXPECT_EQ(pc::KeyByName(c.name, k), c.known) << c.name;
-        if (c.known) {
-            EXPECT_EQ(k.scan, c.scan) << c.name;
-            EXPECT_EQ(k.ascii, c.ascii) << c.name;
-        }
-    }
 }
 
 TEST_F(MachineTest, DosMemoryBlocksAndMappings) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/headless/key_names.h"
+
 namespace headless {
 
 const char* const kUsage =
@@ -70,7 +72,7 @@ bool ParseKeys(const std::string& value, std::vector<ScheduledKey>& keys) {
         pc::Keystroke key;
         if (colon == std::string::npos || !ParseNumber(entry.substr(0, colon), n))
             return Fail("--keys wants N:KEY entries, not '" + entry + "'");
-        if (!pc::KeyByName(entry.substr(colon + 1), key))
+        if (!KeyByName(entry.substr(colon + 1), key))
             return Fail("--keys: unknown key '" + entry.substr(colon + 1) + "'");
         keys.push_back({n, key});
     }

@@ -4,43 +4,31 @@
 
 #include <cstring>
 
+#include "src/video/bios_records.h"
 #include "src/video/platform.h"
 
 namespace qv7 {
 
 namespace {
 
-constexpr uint32_t kControllerInfoBytes = 512;
-constexpr uint32_t kModeBlockBytes = 0x8100;  // room for a 256-byte block on a 4 KB boundary
-constexpr uint32_t kModeInfoBytes = 256;
-constexpr uint32_t kCallStructureBytes = 50;
+constexpr uint32_t kModeBlockBytes = 0x8100;        // room for a 256-byte block on a 4 KB boundary
 constexpr uint32_t kFrameBufferMapping = 0x400000;  // 4 MB
 constexpr uint16_t kLinearFrameBufferBit = 0x4000;
 constexpr uint16_t kTextMode = 3;
 
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
 // Issues real-mode interrupt 10h through DPMI 0300h with EAX, ECX and ES as given and every
 // other field of the call structure 0. Called by GetVbeInfo and GetModeInfo.
 void RealModeVideoCall(uint32_t eax, uint32_t ecx, uint32_t buffer) {
-    uint8_t call[kCallStructureBytes];
+    uint8_t call[kRealModeCallBytes];
     std::memset(call, 0, sizeof call);
-    Put32(call + 0x18, ecx);
-    Put32(call + 0x1C, eax);
-    Put16(call + 0x22, uint16_t(buffer / 16));
+    Put32(call + kRealModeCallEcx, ecx);
+    Put32(call + kRealModeCallEax, eax);
+    Put16(call + kRealModeCallEs, uint16_t(buffer / 16));
     InterruptRegs r{};
     r.eax = 0x0300;
     r.ebx = 0x0010;  // real-mode interrupt 10h, no flags
     r.ecx = 0;       // no stack words copied
-    r.edi = PointerToLinear(call, kCallStructureBytes);
+    r.edi = PointerToLinear(call, kRealModeCallBytes);
     CallInterruptSegs(0x31, &r, DataSelector(), DataSelector());
 }
 
@@ -54,9 +42,13 @@ uint32_t SetVbeMode(uint16_t mode) {
     return r.eax;
 }
 
-void GetVbeInfo(uint32_t buffer) { RealModeVideoCall(0x4F00, 0, buffer); }
+void GetVbeInfo(uint32_t buffer) {
+    RealModeVideoCall(0x4F00, 0, buffer);
+}
 
-void GetModeInfo(uint32_t buffer, uint16_t mode) { RealModeVideoCall(0x4F01, mode, buffer); }
+void GetModeInfo(uint32_t buffer, uint16_t mode) {
+    RealModeVideoCall(0x4F01, mode, buffer);
+}
 
 // Allocates conventional memory; the block's first 4 bytes keep its selector for DosFree.
 uint32_t DosAlloc(uint32_t size) {
@@ -104,11 +96,11 @@ uint8_t* InitScreen(int width, int height) {
     uint32_t frameBuffer = 0;
     uint16_t chosenMode = 0;
 
-    const uint32_t controllerInfo = DosAlloc(kControllerInfoBytes);
+    const uint32_t controllerInfo = DosAlloc(kVbe2InfoBytes);
     if (!controllerInfo) return nullptr;
-    uint8_t* info = LinearToPointer(controllerInfo, kControllerInfoBytes);
-    std::memset(info, 0, kControllerInfoBytes);
-    std::memcpy(info, "VBE2", 4);
+    uint8_t* info = LinearToPointer(controllerInfo, kVbe2InfoBytes);
+    std::memset(info, 0, kVbe2InfoBytes);
+    std::memcpy(info + kVbeInfoSignature, "VBE2", 4);
     GetVbeInfo(controllerInfo);
 
     const uint32_t modeBlock = DosAlloc(kModeBlockBytes);
@@ -120,19 +112,19 @@ uint8_t* InitScreen(int width, int height) {
     uint8_t* mode = LinearToPointer(modeInfo, kModeInfoBytes);
 
     // A BIOS without VBE leaves the mode list pointer at 0000h:0000h: no list at all.
-    const uint32_t videoModePtr = Get32(info + 14);
+    const uint32_t videoModePtr = Get32(info + kVbeInfoVideoModePtr);
     const uint32_t modeList = (videoModePtr >> 16) * 16 + (videoModePtr & 0xFFFF);
     for (uint16_t i = 0; videoModePtr != 0; ++i) {
         const uint16_t entry = Get16(LinearToPointer(modeList + 2u * i, 2));
-        if (entry == 0xFFFF) break;
+        if (entry == kModeListEnd) break;
         std::memset(mode, 0, kModeInfoBytes);
         GetModeInfo(modeInfo, entry);
-        const uint32_t physBase = Get32(mode + 40);
+        const uint32_t physBase = Get32(mode + kModeInfoPhysBasePtr);
         if (physBase == 0) continue;
-        if (mode[25] != 8) continue;  // BitsPerPixel
-        if (mode[24] != 1) continue;  // NumberOfPlanes
-        if (Get16(mode + 18) != uint16_t(width)) continue;
-        if (Get16(mode + 20) != uint16_t(height)) continue;
+        if (mode[kModeInfoBitsPerPixel] != 8) continue;
+        if (mode[kModeInfoNumberOfPlanes] != 1) continue;
+        if (Get16(mode + kModeInfoXResolution) != uint16_t(width)) continue;
+        if (Get16(mode + kModeInfoYResolution) != uint16_t(height)) continue;
         frameBuffer = MapPhysical(physBase, kFrameBufferMapping);
         chosenMode = entry | kLinearFrameBufferBit;
         break;

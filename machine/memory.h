@@ -1,0 +1,53 @@
+// The PC's memory as the program sees it: conventional memory at linear 0 (the first megabyte),
+// windows of linear addresses onto host memory (frame buffer mappings, and aliases of the
+// program's own stack and heap), and the run-time heap with its limits.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+constexpr uint32_t kConventionalBytes = 1 << 20;
+
+struct Memory {
+    Memory();
+
+    struct Window {  // a range of linear addresses and the host memory behind it
+        uint32_t linear, size;
+        uint8_t* host;
+    };
+    std::vector<uint8_t> conventional;
+    std::vector<Window> mappings;
+    std::vector<Window> aliases;
+    uint32_t nextMapping = 0xE0000000;
+    uint32_t nextAlias = 0x40000000;
+
+    // The host memory behind `size` bytes at `linear`, or null where nothing is (a page fault).
+    uint8_t* Translate(uint32_t linear, uint32_t size);
+    // The linear address of host memory; the program's own memory gets a window of its own.
+    uint32_t LinearOf(const void* pointer, uint32_t size);
+    // A window onto `size` bytes of host memory at the next free linear addresses.
+    uint32_t Map(uint8_t* host, uint32_t size);
+    bool Unmap(uint32_t linear);  // false when no mapping starts there
+};
+
+struct Heap {
+    uint64_t limit = UINT64_MAX;  // bytes the program may hold at once
+    uint64_t refuse = 0;          // the N-th request is refused (0: none)
+
+    struct Block {
+        void* pointer;
+        uint32_t size;
+    };
+    std::vector<Block> blocks;
+    uint64_t inUse = 0, requests = 0;
+
+    enum class Answer { kGranted, kRefused, kNoHostMemory };
+    // The next request: a fresh zeroed block in `block` when granted.
+    Answer Allocate(uint32_t size, void*& block);
+    // Frees a block the heap gave, telling its size; false for any other pointer.
+    bool Free(void* block, uint32_t& size);
+};
+
+}  // namespace pc
