@@ -1,27 +1,14 @@
 // The records that the video BIOS and the DPMI host exchange with their callers in memory, laid
-// out as VBE 2.0 and DPMI 0.9 lay them out: their sizes, the offsets of their fields, and the
-// little-endian access to those fields. Both the program and the machine read them by these names.
+// out as VBE 2.0 and DPMI 0.9 lay them out: their sizes and the offsets of their fields, read
+// and written with the little-endian accessors of format/little_endian.h. Both the program and
+// the machine read them by these names.
 #pragma once
 
 #include <cstdint>
 
-namespace qv7 {
+#include "format/little_endian.h"
 
-// Little-endian fields.
-inline uint16_t Get16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-inline uint32_t Get32(const uint8_t* p) {
-    return Get16(p) | uint32_t(Get16(p + 2)) << 16;
-}
-inline void Put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, uint16_t(v));
-    Put16(p + 2, uint16_t(v >> 16));
-}
+namespace qv7 {
 
 // The VBE controller information block (4F00h): 256 bytes, or 512 when the caller has put
 // "VBE2" in its signature. Pointers are real-mode far pointers (segment << 16 | offset).

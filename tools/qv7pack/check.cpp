@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "encodings/little_endian.h"
+#include "format/little_endian.h"
 #include "files.h"
 #include "src/image/pcx.h"
 #include "infotext.h"
@@ -75,12 +75,12 @@ void CheckHeader(const std::string& name, const uint8_t* file, Report& report) {
         {"version", file[1], 5},
         {"encoding", file[2], 1},
         {"bits per pixel", file[3], 8},
-        {"left edge", encodings::Get16(file + 4), 0},
-        {"top edge", encodings::Get16(file + 6), 0},
-        {"right edge", encodings::Get16(file + 8), 639},
-        {"bottom edge", encodings::Get16(file + 10), 479},
+        {"left edge", qv7::Get16(file + 4), 0},
+        {"top edge", qv7::Get16(file + 6), 0},
+        {"right edge", qv7::Get16(file + 8), 639},
+        {"bottom edge", qv7::Get16(file + 10), 479},
         {"planes", file[65], 1},
-        {"bytes per line", encodings::Get16(file + 66), 640},
+        {"bytes per line", qv7::Get16(file + 66), 640},
     };
     std::string wrong;
     for (const Field& f : fields) {

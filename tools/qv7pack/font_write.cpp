@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "encodings/cp437.h"
-#include "encodings/little_endian.h"
+#include "format/little_endian.h"
 
 namespace qv7pack {
 
@@ -12,7 +12,7 @@ namespace {
 
 void PutLong(std::vector<uint8_t>& out, uint32_t v) {
     out.resize(out.size() + 4);
-    encodings::Put32(&out[out.size() - 4], v);
+    qv7::Put32(&out[out.size() - 4], v);
 }
 
 void PutUtf8(std::vector<uint8_t>& out, uint32_t u) {

@@ -8,7 +8,7 @@
 // The bytes the room has beyond the shortest data are handed out over the segments, the odd
 // ones only to segments below C0h.
 #include "pcx_encode.h"
-#include "encodings/little_endian.h"
+#include "format/little_endian.h"
 #include "format/data_format.h"
 
 #include <algorithm>
@@ -103,7 +103,7 @@ void PutSegment(std::vector<uint8_t>& out, const Segment& s) {
 }
 
 void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-    encodings::Put16(&out[at], value);
+    qv7::Put16(&out[at], value);
 }
 
 // The 128-byte header of a version-5, 8-bit, one-plane, run-length encoded picture.

@@ -2,7 +2,7 @@
 // is allocated; the run-length data is one stream of scan lines, each plane's bytes in turn.
 #include "pcx_read.h"
 
-#include "encodings/little_endian.h"
+#include "format/little_endian.h"
 #include "files.h"
 #include "format/data_format.h"
 
@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kHeaderBytes = qv7::kPcxHeaderBytes;
 constexpr size_t kPaletteTail = qv7::kPcxPaletteTailBytes;
 
-uint16_t Word(const std::vector<uint8_t>& file, size_t at) { return encodings::Get16(&file[at]); }
+uint16_t Word(const std::vector<uint8_t>& file, size_t at) { return qv7::Get16(&file[at]); }
 
 }  // namespace
 

@@ -1,10 +1,11 @@
-// Little-endian fields of the PC's file records (the PCX and PSF headers the tools read and write),
-// read and written one byte at a time whatever the host's byte order.
+// Little-endian fields, the byte order of every record the PC's programs exchange: the VBE and
+// DPMI records in memory, and the PCX and PSF headers in files. Read and written one byte at a
+// time whatever the host's byte order.
 #pragma once
 
 #include <cstdint>
 
-namespace encodings {
+namespace qv7 {
 
 inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t Get32(const uint8_t* p) { return Get16(p) | uint32_t(Get16(p + 2)) << 16; }
@@ -17,4 +18,4 @@ inline void Put32(uint8_t* p, uint32_t v) {
     Put16(p + 2, v >> 16);
 }
 
-}  // namespace encodings
+}  // namespace qv7
