@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "src/image/pcx.h"
 #include "format/data_format.h"
+#include "src/image/pcx.h"
 #include "support.h"
 
 namespace {
@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
-std::string GeneratorPath() { return QV7DEMO_GEN; }
+std::string GeneratorPath() {
+    return QV7DEMO_GEN;
+}
 
 struct Png {
     bool ok = false;
@@ -212,21 +214,38 @@ TEST_F(DemoData, OutputIsReproducible) {
         EXPECT_EQ(ReadFile(again / name), ReadFile(At(name))) << name;
 }
 
+// A wrong command line shows the usage (status 2); a font or folder it cannot use is told as
+// qv7pack tells a failure (status 1). Nothing is written either way.
 TEST(DemoGenerator, RefusesBadInvocations) {
     TempDir dir;
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"--font"},
-        {"--font", (dir / "missing.psf").string(), (dir / "out").string()},
-        {(dir / "out").string(), "extra"},
+    const std::string missing = (dir / "missing.psf").string();
+    const std::string usage = "usage: qv7demo-gen [--font FONT.psf[.gz]] OUTDIR\n";
+    testsupport::WriteFile(dir / "file", std::string("not a folder"));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
     };
-    for (const auto& args : cases) {
+    const Case cases[] = {
+        {{}, 2, usage},
+        {{"--font"}, 2, usage},
+        {{(dir / "out").string(), "extra"}, 2, usage},
+        {{"--font", missing, (dir / "out").string()},
+         1,
+         "qv7demo-gen: " + missing + ": cannot open: No such file or directory\n"},
+        {{(dir / "file" / "out").string()},
+         1,
+         "qv7demo-gen: cannot create " + (dir / "file" / "out" / "frames").string() +
+             ": Not a directory\n"},
+    };
+    for (const Case& c : cases) {
         std::vector<std::string> argv = {GeneratorPath()};
-        argv.insert(argv.end(), args.begin(), args.end());
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
         testsupport::RunResult r = testsupport::Run(argv, dir.path());
-        EXPECT_NE(r.status, 0) << args.size() << " arguments";
-        EXPECT_FALSE(r.err.empty());
-        EXPECT_FALSE(fs::exists(dir / "out" / "title.png"));
+        EXPECT_EQ(r.status, c.status) << c.args.size() << " arguments";
+        EXPECT_EQ(r.err, c.err) << c.args.size() << " arguments";
+        EXPECT_EQ(r.out, "") << c.args.size() << " arguments";
+        EXPECT_FALSE(fs::exists(dir / "out"));
     }
 }
 

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "format/data_format.h"
 #include "logo.h"
 
-using namespace background;
+namespace demo::background {
 
 namespace {
 
-const int kW = 640, kH = 480;
+const int kW = qv7::kScreenWidth, kH = qv7::kScreenHeight;
 
 // The dark colour at s (0..1): night blue to deep violet to dark teal.
 Colour6 DarkAt(float s) {
@@ -20,43 +21,21 @@ Colour6 DarkAt(float s) {
     return s < 0.6f ? Mix(a, b, s / 0.6f) : Mix(b, c, (s - 0.6f) / 0.4f);
 }
 
-}  // namespace
-
-Palette6 BackgroundPalette() {
-    Palette6 p{};
-    p[0] = Rgb(0, 0, 0);
-    p[255] = Rgb(1, 1, 1);
-    for (int i = 0; i < kDarkCount; i++) {
-        float s = float(i) / (kDarkCount - 1);
-        p[kDark + i] = DarkAt(s);
-        // Text over it: warm white over the blue, cooler white over the violet and teal.
-        Colour6 tint = Mix(Rgb(1.0f, 0.86f, 0.55f), Rgb(0.65f, 1.0f, 0.95f), s);
-        p[255 - (kDark + i)] = Mix(Rgb(1, 1, 1), tint, 0.45f);
-    }
-    Ramp(p, kChromeTop, kChromeTop + kChromeCount - 1, Rgb(0.10f, 0.25f, 0.70f), Rgb(1, 1, 1));
-    Ramp(p, kChromeBottom, kChromeBottom + kChromeCount - 1, Rgb(0.30f, 0.12f, 0.05f),
-         Rgb(1.0f, 0.85f, 0.35f));
-    p[kNeon] = Rgb(0.35f, 0.95f, 1.0f);
-    p[kPink] = Rgb(1.0f, 0.35f, 0.75f);
-    p[kShadow] = Rgb(0.0f, 0.0f, 0.02f);
-    p[kPale] = Rgb(0.75f, 0.75f, 0.90f);
-    return p;
-}
-
 // Smooth dark plasma, 0..1.
-static float Plasma(float x, float y) {
+float Plasma(float x, float y) {
     float v = std::sin(x / 61) + std::sin(y / 43) + std::sin((x + y) / 87) +
               std::sin(std::hypot(x - 470, y - 260) / 33);
     return (v + 4) / 8;
 }
 
-static uint8_t DarkIndex(float s) {
+// The dark entry of shade s (0..1, clamped).
+uint8_t DarkIndex(float s) {
     return static_cast<uint8_t>(kDark +
                                 std::clamp(int(s * (kDarkCount - 1) + 0.5f), 0, kDarkCount - 1));
 }
 
 // How strongly (0..1) the faint atom emblem covers (x, y): three tilted orbits and a nucleus.
-static float Atom(float x, float y) {
+float Atom(float x, float y) {
     const float cx = 470, cy = 290, rx = 150, ry = 46, ring = 3.0f;
     float best = std::hypot(x - cx, y - cy) < 28 ? 1.0f : 0.0f;
     for (int o = 0; o < 3; o++) {
@@ -72,29 +51,51 @@ static float Atom(float x, float y) {
     return best;
 }
 
-Canvas DrawBackground(const ConsoleFont& font) {
+}  // namespace
+
+Palette6 Palette() {
+    Palette6 p{};
+    p[0] = Rgb(0, 0, 0);
+    p[255] = Rgb(1, 1, 1);
+    for (int i = 0; i < kDarkCount; i++) {
+        float s = float(i) / (kDarkCount - 1);
+        p[kDark + i] = DarkAt(s);
+        // Text over it: warm white over the blue, cooler white over the violet and teal.
+        Colour6 tint = Mix(Rgb(1.0f, 0.86f, 0.55f), Rgb(0.65f, 1.0f, 0.95f), s);
+        p[255 - (kDark + i)] = Mix(Rgb(1, 1, 1), tint, 0.45f);
+    }
+    RampChrome(p, {kChromeTop, kChromeBottom, kChromeCount});
+    p[kNeon] = Rgb(0.35f, 0.95f, 1.0f);
+    p[kPink] = Rgb(1.0f, 0.35f, 0.75f);
+    p[kShadow] = Rgb(0.0f, 0.0f, 0.02f);
+    p[kPale] = Rgb(0.75f, 0.75f, 0.90f);
+    return p;
+}
+
+Canvas Draw(const ConsoleFont& font) {
     Canvas c(kW, kH, kDark);
     // The text window: a slow plasma, darker at the left where the lines begin, faint graph
     // lines, and the emblem at the right.
-    for (int y = kTextTop; y < kTextBottom; y++)
+    for (int y = kTextTop; y < kTextBottom; y++) {
         for (int x = 0; x < kW; x++) {
             float s = 0.08f + 0.34f * Plasma(float(x), float(y)) * (0.5f + 0.5f * x / kW);
-            if (x % 40 == 20 || y % 40 == 0) s += 0.07f;
+            if (x % 40 == 20 || y % 40 == 0) {
+                s += 0.07f;
+            }
             s += 0.22f * Atom(float(x), float(y));
             c.At(x, y) = DarkIndex(s);
         }
+    }
     // Header: a dark band, the logo, the party's facts and a neon line.
-    for (int y = 0; y < kTextTop; y++)
+    for (int y = 0; y < kTextTop; y++) {
         FillBox(c, 0, y, kW, y + 1, DarkIndex(0.05f + 0.25f * y / kTextTop));
+    }
     Mask logo(kW, kH);
     const int top = 14;
     const float height = 44;
     MaskLogo(logo, 16, top, "QUANTUM VII", height, 0.22f);
     PaintMask(c, logo, 4, 4, [](int) { return static_cast<uint8_t>(kShadow); });
-    PaintMask(c, logo, 0, 0, [&](int y) {
-        ChromeShade shade = ChromeAt(y, top, height, kChromeCount);
-        return static_cast<uint8_t>((shade.lower ? kChromeBottom : kChromeTop) + shade.step);
-    });
+    PaintChrome(c, logo, top, height, {kChromeTop, kChromeBottom, kChromeCount});
     Mask info(kW, kH);
     MaskLogo(info, 470, top, "INFO", height, 0.22f);
     PaintMask(c, info, 4, 4, [](int) { return static_cast<uint8_t>(kShadow); });
@@ -104,8 +105,12 @@ Canvas DrawBackground(const ConsoleFont& font) {
     FillBox(c, 0, 93, kW, 95, kNeon);
     FillBox(c, 0, 95, kW, 96, kPink);
     // Footer: the same lines, mirrored.
-    for (int y = kTextBottom; y < kH; y++) FillBox(c, 0, y, kW, y + 1, DarkIndex(0.05f));
+    for (int y = kTextBottom; y < kH; y++) {
+        FillBox(c, 0, y, kW, y + 1, DarkIndex(0.05f));
+    }
     FillBox(c, 0, 473, kW, 474, kPink);
     FillBox(c, 0, 474, kW, 476, kNeon);
     return c;
 }
+
+}  // namespace demo::background

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace demo {
+
 struct Canvas {
     int width = 0;
     int height = 0;
@@ -12,10 +14,11 @@ struct Canvas {
 
     Canvas(int w, int h, uint8_t fill = 0) : width(w), height(h), pixels(w * h, fill) {}
     uint8_t& At(int x, int y) { return pixels[y * width + x]; }
-    uint8_t At(int x, int y) const { return pixels[y * width + x]; }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     void Put(int x, int y, uint8_t v) {
-        if (Inside(x, y)) At(x, y) = v;
+        if (Inside(x, y)) {
+            At(x, y) = v;
+        }
     }
 };
 
@@ -33,9 +36,6 @@ struct Mask {
     std::vector<uint8_t> bits;  // 0 or 1
 
     Mask(int w, int h) : width(w), height(h), bits(w * h, 0) {}
-    bool Get(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height && bits[y * width + x];
-    }
 };
 
 // Fills the rectangle x0 <= x < x1, y0 <= y < y1 (clipped).
@@ -47,9 +47,13 @@ void FillPolygon(Mask& m, const Polygon& poly, bool on);
 // Paints colour `colourOfRow(y)` wherever the mask is set, shifted by (dx, dy).
 template <typename RowColour>
 void PaintMask(Canvas& c, const Mask& m, int dx, int dy, RowColour colourOfRow) {
-    for (int y = 0; y < m.height; y++)
-        for (int x = 0; x < m.width; x++)
-            if (m.bits[y * m.width + x]) c.Put(x + dx, y + dy, colourOfRow(y + dy));
+    for (int y = 0; y < m.height; y++) {
+        for (int x = 0; x < m.width; x++) {
+            if (m.bits[y * m.width + x]) {
+                c.Put(x + dx, y + dy, colourOfRow(y + dy));
+            }
+        }
+    }
 }
 
 // The 256 glyphs of an 8x16 console font, 16 row bytes each, bit 7 leftmost.
@@ -60,7 +64,7 @@ struct ConsoleFont {
 // Draws `text` (CP437 bytes) with glyph cells of 8*scale by 16*scale pixels, top left at (x, y).
 void DrawText(Canvas& c, const ConsoleFont& font, int x, int y, const char* text, int scale,
               uint8_t v);
-// Sets the text's pixels in a mask instead of painting them.
-void MaskText(Mask& m, const ConsoleFont& font, int x, int y, const char* text, int scale);
 // The width in pixels of `text` drawn at `scale`.
 int TextWidth(const char* text, int scale);
+
+}  // namespace demo

@@ -3,8 +3,10 @@
 
 #include "canvas.h"
 
-const int kFrameCount = 11;  // frames 0..9 loop; frame 10 is stored but never shown
-const int kLoopLength = 10;
+namespace demo {
 
-// Frame k (0..10) of 320x200 pixels in the title's palette; frame k + 10 equals frame k.
+// Frame k (0..10) of 320x200 pixels in the title's palette; frame k + 10 equals frame k, so
+// the ten frames the program shows loop.
 Canvas DrawFrame(int k);
+
+}  // namespace demo

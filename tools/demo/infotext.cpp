@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+
+#include "encodings/cp437.h"
+#include "files.h"
+
+namespace demo {
 
 namespace {
 
@@ -87,68 +90,35 @@ const char* const kLines[] = {
     "",
 };
 
-// The CP437 byte of each non-ASCII character the text uses.
-struct Cp437 {
-    const char* utf8;
-    uint8_t code;
-};
-const Cp437 kCp437[] = {
-    {"═", 0xCD}, {"║", 0xBA}, {"╔", 0xC9}, {"╗", 0xBB}, {"╚", 0xC8}, {"╝", 0xBC},
-    {"─", 0xC4}, {"│", 0xB3}, {"┌", 0xDA}, {"┐", 0xBF}, {"└", 0xC0}, {"┘", 0xD9},
-    {"■", 0xFE}, {"·", 0xFA}, {"»", 0xAF}, {"«", 0xAE},
-};
-
-// Appends the CP437 form of one UTF-8 line; a character outside the table is fatal.
-void AppendCp437(std::string& out, const char* line) {
-    for (size_t i = 0; line[i];) {
-        if (static_cast<uint8_t>(line[i]) < 0x80) {
-            out += line[i++];
-            continue;
-        }
-        bool found = false;
-        for (const Cp437& c : kCp437) {
-            size_t n = std::strlen(c.utf8);
-            if (std::strncmp(line + i, c.utf8, n) == 0) {
-                out += static_cast<char>(c.code);
-                i += n;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            std::fprintf(stderr, "qv7demo-gen: no CP437 code for a character in \"%s\"\n", line);
-            std::abort();
-        }
-    }
+// A line of the text that cannot be turned into CP437: which one and why.
+[[noreturn]] void FailLine(int number, const std::string& line, const std::string& what) {
+    qv7pack::Fail("info text, line " + std::to_string(number) + ": " + what + ": \"" + line + "\"");
 }
 
 }  // namespace
 
 std::string InfoText() {
     std::string text;
+    int number = 0;
     for (const char* line : kLines) {
-        AppendCp437(text, line);
+        const std::string utf8 = line;
+        ++number;
+        for (size_t at = 0; at < utf8.size();) {
+            uint32_t c = 0;
+            if (!encodings::NextUtf8(utf8, at, c)) {
+                FailLine(number, utf8, "no well-formed UTF-8 at byte " + std::to_string(at + 1));
+            }
+            const int code = encodings::Cp437FromUnicode(c);
+            if (code < 0) {
+                char name[16];
+                std::snprintf(name, sizeof name, "U+%04X", unsigned(c));
+                FailLine(number, utf8, std::string(name) + " has no code in code page 437");
+            }
+            text += static_cast<char>(code);
+        }
         text += "\r\n";
     }
     return text;
 }
 
-std::string CheckInfoText(const std::string& text) {
-    int lines = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) return "the last line has no CR LF";
-        std::string line = text.substr(start, end - start);
-        lines++;
-        if (line.size() > 78)
-            return "line " + std::to_string(lines) + " is " + std::to_string(line.size()) +
-                   " characters long";
-        for (char c : line)
-            if (c == '\t' || c == '\0' || c == '\r' || c == '\n')
-                return "line " + std::to_string(lines) + " holds a control character";
-        start = end + 2;
-    }
-    if (lines < 40) return "only " + std::to_string(lines) + " lines";
-    return "";
-}
+}  // namespace demo

@@ -3,9 +3,9 @@
 
 #include <string>
 
-// The text in CP437 with CR LF line ends.
+namespace demo {
+
+// The text in CP437 with CR LF line ends. A character without a CP437 code is a Failure.
 std::string InfoText();
 
-// Empty if `text` suits the viewer (CR LF lines of at most 78 characters, no tabs or zero
-// bytes, at least 40 lines); otherwise what is wrong with it.
-std::string CheckInfoText(const std::string& text);
+}  // namespace demo

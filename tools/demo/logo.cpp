@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace demo {
+
 namespace {
 
 struct Shape {
@@ -27,6 +29,7 @@ Polygon Box(float x0, float y0, float x1, float y1) {
     return Cut(x0, y0, x1, y1, 0, 0, 0, 0);
 }
 
+// The letters of the logo alphabet.
 const std::vector<Letter>& Alphabet() {
     static const std::vector<Letter> letters = {
         {'A',
@@ -76,13 +79,33 @@ const std::vector<Letter>& Alphabet() {
     return letters;
 }
 
+// The letter named `c`, or null when the alphabet lacks it.
 const Letter* Find(char c) {
-    for (const Letter& l : Alphabet())
-        if (l.name == c) return &l;
+    for (const Letter& l : Alphabet()) {
+        if (l.name == c) {
+            return &l;
+        }
+    }
     return nullptr;
 }
 
 const float kGap = 1.4f;  // units between letters
+
+// The chrome shading of row y of a logo drawn at `top` with `height`: whether the row lies
+// below the middle line (the ground) or above it (the sky), and which of `steps` shades it takes.
+struct ChromeShade {
+    bool lower;
+    int step;  // 0 at the top of its half to steps - 1 at the bottom
+};
+
+ChromeShade ChromeAt(int y, int top, float height, int steps) {
+    int mid = top + static_cast<int>(height * 0.52f);
+    int bottom = top + static_cast<int>(height);
+    bool lower = y >= mid;
+    int step = lower ? (steps - 1) * (y - mid) / std::max(1, bottom - mid)
+                     : (steps - 1) * (y - top) / std::max(1, mid - top);
+    return {lower, std::clamp(step, 0, steps - 1)};
+}
 
 }  // namespace
 
@@ -91,7 +114,9 @@ float LogoWidth(const char* text, float height) {
     float w = 0;
     for (size_t i = 0; text[i]; i++) {
         const Letter* l = Find(text[i]);
-        if (!l) return -1;
+        if (!l) {
+            return -1;
+        }
         w += l->width * unit + (text[i + 1] ? kGap * unit : 0);
     }
     return w;
@@ -102,7 +127,9 @@ int MaskLogo(Mask& m, float x, float y, const char* text, float height, float sl
     float pen = x;
     for (size_t i = 0; text[i]; i++) {
         const Letter* l = Find(text[i]);
-        if (!l) return -1;
+        if (!l) {
+            return -1;
+        }
         // Each letter is drawn into its own mask so that its cuts do not bite its neighbours.
         Mask own(m.width, m.height);
         for (const Shape& s : l->shapes) {
@@ -113,17 +140,25 @@ int MaskLogo(Mask& m, float x, float y, const char* text, float height, float sl
             }
             FillPolygon(own, p, s.add);
         }
-        for (size_t k = 0; k < own.bits.size(); k++) m.bits[k] |= own.bits[k];
+        for (size_t k = 0; k < own.bits.size(); k++) {
+            m.bits[k] |= own.bits[k];
+        }
         pen += l->width * unit + kGap * unit;
     }
     return static_cast<int>(pen - kGap * unit - x + 0.5f);
 }
 
-ChromeShade ChromeAt(int y, int top, float height, int steps) {
-    int mid = top + static_cast<int>(height * 0.52f);
-    int bottom = top + static_cast<int>(height);
-    bool lower = y >= mid;
-    int step = lower ? (steps - 1) * (y - mid) / std::max(1, bottom - mid)
-                     : (steps - 1) * (y - top) / std::max(1, mid - top);
-    return {lower, std::clamp(step, 0, steps - 1)};
+void RampChrome(Palette6& p, const Chrome& chrome) {
+    Ramp(p, chrome.top, chrome.top + chrome.steps - 1, Rgb(0.10f, 0.25f, 0.70f), Rgb(1, 1, 1));
+    Ramp(p, chrome.bottom, chrome.bottom + chrome.steps - 1, Rgb(0.30f, 0.12f, 0.05f),
+         Rgb(1.0f, 0.85f, 0.35f));
 }
+
+void PaintChrome(Canvas& c, const Mask& m, int top, float height, const Chrome& chrome) {
+    PaintMask(c, m, 0, 0, [&](int y) {
+        ChromeShade shade = ChromeAt(y, top, height, chrome.steps);
+        return static_cast<uint8_t>((shade.lower ? chrome.bottom : chrome.top) + shade.step);
+    });
+}
+
+}  // namespace demo

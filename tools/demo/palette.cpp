@@ -3,9 +3,16 @@
 
 #include <algorithm>
 
-static uint8_t Component(float v) {
+namespace demo {
+
+namespace {
+
+// A component 0..1 as the DAC's 0..63.
+uint8_t Component(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 63 + 0.5f);
 }
+
+}  // namespace
 
 Colour6 Rgb(float r, float g, float b) {
     return {Component(r), Component(g), Component(b)};
@@ -17,10 +24,9 @@ Colour6 Mix(Colour6 a, Colour6 b, float t) {
 }
 
 void Ramp(Palette6& p, int first, int last, Colour6 from, Colour6 to) {
-    for (int i = first; i <= last; i++)
+    for (int i = first; i <= last; i++) {
         p[i] = Mix(from, to, last == first ? 0.0f : float(i - first) / float(last - first));
+    }
 }
 
-float Luma(Colour6 c) {
-    return (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) / 63;
-}
+}  // namespace demo

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace demo {
+
 struct Colour6 {
     uint8_t r, g, b;  // 0..63
 };
@@ -14,5 +16,5 @@ Colour6 Rgb(float r, float g, float b);
 Colour6 Mix(Colour6 a, Colour6 b, float t);
 // Fills entries first..last with a ramp from `from` to `to`.
 void Ramp(Palette6& p, int first, int last, Colour6 from, Colour6 to);
-// Luma of an entry, 0..1.
-float Luma(Colour6 c);
+
+}  // namespace demo

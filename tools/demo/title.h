@@ -4,8 +4,9 @@
 #include "canvas.h"
 #include "palette.h"
 
+namespace demo::title {
+
 // Palette layout. Entry 0 shows white on screen and is left unused.
-namespace title {
 const int kSky = 1, kSkyCount = 64;            // sky, top to horizon
 const int kChromeTop = 65, kChromeCount = 24;  // logo above its middle line
 const int kChromeBottom = 89;                  // logo below it, 24 entries
@@ -18,7 +19,8 @@ const int kGrid = 156, kGridCount = 8;    // floor lines, near to far
 const int kFloor = 164, kFloorCount = 8;  // floor, far to near
 const int kCore = 172, kCoreCount = 20;   // glow of the animation's core, dim to bright
 const int kTunnelA = 192, kTunnelB = 224, kTunnelCount = 32;  // two tunnel tiles, dark to bright
-}  // namespace title
 
-Palette6 TitlePalette();
-Canvas DrawTitle(const ConsoleFont& font);
+Palette6 Palette();
+Canvas Draw(const ConsoleFont& font);
+
+}  // namespace demo::title
