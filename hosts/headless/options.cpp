@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hosts/headless/key_names.h"
 
 namespace headless {
 
@@ -35,25 +34,6 @@ bool Fail(const std::string& what) {
     return false;
 }
 
-bool ParseNumber(const std::string& text, uint64_t& value) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
-    errno = 0;
-    value = std::strtoull(text.c_str(), nullptr, 10);
-    return errno == 0;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == separator) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return parts;
-}
-
 bool ParseScheduledFile(const std::string& option, const std::string& value,
                         std::vector<ScheduledFile>& list) {
     const size_t colon = value.find(':');
@@ -62,20 +42,6 @@ bool ParseScheduledFile(const std::string& option, const std::string& value,
         colon + 1 == value.size())
         return Fail(option + " wants N:FILE, not '" + value + "'");
     list.push_back({n, value.substr(colon + 1)});
-    return true;
-}
-
-bool ParseKeys(const std::string& value, std::vector<ScheduledKey>& keys) {
-    for (const std::string& entry : Split(value, ',')) {
-        const size_t colon = entry.find(':');
-        uint64_t n = 0;
-        pc::Keystroke key;
-        if (colon == std::string::npos || !ParseNumber(entry.substr(0, colon), n))
-            return Fail("--keys wants N:KEY entries, not '" + entry + "'");
-        if (!KeyByName(entry.substr(colon + 1), key))
-            return Fail("--keys: unknown key '" + entry.substr(colon + 1) + "'");
-        keys.push_back({n, key});
-    }
     return true;
 }
 
@@ -155,7 +121,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         uint64_t n = 0;
         bool ok = true;
         if (name == "--keys") {
-            ok = ParseKeys(value, o.keys);
+            std::string error;
+            if (!ParseKeyScript(value, o.keys, error)) return Fail(error);
         } else if (name == "--dump") {
             ok = ParseScheduledFile(name, value, o.dumps);
         } else if (name == "--shot") {

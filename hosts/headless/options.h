@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/key_script.h"
 #include "machine/machine.h"
 
 namespace headless {
-
-struct ScheduledKey {
-    uint64_t retrace;
-    pc::Keystroke key;
-};
 
 struct ScheduledFile {
     uint64_t retrace;
@@ -21,7 +17,7 @@ struct ScheduledFile {
 
 struct Options {
     pc::MachineConfig machine;
-    std::vector<ScheduledKey> keys;   // in the order given
+    std::vector<ScheduledKey> keys;  // in the order given
     std::vector<ScheduledFile> dumps;
     std::vector<ScheduledFile> shots;
     std::string lastDump, lastShot, record, log;

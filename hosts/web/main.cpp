@@ -1,0 +1,99 @@
+// qv7inv-web: the invitation in a web page. The program runs on the emulated PC on the page's
+// thread; the web host shows its picture in the canvas, takes the page's keys and paces it by
+// the page's clock. The page gives the two data files in the in-memory file system and, for
+// its test mode, the options --test, --keys SCRIPT (the headless host's syntax) and
+// --hold N,... (retraces at which the run holds until the page resumes it).
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "hosts/keyboard/pc_keys.h"
+#include "hosts/web/web_host.h"
+#include "info/info.h"
+#include "main/archive.h"
+#include "main/globals.h"
+#include "tools/qv7pack/cp437.h"
+
+namespace {
+
+std::unique_ptr<web::WebHost> host;
+std::unique_ptr<pc::Machine> machine;
+char keyCode[32];  // the page writes a KeyboardEvent.code here before calling web_key
+
+bool Fail(const std::string& what) {
+    std::fprintf(stderr, "qv7inv-web: %s\n", what.c_str());
+    return false;
+}
+
+bool ParseOptions(int argc, char** argv, web::TestMode& test) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--test") {
+            test.on = true;
+            continue;
+        }
+        if (i + 1 >= argc) return Fail("option " + name + " wants a value");
+        const std::string value = argv[++i];
+        if (name == "--keys") {
+            std::string error;
+            if (!headless::ParseKeyScript(value, test.keys, error)) return Fail(error);
+        } else if (name == "--hold") {
+            for (const std::string& entry : headless::Split(value, ',')) {
+                uint64_t n = 0;
+                if (!headless::ParseNumber(entry, n))
+                    return Fail("--hold wants retrace numbers, not '" + entry + "'");
+                test.holds.push_back(n);
+            }
+        } else {
+            return Fail("unknown option " + name);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Where the page writes the code of a pressed key (at most 31 characters and a zero).
+EMSCRIPTEN_KEEPALIVE char* web_key_code() {
+    return keyCode;
+}
+
+// The page's keydown: the key in web_key_code() with keyboard::Modifier flags goes to the BIOS
+// buffer (a full buffer drops it). 1 when it is a key of the PC, whose browser action the
+// page then prevents (scrolling, for the program's keys).
+EMSCRIPTEN_KEEPALIVE int web_key(unsigned modifiers) {
+    keyCode[sizeof keyCode - 1] = 0;
+    pc::Keystroke k;
+    if (!keyboard::KeystrokeOfCode(keyCode, modifiers, k)) return 0;
+    if (machine) machine->TypeKey(k);
+    return 1;
+}
+
+// The names of the data files: 0 the archive, 1 the info text.
+EMSCRIPTEN_KEEPALIVE const char* web_file_name(int which) {
+    return which == 0 ? qv7::kArchiveName : qv7::kInfoName;
+}
+
+// The Unicode character of CP437 code `code` (0 to 255).
+EMSCRIPTEN_KEEPALIVE int web_cp437(int code) {
+    return qv7pack::kCp437[code & 0xFF];
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    web::TestMode test;
+    if (!ParseOptions(argc, argv, test)) return 64;
+    host = std::make_unique<web::WebHost>(std::move(test));
+    machine = std::make_unique<pc::Machine>(pc::MachineConfig{}, *host);
+    pc::Install(machine.get());
+    char* programArgv[] = {argv[0], nullptr};
+    const int status = qv7::main(1, programArgv);
+    std::exit(status);
+}

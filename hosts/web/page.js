@@ -1,0 +1,321 @@
+// The invitation's page: runs qv7inv.wasm (the program on the emulated PC) with the two data
+// files fetched from beside the page or given by the visitor, shows its picture in the canvas,
+// the text screen when text mode returns, and the info text as text below.
+//
+// Test mode: ?test&keys=N:KEY,...&hold=N,... runs the machine on the virtual clock with the key
+// script (the headless host's syntax) and holds at each listed retrace (data-held on <body>)
+// until qv7.resume() is called.
+"use strict";
+
+(function () {
+  const kWidth = 640, kHeight = 480, kColumns = 80, kRows = 25;
+  const params = new URLSearchParams(location.search);
+  const stage = document.getElementById("stage");
+  const canvas = document.getElementById("screen");
+  const context = canvas.getContext("2d", { alpha: false });
+  const textScreen = document.getElementById("text");
+  const message = document.getElementById("message");
+  const statusLine = document.getElementById("status");
+  const infoText = document.getElementById("info");
+  const body = document.body;
+
+  // What the page exposes to tests and measurements.
+  const qv7 = (window.qv7 = {
+    resume: null,   // set while a test run holds
+    presents: [],   // performance.now() of the first presents of the current run
+    busy: { count: 0, total: 0, max: 0 },  // the program's time between yields, in ms
+  });
+
+  const wasm = ("compileStreaming" in WebAssembly
+    ? WebAssembly.compileStreaming(fetch("qv7inv.wasm"))
+    : Promise.reject()).catch(() =>
+      fetch("qv7inv.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+
+  let run = null;    // the running instance: { module, ended, stopped, out, err }
+  let names = null;  // the data files' names, as the program asks for them
+  let cp437 = null;  // the Unicode character of each CP437 code
+  let files = null;  // [archive, info]: Uint8Array, or null when missing
+
+  function say(text) {
+    message.textContent = text;
+  }
+
+  // ---- The picture ------------------------------------------------------------------------
+
+  // The canvas at the largest whole multiple of 640x480 device pixels that fits (in fullscreen,
+  // the screen; otherwise the window's width and the height left beside the page's controls).
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const full = document.fullscreenElement === stage;
+    const width = full ? window.innerWidth : document.documentElement.clientWidth - 16;
+    const height = full ? window.innerHeight : window.innerHeight - 96;
+    const scale = Math.max(1, Math.floor(Math.min(width * ratio / kWidth, height * ratio / kHeight)));
+    const cssWidth = kWidth * scale / ratio, cssHeight = kHeight * scale / ratio;
+    for (const element of [canvas, textScreen]) {
+      element.style.width = cssWidth + "px";
+      element.style.height = cssHeight + "px";
+    }
+    textScreen.style.fontSize = (cssWidth / kColumns / 0.6) + "px";
+    textScreen.style.lineHeight = (cssHeight / kRows) + "px";
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(() => {});
+    canvas.focus();
+  }
+
+  // The program's text output as the text-mode screen shows it: carriage return, line feed,
+  // backspace and bell act as on the BIOS teletype; other codes are CP437 characters.
+  function renderText() {
+    const rows = [[]];
+    let x = 0;
+    for (const c of run.out) {
+      let row = rows[rows.length - 1];
+      if (c === 13) x = 0;
+      else if (c === 10) {
+        rows.push([]);
+        if (rows.length > kRows) rows.shift();
+      } else if (c === 8) x = Math.max(0, x - 1);
+      else if (c !== 7) {
+        if (x === kColumns) {
+          rows.push((row = []));
+          if (rows.length > kRows) rows.shift();
+          x = 0;
+        }
+        while (row.length < x) row.push(" ");
+        row[x++] = cp437[c];
+      }
+    }
+    textScreen.textContent = rows.map((r) => r.join("")).join("\n");
+  }
+
+  function showText(text) {
+    canvas.hidden = text;
+    textScreen.hidden = !text;
+    if (text) renderText();
+  }
+
+  // ---- The files -------------------------------------------------------------------------
+
+  // The info text, decoded from CP437; CR LF ends a line.
+  function showInfo() {
+    const bytes = files && files[1];
+    if (!bytes) {
+      infoText.textContent = "";
+      return;
+    }
+    let text = "";
+    for (let i = 0; i < bytes.length; ++i) {
+      const c = bytes[i];
+      if (c === 13 && bytes[i + 1] === 10) continue;
+      text += c === 10 ? "\n" : cp437[c];
+    }
+    infoText.textContent = text;
+  }
+
+  function fetchFile(name) {
+    return fetch(name, { cache: "no-cache" })
+      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(r.status + " " + r.statusText)))
+      .then((b) => ({ bytes: new Uint8Array(b) }), (why) => ({ why: String(why) }));
+  }
+
+  function describeMissing(results) {
+    const lines = [];
+    results.forEach((r, i) => {
+      if (!r.why) return;
+      const url = new URL(names[i], location.href).href;
+      lines.push(names[i] + " could not be fetched from " + url + " (" + r.why + ").");
+    });
+    if (results[0].why) {
+      lines.push("Without " + names[0] + " the program ends at once (status 0) and nothing " +
+        "shows: copy the invitation's two files beside this page, or open your own below.");
+    } else if (results[1].why) {
+      lines.push("The intro runs; the info viewer has no text to show.");
+    }
+    return lines.join(" ");
+  }
+
+  // A visitor's own files, by name (any case): those given replace the page's, which stay for
+  // the others. Nothing leaves the page.
+  function useOwnFiles(list) {
+    const given = Array.from(list);
+    const picked = names.map((n) => given.find((f) => f.name.toLowerCase() === n.toLowerCase()));
+    if (!picked[0] && !picked[1]) {
+      say("Neither " + names[0] + " nor " + names[1] + " was among " +
+        given.map((f) => f.name).join(", ") + ": give the invitation's files by these names.");
+      return;
+    }
+    Promise.all(picked.map((f) => (f ? f.arrayBuffer() : null))).then((buffers) => {
+      buffers.forEach((b, i) => {
+        if (b) files[i] = new Uint8Array(b);
+      });
+      say("Running your " + picked.filter((f) => f).map((f) => f.name).join(" and ") +
+        " (read in this page, not uploaded)." + (files[0] ? "" : " " + names[0] + " is still missing."));
+      start();
+    });
+  }
+
+  // ---- The program -----------------------------------------------------------------------
+
+  function testArguments() {
+    if (!params.has("test")) return [];
+    const args = ["--test"];
+    if (params.get("keys")) args.push("--keys", params.get("keys"));
+    if (params.get("hold")) args.push("--hold", params.get("hold"));
+    return args;
+  }
+
+  // Starts a new instance of the program on a new machine with `files`; a running one is
+  // abandoned where it waits.
+  function start() {
+    if (run) run.stopped = true;
+    const self = { module: null, ended: false, stopped: false, out: [], err: [], wake: 0 };
+    run = self;
+    qv7.presents = [];
+    qv7.busy = { count: 0, total: 0, max: 0 };
+    delete body.dataset.status;
+    delete body.dataset.held;
+    statusLine.textContent = "";
+    showText(false);
+    context.fillStyle = "#000";
+    context.fillRect(0, 0, kWidth, kHeight);
+    showInfo();
+    let image = null;
+
+    // Resumes the program where it yielded. Its exit ends the call with an ExitStatus, the
+    // run-time's way of unwinding the program's stack.
+    const resume = (wake) => {
+      if (self.stopped) return;
+      try {
+        wake();
+      } catch (e) {
+        if (!self.ended) throw e;
+      }
+    };
+
+    const page = {
+      sleep(ms, wake) {
+        const now = performance.now();
+        const busy = now - self.wake;
+        qv7.busy.count++;
+        qv7.busy.total += busy;
+        qv7.busy.max = Math.max(qv7.busy.max, busy);
+        const go = () => {
+          if (self.stopped) return;
+          if (document.hidden) {
+            document.addEventListener("visibilitychange", go, { once: true });
+            return;
+          }
+          self.wake = performance.now();
+          resume(wake);
+        };
+        setTimeout(go, ms);
+      },
+      hold(n, wake) {
+        body.dataset.held = n;
+        qv7.resume = () => {
+          qv7.resume = null;
+          delete body.dataset.held;
+          setTimeout(() => resume(wake), 0);
+        };
+      },
+      present(buffer, pointer, first, rows) {
+        if (self.stopped) return;
+        if (!image || image.data.buffer !== buffer) {
+          image = new ImageData(new Uint8ClampedArray(buffer, pointer, kWidth * kHeight * 4), kWidth);
+        }
+        context.putImageData(image, 0, 0, 0, first, kWidth, rows);
+        if (qv7.presents.length < 8) qv7.presents.push(performance.now());
+      },
+      mode(graphics) {
+        if (!self.stopped) showText(!graphics);
+      },
+    };
+
+    createQv7({
+      noInitialRun: true,
+      page: page,
+      stdout: (c) => self.out.push(c),
+      stderr: (c) => self.err.push(c),
+      instantiateWasm(imports, receive) {
+        wasm.then((m) => WebAssembly.instantiate(m, imports)).then((i) => receive(i));
+        return {};
+      },
+      onExit(status) {
+        self.ended = true;
+        if (self.stopped) return;
+        showText(true);
+        const err = String.fromCharCode.apply(null, self.err).trim();
+        statusLine.textContent = "The program ended with exit status " + status + "." +
+          (err ? " " + err : "");
+        body.dataset.status = status;
+      },
+    }).then((module) => {
+      if (self.stopped) return;
+      self.module = module;
+      if (!names) {
+        names = [0, 1].map((i) => module.UTF8ToString(module._web_file_name(i)));
+        cp437 = [];
+        for (let c = 0; c < 256; ++c) cp437.push(String.fromCharCode(module._web_cp437(c)));
+      }
+      const ready = files
+        ? Promise.resolve()
+        : Promise.all(names.map(fetchFile)).then((results) => {
+            files = results.map((r) => r.bytes || null);
+            const missing = describeMissing(results);
+            if (missing) say(missing);
+            body.dataset.missing = results.map((r, i) => (r.why ? names[i] : "")).join(" ").trim();
+          });
+      ready.then(() => {
+        if (self.stopped) return;
+        showInfo();
+        files.forEach((bytes, i) => {
+          if (bytes) module.FS.writeFile(names[i], bytes);
+        });
+        self.wake = performance.now();
+        module.callMain(testArguments());
+      });
+    });
+  }
+
+  // ---- Keys ------------------------------------------------------------------------------
+
+  // Keys reach the program while the canvas (or nothing else) has the focus. Alt+Enter is the
+  // page's. The page's own action of a PC key is prevented (Space and the cursor keys scroll),
+  // except for Tab, the function keys and Ctrl or Meta combinations, which stay the browser's.
+  window.addEventListener("keydown", (e) => {
+    if (e.altKey && e.code === "Enter") {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    const target = document.activeElement;
+    if (!run || !run.module || run.ended) return;
+    if (target !== canvas && target !== body && target !== stage) return;
+    const module = run.module;
+    const buffer = module._web_key_code();
+    const code = e.code.slice(0, 31);
+    for (let i = 0; i < code.length; ++i) module.HEAPU8[buffer + i] = code.charCodeAt(i) & 0x7f;
+    module.HEAPU8[buffer + code.length] = 0;
+    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+      (e.getModifierState("CapsLock") ? 8 : 0) | (e.getModifierState("NumLock") ? 16 : 0);
+    const known = module._web_key(modifiers);
+    if (known && !e.ctrlKey && !e.metaKey && e.code !== "Tab" && !/^F\d+$/.test(e.code)) {
+      e.preventDefault();
+    }
+  });
+
+  document.getElementById("full").addEventListener("click", toggleFullscreen);
+  document.getElementById("files").addEventListener("change", (e) => useOwnFiles(e.target.files));
+  window.addEventListener("dragover", (e) => e.preventDefault());
+  window.addEventListener("drop", (e) => {
+    e.preventDefault();
+    if (names && e.dataTransfer.files.length) useOwnFiles(e.dataTransfer.files);
+  });
+  window.addEventListener("resize", layout);
+  document.addEventListener("fullscreenchange", layout);
+  layout();
+  canvas.focus();
+  start();
+})();

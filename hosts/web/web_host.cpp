@@ -1,0 +1,142 @@
+// The web host's clock, canvas, test mode and text mode. The page (page.js) keeps the object
+// Module.page whose functions these imports call.
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+// performance.now(), in milliseconds.
+EM_JS(double, page_now, (), { return performance.now(); });
+
+// Gives the thread to the page for `ms` milliseconds, and for as long as the tab is hidden.
+EM_JS(void, page_sleep, (double ms),
+      { Asyncify.handleSleep(function(wake) { Module["page"]["sleep"](ms, wake); }); });
+
+// Test mode: the run holds at retrace `n` until the page resumes it.
+EM_JS(void, page_hold, (double n),
+      { Asyncify.handleSleep(function(wake) { Module["page"]["hold"](n, wake); }); });
+
+// Rows `first` to `first + rows` of the 640x480 RGBA picture at `pixels` into the canvas.
+EM_JS(void, page_present, (const void* pixels, int first, int rows),
+      { Module["page"]["present"](HEAPU8.buffer, pixels, first, rows); });
+
+// A graphics mode was set (the canvas shows) or text mode came back (the text screen shows).
+EM_JS(void, page_mode, (int graphics), { Module["page"]["mode"](graphics); });
+
+namespace web {
+
+namespace {
+
+constexpr double kMsPerDot = 1000.0 / double(pc::kDotClockHz);
+constexpr double kFrameMs = double(pc::kFrameTicks) * kMsPerDot;
+// A wait shorter than this (the 63.6 us end of the retrace pulse) keeps the thread.
+constexpr double kShortestYieldMs = 1.0;
+
+// A 6-bit DAC component widened to 8 bits: 0 stays 0, 63 becomes 255.
+uint32_t Widen(uint8_t v) {
+    return uint32_t(v << 2 | v >> 4);
+}
+
+}  // namespace
+
+WebHost::WebHost(TestMode test)
+    : test_(std::move(test)),
+      origin_(page_now()),
+      lastYield_(origin_),
+      shown_(kPixels),
+      pixels_(kPixels) {
+    std::stable_sort(test_.keys.begin(), test_.keys.end(),
+                     [](const headless::ScheduledKey& a, const headless::ScheduledKey& b) {
+                         return a.retrace < b.retrace;
+                     });
+}
+
+// The machine's time stands still between waits, as on the window host; a wait gives the page
+// the thread until the page's clock reaches it (once a frame: the retrace start), and a wait
+// that ends more than a frame late (a hidden tab, a busy page) moves the clock's origin on
+// instead of rushing through the retraces it missed. On the virtual clock time just jumps.
+void WebHost::WaitUntil(uint64_t time) {
+    if (time <= now_) return;
+    now_ = time;
+    if (test_.on) return;
+    const double deadline = origin_ + double(time) * kMsPerDot;
+    double real = page_now();
+    if (deadline - real >= kShortestYieldMs || real - lastYield_ >= kFrameMs) {
+        page_sleep(std::max(0.0, deadline - real));
+        real = page_now();
+        lastYield_ = real;
+    }
+    if (real - deadline > kFrameMs) origin_ += real - deadline;
+}
+
+// The program reads a key and none waits: on the page's clock the screen goes on being shown
+// until a key comes; in test mode time jumps to the next scripted key, and a script that has
+// none left stops the run as on the headless host.
+void WebHost::WaitForKey(pc::Machine& m) {
+    if (!test_.on) {
+        m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
+        return;
+    }
+    if (!m.Graphics() || nextKey_ == test_.keys.size()) {
+        std::fputs("qv7inv-web: the program waits for a key and the key script has none left\n",
+                   stderr);
+        std::exit(kStoppedStatus);
+    }
+    const uint64_t retrace = std::max(test_.keys[nextKey_].retrace, m.Retraces() + 1);
+    m.AdvanceTo(m.RetraceStartTime(retrace));
+}
+
+void WebHost::ModeChanged(pc::Machine&, bool graphics) {
+    valid_ = false;
+    page_mode(graphics);
+}
+
+// A retrace starts: the canvas shows it; in test mode the run may hold here, and the script's
+// keys for this retrace are typed.
+void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
+    Present(m);
+    if (!test_.on) return;
+    if (std::find(test_.holds.begin(), test_.holds.end(), n) != test_.holds.end()) page_hold(n);
+    while (nextKey_ < test_.keys.size() && test_.keys[nextKey_].retrace <= n) {
+        const pc::Keystroke k = test_.keys[nextKey_++].key;
+        if (!m.TypeKey(k)) m.Log("host: keyboard buffer full, key %02Xh dropped", k.scan);
+    }
+}
+
+// Only the rows that changed since the last present are converted and sent, all of them when
+// the colours changed.
+void WebHost::Present(pc::Machine& m) {
+    if (!valid_ || m.DacChanges() != dacChanges_) {
+        const uint8_t* dac = m.Dac();
+        uint32_t table[256];
+        for (int i = 0; i < 256; ++i) {  // little-endian: red in the lowest byte
+            table[i] = 0xFF000000u | Widen(dac[3 * i + 2]) << 16 | Widen(dac[3 * i + 1]) << 8 |
+                       Widen(dac[3 * i]);
+        }
+        if (std::memcmp(table, table_, sizeof table) != 0) {
+            std::memcpy(table_, table, sizeof table);
+            valid_ = false;
+        }
+        dacChanges_ = m.DacChanges();
+    }
+    const uint8_t* visible = m.Visible();
+    int first = 0, last = kHeight;
+    if (valid_) {
+        auto same = [&](int y) {
+            return std::memcmp(visible + y * kWidth, shown_.data() + y * kWidth, kWidth) == 0;
+        };
+        while (first < kHeight && same(first)) ++first;
+        if (first == kHeight) return;
+        while (same(last - 1)) --last;
+    }
+    const uint32_t begin = uint32_t(first) * kWidth, end = uint32_t(last) * kWidth;
+    for (uint32_t i = begin; i < end; ++i) pixels_[i] = table_[visible[i]];
+    std::memcpy(shown_.data() + begin, visible + begin, end - begin);
+    valid_ = true;
+    page_present(pixels_.data(), first, last - first);
+}
+
+}  // namespace web

@@ -1,0 +1,54 @@
+// The web host: the machine's picture in the page's canvas, taken at each emulated retrace
+// start, the retraces paced by the page's clock (performance.now(), 59.94 Hz), keys from the
+// page. One thread: the program's retrace wait yields to the browser (ASYNCIFY) once a frame,
+// and everything here runs inside the machine's calls while the program waits.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hosts/headless/key_script.h"
+#include "machine/machine.h"
+
+namespace web {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint32_t kPixels = kWidth * kHeight;
+
+// The page's test mode: a virtual clock as on the headless host, a key script, and retraces at
+// which the run holds until the page resumes it.
+struct TestMode {
+    bool on = false;
+    std::vector<headless::ScheduledKey> keys;  // sorted by retrace
+    std::vector<uint64_t> holds;
+};
+
+class WebHost : public pc::Host {
+  public:
+    explicit WebHost(TestMode test);
+
+    uint64_t Now() override { return now_; }
+    void WaitUntil(uint64_t time) override;
+    void WaitForKey(pc::Machine& m) override;
+    void ModeChanged(pc::Machine& m, bool graphics) override;
+    void RetraceStarted(pc::Machine& m, uint64_t n) override;
+
+    static constexpr int kStoppedStatus = 124;  // a test run whose key script ran out
+
+  private:
+    void Present(pc::Machine& m);
+
+    TestMode test_;
+    size_t nextKey_ = 0;
+    double origin_;             // performance.now() milliseconds at time 0
+    uint64_t now_ = 0;          // the machine's time, in dots
+    double lastYield_;          // when the page last had the thread
+    uint32_t table_[256] = {};  // the DAC as canvas pixels (R, G, B, opaque in memory)
+    uint64_t dacChanges_ = UINT64_MAX;
+    std::vector<uint8_t> shown_;    // the indices the canvas shows
+    std::vector<uint32_t> pixels_;  // the canvas's image data
+    bool valid_ = false;            // the canvas shows shown_ through table_
+};
+
+}  // namespace web
