@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, then builds and runs the whole suite twice: an optimised build, and a
-# debug build with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first report.
+# debug build with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first report;
+# then builds the web page and runs its tests in chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,3 +16,4 @@ run_suite build/release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQV7_SANITIZE=ON
+scripts/web.sh test

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The invitation as a web page: sets up what the web build needs, builds the page into
+# build/web/ (index.html, page.js, qv7inv.js, qv7inv.wasm and the default demo's two data
+# files) and serves it on http://127.0.0.1:8000/.
+#   scripts/web.sh         build and serve
+#   scripts/web.sh build   only build
+#   scripts/web.sh test    build, then run the browser tests (Playwright driving chromium)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-serve}
+case "$what" in
+  serve | build | test) ;;
+  *) echo "usage: scripts/web.sh [build|test]" >&2; exit 64 ;;
+esac
+scripts/setup.sh
+jobs=$(nproc)
+# The demo's data and, for the tests, the headless host come from the native build.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j "$jobs" --target demo qv7inv-headless
+# Debian's emscripten finds its JavaScript tools (acorn, terser) only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DQV7_WEB_DIR="$PWD/build/web" >/dev/null
+cmake --build build/wasm -j "$jobs"
+cp build/release/demo/qv7_inv.dat build/release/demo/qv7_inf.dat build/web/
+echo "Built the page in build/web/."
+
+case "$what" in
+  test)
+    # playwright-core at the version tests/web/package.json pins, kept in build/node.
+    mkdir -p build/node
+    cp tests/web/package.json build/node/
+    (cd build/node && npm install --no-package-lock --no-audit --no-fund --loglevel=error)
+    NODE_PATH="$PWD/build/node/node_modules" QV7_WEB_DIR="$PWD/build/web" \
+      QV7_HEADLESS="$PWD/build/release/hosts/headless/qv7inv-headless" \
+      node --test tests/web/
+    ;;
+  serve)
+    echo "Serving the invitation on http://127.0.0.1:8000/ (Ctrl-C ends)."
+    exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build/web
+    ;;
+esac

@@ -1,0 +1,269 @@
+// The web page in a real browser: Playwright driving Debian's chromium headless against the
+// page in build/web, served here over HTTP. The canvas is compared pixel for pixel, through the
+// DAC, with the headless host's dumps of the same scenes.
+// Run by scripts/web.sh test (QV7_WEB_DIR, QV7_HEADLESS and NODE_PATH set there).
+"use strict";
+
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+
+const webDir = process.env.QV7_WEB_DIR;
+const headlessBinary = process.env.QV7_HEADLESS;
+const kWidth = 640, kHeight = 480;
+const kArchive = "qv7_inv.dat", kInfo = "qv7_inf.dat";
+// The title's animation window.
+const kWindow = { left: 299, top: 133, right: 618, bottom: 332 };
+const kCredits = "Code&Gfx by VRENK/Qmt\nSee ya at Thursday 27th of june...";
+
+let server, base, browser;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "qv7web-"));
+
+// The page's folder over HTTP; under /missing/ the same folder without the archive, and under
+// /own/ a folder of files the tests make.
+function serve() {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+  server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    let dir = webDir;
+    if (name.startsWith("/missing/")) {
+      name = name.slice("/missing".length);
+      if (name === "/" + kArchive) name = "/nothing-here";
+    }
+    if (name.endsWith("/")) name += "index.html";
+    const file = path.join(dir, path.normalize(name));
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
+    base = "http://127.0.0.1:" + server.address().port;
+    resolve();
+  }));
+}
+
+before(async () => {
+  await serve();
+  const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
+  const executable = fs.existsSync("/usr/lib/chromium/chromium") ? "/usr/lib/chromium/chromium"
+    : "/usr/bin/chromium";
+  browser = await chromium.launch({ executablePath: executable, args });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// The headless host's dumps of `dataDir`'s files with `keys`, at each retrace of `retraces`:
+// RGBA pictures, the 6-bit DAC widened as (v << 2) | (v >> 4).
+function headlessPictures(dataDir, keys, retraces) {
+  const out = fs.mkdtempSync(path.join(work, "dump-"));
+  const args = ["--keys", keys];
+  for (const n of retraces) args.push("--dump", n + ":" + path.join(out, n + ".raw"));
+  execFileSync(headlessBinary, args, { cwd: dataDir, stdio: ["ignore", "ignore", "inherit"] });
+  const pictures = {};
+  for (const n of retraces) {
+    const dump = fs.readFileSync(path.join(out, n + ".raw"));
+    const dac = dump.subarray(kWidth * kHeight);
+    const rgba = Buffer.alloc(kWidth * kHeight * 4);
+    for (let i = 0; i < kWidth * kHeight; ++i) {
+      for (let c = 0; c < 3; ++c) {
+        const v = dac[dump[i] * 3 + c];
+        rgba[i * 4 + c] = (v << 2) | (v >> 4);
+      }
+      rgba[i * 4 + 3] = 255;
+    }
+    pictures[n] = rgba;
+  }
+  return pictures;
+}
+
+async function canvasPixels(page) {
+  const text = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let s = "";
+    for (let i = 0; i < data.length; i += 0x8000) {
+      s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return btoa(s);
+  });
+  return Buffer.from(text, "base64");
+}
+
+// The pixels where `a` and `b` differ, inside or outside `region` as `inside` says.
+function differences(a, b, region = null, inside = false) {
+  const found = [];
+  for (let y = 0; y < kHeight; ++y) {
+    for (let x = 0; x < kWidth; ++x) {
+      if (region) {
+        const within = x >= region.left && x <= region.right && y >= region.top && y <= region.bottom;
+        if (within !== inside) continue;
+      }
+      const i = (y * kWidth + x) * 4;
+      if (a.readUInt32LE(i) !== b.readUInt32LE(i)) found.push(x + "," + y);
+    }
+  }
+  return found;
+}
+
+function assertSame(actual, expected, what, region, inside) {
+  const found = differences(actual, expected, region, inside);
+  assert.equal(found.length, 0, what + ": " + found.length + " pixels differ, first at " + found[0]);
+}
+
+async function openPage(query = "", prefix = "/") {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(base + prefix + query);
+  page.errors = errors;
+  return page;
+}
+
+// Polls until the canvas equals `expected` (the real clock decides when that happens).
+async function waitForPicture(page, expected, what) {
+  for (let i = 0; i < 100; ++i) {
+    if (differences(await canvasPixels(page), expected).length === 0) return;
+    await page.waitForTimeout(50);
+  }
+  assertSame(await canvasPixels(page), expected, what);
+}
+
+const demoDir = () => webDir;
+
+test("test mode: the loading screen, the title and its frames equal the headless dumps", async () => {
+  const keys = "40:Space,45:Esc";
+  const holds = [0, 1, 4, 7, 34];
+  const expected = headlessPictures(demoDir(), keys, holds);
+  const page = await openPage("?test&keys=" + keys + "&hold=" + holds.join(","));
+  for (const n of holds) {
+    await page.waitForSelector("body[data-held='" + n + "']");
+    assertSame(await canvasPixels(page), expected[n], "retrace " + n);
+    await page.evaluate(() => qv7.resume());
+  }
+  await page.waitForSelector("body[data-status='0']");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("real clock: the title outside the animation window, and the animation runs", async () => {
+  const expected = headlessPictures(demoDir(), "40:Space,45:Esc", [1])[1];
+  const page = await openPage();
+  await page.waitForFunction(() => qv7.presents.length >= 3);
+  const first = await canvasPixels(page);
+  assertSame(first, expected, "the title", kWindow, false);
+  await page.waitForFunction(() => qv7.presents.length >= 6);
+  const later = await canvasPixels(page);
+  assert.ok(differences(first, later, kWindow, true).length > 0, "the animation window changes");
+  assertSame(later, expected, "the title later", kWindow, false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+  await page.close();
+});
+
+test("real clock: Space, Down, Esc: the viewer as on the headless host, then the credits", async () => {
+  const viewer = headlessPictures(demoDir(), "40:Space,60:Down,100:Esc", [55, 90]);
+  const page = await openPage();
+  await page.waitForFunction(() => qv7.presents.length >= 2);
+  const scroll = await page.evaluate(() => window.scrollY);
+  await page.keyboard.press("Space");
+  await waitForPicture(page, viewer[55], "the viewer after Space");
+  await page.keyboard.press("ArrowDown");
+  await waitForPicture(page, viewer[90], "the viewer after Space and Down");
+  assert.equal(await page.evaluate(() => window.scrollY), scroll, "the page did not scroll");
+  await page.keyboard.press("Escape");
+  await page.waitForSelector("body[data-status='0']");
+  assert.equal(await page.isVisible("#screen"), false);
+  const text = await page.textContent("#text");
+  assert.equal(text.trim(), kCredits);
+  assert.match(await page.textContent("#status"), /exit status 0/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("the info text below the canvas is qv7_inf.dat decoded from CP437", async () => {
+  const bytes = fs.readFileSync(path.join(demoDir(), kInfo));
+  // Python's cp437 codec is the oracle (the text has no control codes but CR LF).
+  const expected = execFileSync("python3", ["-c",
+    "import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('cp437')" +
+    ".replace('\\r\\n', '\\n').encode('utf-8'))"], { input: bytes }).toString("utf8");
+  const page = await openPage();
+  await page.waitForFunction(() => document.getElementById("info").textContent.length > 0);
+  assert.equal(await page.textContent("#info"), expected);
+  await page.close();
+});
+
+// A pair of files of its own: the default archive with its first two frames swapped, and an
+// info text of two lines. The folder has them as the program names them, for the headless
+// host; its "upload" folder has them in other cases, as a visitor's files may be named.
+function ownPair() {
+  const dir = fs.mkdtempSync(path.join(work, "own-"));
+  const archive = Buffer.from(fs.readFileSync(path.join(demoDir(), kArchive)));
+  const kFrames = 4096 + 768, kFrameBytes = 64000;
+  const frame0 = Buffer.from(archive.subarray(kFrames, kFrames + kFrameBytes));
+  archive.copy(archive, kFrames, kFrames + kFrameBytes, kFrames + 2 * kFrameBytes);
+  frame0.copy(archive, kFrames + kFrameBytes);
+  const info = Buffer.from("Our own party\r\n\x10 \xe0\xe1\r\n", "latin1");
+  fs.writeFileSync(path.join(dir, kArchive), archive);
+  fs.writeFileSync(path.join(dir, kInfo), info);
+  fs.mkdirSync(path.join(dir, "upload"));
+  fs.writeFileSync(path.join(dir, "upload", "QV7_INV.DAT"), archive);
+  fs.writeFileSync(path.join(dir, "upload", "Qv7_Inf.dat"), info);
+  return dir;
+}
+
+test("missing archive: the page says so; picked and dropped files run instead", async () => {
+  const own = ownPair();
+  const keys = "40:Space,45:Esc";
+  const expected = headlessPictures(own, keys, [4])[4];
+  const standard = headlessPictures(demoDir(), keys, [4])[4];
+  assert.ok(differences(expected, standard).length > 0);
+
+  const page = await openPage("?test&keys=" + keys + "&hold=4", "/missing/");
+  await page.waitForSelector("body[data-status='0']");
+  const message = await page.textContent("#message");
+  assert.match(message, /qv7_inv\.dat could not be fetched from http:\/\/127\.0\.0\.1:\d+\/missing\/qv7_inv\.dat \(404/);
+  assert.equal(await page.getAttribute("body", "data-missing"), kArchive);
+
+  // Picked with the file input.
+  await page.setInputFiles("#files", ["QV7_INV.DAT", "Qv7_Inf.dat"].map((n) => path.join(own, "upload", n)));
+  await page.waitForSelector("body[data-held='4']");
+  assertSame(await canvasPixels(page), expected, "the picked archive at retrace 4");
+  assert.equal(await page.textContent("#info"), "Our own party\n\u25ba \u03b1\u00df\n");
+  await page.evaluate(() => qv7.resume());
+  await page.waitForSelector("body[data-status='0']");
+  await page.close();
+
+  // Dropped on the page.
+  const dropPage = await openPage("?test&keys=" + keys + "&hold=4", "/missing/");
+  await dropPage.waitForSelector("body[data-status='0']");
+  const files = ["QV7_INV.DAT", "Qv7_Inf.dat"].map((n) => ({
+    name: n, data: fs.readFileSync(path.join(own, "upload", n)).toString("base64"),
+  }));
+  const transfer = await dropPage.evaluateHandle((list) => {
+    const t = new DataTransfer();
+    for (const f of list) {
+      const bytes = Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0));
+      t.items.add(new File([bytes], f.name));
+    }
+    return t;
+  }, files);
+  await dropPage.dispatchEvent("main", "drop", { dataTransfer: transfer });
+  await dropPage.waitForSelector("body[data-held='4']");
+  assertSame(await canvasPixels(dropPage), expected, "the dropped archive at retrace 4");
+  assert.deepEqual(dropPage.errors, []);
+  await dropPage.close();
+});
