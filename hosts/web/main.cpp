@@ -11,12 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "encodings/cp437.h"
+#include "format/data_format.h"
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/web/web_host.h"
-#include "info/info.h"
-#include "main/archive.h"
-#include "main/globals.h"
-#include "tools/qv7pack/cp437.h"
+#include "src/program.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_file_name(int which) {
 
 // The Unicode character of CP437 code `code` (0 to 255).
 EMSCRIPTEN_KEEPALIVE int web_cp437(int code) {
-    return qv7pack::kCp437[code & 0xFF];
+    return encodings::kCp437ToUnicode[code & 0xFF];
 }
 
 }  // extern "C"

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "encodings/dac.h"
+
 // performance.now(), in milliseconds.
 EM_JS(double, page_now, (), { return performance.now(); });
 
@@ -34,11 +36,6 @@ constexpr double kMsPerDot = 1000.0 / double(pc::kDotClockHz);
 constexpr double kFrameMs = double(pc::kFrameTicks) * kMsPerDot;
 // A wait shorter than this (the 63.6 us end of the retrace pulse) keeps the thread.
 constexpr double kShortestYieldMs = 1.0;
-
-// A 6-bit DAC component widened to 8 bits: 0 stays 0, 63 becomes 255.
-uint32_t Widen(uint8_t v) {
-    return uint32_t(v << 2 | v >> 4);
-}
 
 }  // namespace
 
@@ -110,11 +107,12 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
 // the colours changed.
 void WebHost::Present(pc::Machine& m) {
     if (!valid_ || m.DacChanges() != dacChanges_) {
-        const uint8_t* dac = m.Dac();
+        uint8_t rgb[768];
+        encodings::WidenPalette(m.Dac(), rgb);
         uint32_t table[256];
         for (int i = 0; i < 256; ++i) {  // little-endian: red in the lowest byte
-            table[i] = 0xFF000000u | Widen(dac[3 * i + 2]) << 16 | Widen(dac[3 * i + 1]) << 8 |
-                       Widen(dac[3 * i]);
+            table[i] = 0xFF000000u | uint32_t(rgb[3 * i + 2]) << 16 |
+                       uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i];
         }
         if (std::memcmp(table, table_, sizeof table) != 0) {
             std::memcpy(table_, table, sizeof table);
