@@ -17,21 +17,26 @@ jobs=$(nproc)
 # The demo's data and, for the tests, the headless host come from the native build.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$jobs" --target demo qv7inv-headless
+# npm packages at the versions a package.json pins, each in a folder of build/npm.
+npm_install() {
+  mkdir -p "build/npm/$1"
+  cp "$2" "build/npm/$1/package.json"
+  (cd "build/npm/$1" && npm install --no-package-lock --no-audit --no-fund --loglevel=error)
+}
+npm_install build hosts/web/package.json
 # Debian's emscripten finds its JavaScript tools (acorn, terser) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DQV7_WEB_DIR="$PWD/build/web" >/dev/null
+  -DQV7_WEB_DIR="$PWD/build/web" \
+  -DQV7_CLOSURE_COMPILER="$PWD/build/npm/build/node_modules/.bin/google-closure-compiler" >/dev/null
 cmake --build build/wasm -j "$jobs"
 cp build/release/demo/qv7_inv.dat build/release/demo/qv7_inf.dat build/web/
 echo "Built the page in build/web/."
 
 case "$what" in
   test)
-    # playwright-core at the version tests/web/package.json pins, kept in build/node.
-    mkdir -p build/node
-    cp tests/web/package.json build/node/
-    (cd build/node && npm install --no-package-lock --no-audit --no-fund --loglevel=error)
-    NODE_PATH="$PWD/build/node/node_modules" QV7_WEB_DIR="$PWD/build/web" \
+    npm_install tests tests/web/package.json
+    NODE_PATH="$PWD/build/npm/tests/node_modules" QV7_WEB_DIR="$PWD/build/web" \
       QV7_HEADLESS="$PWD/build/release/hosts/headless/qv7inv-headless" \
       node --test tests/web/
     ;;

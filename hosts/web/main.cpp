@@ -12,7 +12,6 @@
 #include <string>
 
 #include "encodings/cp437.h"
-#include "format/data_format.h"
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/web/web_host.h"
 #include "src/program.h"
@@ -72,11 +71,6 @@ EMSCRIPTEN_KEEPALIVE int web_key(unsigned modifiers) {
     if (!keyboard::KeystrokeOfCode(keyCode, modifiers, k)) return 0;
     if (machine) machine->TypeKey(k);
     return 1;
-}
-
-// The names of the data files: 0 the archive, 1 the info text.
-EMSCRIPTEN_KEEPALIVE const char* web_file_name(int which) {
-    return which == 0 ? qv7::kArchiveName : qv7::kInfoName;
 }
 
 // The Unicode character of CP437 code `code` (0 to 255).

@@ -22,6 +22,7 @@
   // What the page exposes to tests and measurements.
   const qv7 = (window.qv7 = {
     resume: null,   // set while a test run holds
+    started: 0,     // performance.now() when the current run's program started
     presents: [],   // performance.now() of the first presents of the current run
     busy: { count: 0, total: 0, max: 0 },  // the program's time between yields, in ms
   });
@@ -32,9 +33,16 @@
       fetch("qv7inv.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
 
   let run = null;    // the running instance: { module, ended, stopped, out, err }
-  let names = null;  // the data files' names, as the program asks for them
+  const names = [body.dataset.archive, body.dataset.info];  // as the program asks for them
   let cp437 = null;  // the Unicode character of each CP437 code
   let files = null;  // [archive, info]: Uint8Array, or null when missing
+  // The page's own files, fetched at once beside the program.
+  const fetched = Promise.all(names.map(fetchFile)).then((results) => {
+    if (files) return;  // the visitor's came first
+    files = results.map((r) => r.bytes || null);
+    say(describeMissing(results));
+    body.dataset.missing = results.map((r, i) => (r.why ? names[i] : "")).join(" ").trim();
+  });
 
   function say(text) {
     message.textContent = text;
@@ -115,7 +123,7 @@
   }
 
   function fetchFile(name) {
-    return fetch(name, { cache: "no-cache" })
+    return fetch(name)
       .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(r.status + " " + r.statusText)))
       .then((b) => ({ bytes: new Uint8Array(b) }), (why) => ({ why: String(why) }));
   }
@@ -147,6 +155,7 @@
       return;
     }
     Promise.all(picked.map((f) => (f ? f.arrayBuffer() : null))).then((buffers) => {
+      if (!files) files = [null, null];
       buffers.forEach((b, i) => {
         if (b) files[i] = new Uint8Array(b);
       });
@@ -228,6 +237,9 @@
         context.putImageData(image, 0, 0, 0, first, kWidth, rows);
         if (qv7.presents.length < 8) qv7.presents.push(performance.now());
       },
+      output(fd, bytes) {
+        for (const c of bytes) (fd === 2 ? self.err : self.out).push(c);
+      },
       mode(graphics) {
         if (!self.stopped) showText(!graphics);
       },
@@ -236,8 +248,6 @@
     createQv7({
       noInitialRun: true,
       page: page,
-      stdout: (c) => self.out.push(c),
-      stderr: (c) => self.err.push(c),
       instantiateWasm(imports, receive) {
         wasm.then((m) => WebAssembly.instantiate(m, imports)).then((i) => receive(i));
         return {};
@@ -254,26 +264,18 @@
     }).then((module) => {
       if (self.stopped) return;
       self.module = module;
-      if (!names) {
-        names = [0, 1].map((i) => module.UTF8ToString(module._web_file_name(i)));
+      if (!cp437) {
         cp437 = [];
         for (let c = 0; c < 256; ++c) cp437.push(String.fromCharCode(module._web_cp437(c)));
       }
-      const ready = files
-        ? Promise.resolve()
-        : Promise.all(names.map(fetchFile)).then((results) => {
-            files = results.map((r) => r.bytes || null);
-            const missing = describeMissing(results);
-            if (missing) say(missing);
-            body.dataset.missing = results.map((r, i) => (r.why ? names[i] : "")).join(" ").trim();
-          });
-      ready.then(() => {
+      fetched.then(() => {
         if (self.stopped) return;
         showInfo();
+        module.files = {};
         files.forEach((bytes, i) => {
-          if (bytes) module.FS.writeFile(names[i], bytes);
+          if (bytes) module.files[names[i].toLowerCase()] = bytes;
         });
-        self.wake = performance.now();
+        self.wake = qv7.started = performance.now();
         module.callMain(testArguments());
       });
     });
@@ -311,7 +313,7 @@
   window.addEventListener("dragover", (e) => e.preventDefault());
   window.addEventListener("drop", (e) => {
     e.preventDefault();
-    if (names && e.dataTransfer.files.length) useOwnFiles(e.dataTransfer.files);
+    if (e.dataTransfer.files.length) useOwnFiles(e.dataTransfer.files);
   });
   window.addEventListener("resize", layout);
   document.addEventListener("fullscreenchange", layout);
