@@ -267,3 +267,23 @@ test("missing archive: the page says so; picked and dropped files run instead", 
   assert.deepEqual(dropPage.errors, []);
   await dropPage.close();
 });
+
+test("the canvas: focused at load, whole multiples of 640x480, fullscreen with Alt+Enter", async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => qv7.presents.length >= 1);
+  const size = () => page.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return [r.width * devicePixelRatio, r.height * devicePixelRatio];
+  });
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+  assert.deepEqual(await size(), [640, 480]);
+  await page.setViewportSize({ width: 1400, height: 1100 });
+  await page.waitForFunction(() => document.getElementById("screen").clientWidth === 1280);
+  assert.deepEqual(await size(), [1280, 960]);
+  await page.keyboard.press("Alt+Enter");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+  await page.keyboard.press("Alt+Enter");
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

@@ -1,0 +1,76 @@
+// Measures the web page in Debian's chromium (headless), on the default demo in build/web:
+// - size: qv7inv.wasm and qv7inv.js gzipped (level 9), the data files excluded;
+// - start: navigation start to the present of retrace 1, the first frame with the title;
+// - busy: the page's time between two yields of the program (its work and the present of each
+//   retrace) while the intro animates, and the yields a second (59.94 at one a retrace).
+// Usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules node hosts/web/measure.js [RUNS]
+"use strict";
+
+const fs = require("node:fs");
+const http = require("node:http");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const { chromium } = require("playwright-core");
+
+const webDir = path.join(__dirname, "..", "..", "build", "web");
+const runs = Number(process.argv[2] || 10);
+
+function median(values) {
+  const v = [...values].sort((a, b) => a - b);
+  return v[Math.floor(v.length / 2)];
+}
+
+(async () => {
+  let total = 0;
+  for (const name of ["qv7inv.wasm", "qv7inv.js"]) {
+    const bytes = fs.readFileSync(path.join(webDir, name));
+    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+    total += gz;
+    console.log(`${name}: ${bytes.length} bytes, ${gz} gzipped`);
+  }
+  console.log(`program of the page: ${total} bytes gzipped (${(total / 1024).toFixed(1)} KB)`);
+
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+  const server = http.createServer((request, response) => {
+    let name = new URL(request.url, "http://x").pathname;
+    if (name.endsWith("/")) name += "index.html";
+    fs.readFile(path.join(webDir, path.normalize(name)), (error, data) => {
+      response.writeHead(error ? 404 : 200,
+        { "Content-Type": types[path.extname(name)] || "application/octet-stream" });
+      response.end(error ? undefined : data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: fs.existsSync("/usr/lib/chromium/chromium") ? "/usr/lib/chromium/chromium"
+      : "/usr/bin/chromium",
+    args: process.getuid() === 0 ? ["--no-sandbox"] : [],
+  });
+  const starts = [], busyMeans = [], busyMaxes = [], rates = [];
+  for (let i = 0; i < runs; ++i) {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => qv7.presents.length >= 2);
+    starts.push(await page.evaluate(() => qv7.presents[1]));
+    // The title animates: reset the counts, then two seconds of it.
+    const since = await page.evaluate(() => {
+      qv7.busy = { count: 0, total: 0, max: 0 };
+      return performance.now();
+    });
+    await page.waitForTimeout(2000);
+    const b = await page.evaluate((t) => ({ ...qv7.busy, seconds: (performance.now() - t) / 1000 }),
+      since);
+    busyMeans.push(b.total / b.count);
+    busyMaxes.push(b.max);
+    rates.push(b.count / b.seconds);
+    await page.close();
+  }
+  await browser.close();
+  server.close();
+  console.log(`navigation to the title's first frame: median ${median(starts).toFixed(1)} ms ` +
+    `(${starts.map((s) => s.toFixed(0)).join(" ")})`);
+  console.log(`busy a retrace while the intro animates: median of means ` +
+    `${median(busyMeans).toFixed(3)} ms, median of maxima ${median(busyMaxes).toFixed(2)} ms`);
+  console.log(`yields a second: median ${median(rates).toFixed(2)}`);
+})();
