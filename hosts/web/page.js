@@ -44,6 +44,16 @@
     body.dataset.missing = results.map((r, i) => (r.why ? names[i] : "")).join(" ").trim();
   });
 
+  // Runs `task` as soon as the page has had the thread: a message comes without the delay that
+  // browsers add to a chain of zero timeouts.
+  const channel = new MessageChannel();
+  const tasks = [];
+  channel.port1.onmessage = () => tasks.shift()();
+  function post(task) {
+    tasks.push(task);
+    channel.port2.postMessage(0);
+  }
+
   function say(text) {
     message.textContent = text;
   }
@@ -219,7 +229,8 @@
           self.wake = performance.now();
           resume(wake);
         };
-        setTimeout(go, ms);
+        if (ms > 0) setTimeout(go, ms);
+        else post(go);
       },
       hold(n, wake) {
         body.dataset.held = n;

@@ -91,12 +91,17 @@ void WebHost::ModeChanged(pc::Machine&, bool graphics) {
     page_mode(graphics);
 }
 
-// A retrace starts: the canvas shows it; in test mode the run may hold here, and the script's
-// keys for this retrace are typed.
+// A retrace starts: the canvas shows it; in test mode the run holds here or gives the page the
+// thread for a moment (on the virtual clock nothing else would), and the script's keys for this
+// retrace are typed.
 void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     Present(m);
     if (!test_.on) return;
-    if (std::find(test_.holds.begin(), test_.holds.end(), n) != test_.holds.end()) page_hold(n);
+    if (std::find(test_.holds.begin(), test_.holds.end(), n) != test_.holds.end()) {
+        page_hold(n);
+    } else {
+        page_sleep(0);
+    }
     while (nextKey_ < test_.keys.size() && test_.keys[nextKey_].retrace <= n) {
         const pc::Keystroke k = test_.keys[nextKey_++].key;
         if (!m.TypeKey(k)) m.Log("host: keyboard buffer full, key %02Xh dropped", k.scan);

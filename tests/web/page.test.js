@@ -6,7 +6,7 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { execFileSync } = require("node:child_process");
+const { execFileSync, spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
@@ -284,6 +284,43 @@ test("the canvas: focused at load, whole multiples of 640x480, fullscreen with A
   await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
   await page.keyboard.press("Alt+Enter");
   await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a damaged archive: the program's message and exit status, as on the headless host", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "damaged-"));
+  const archive = fs.readFileSync(path.join(demoDir(), kArchive)).subarray(0, 1000);
+  fs.writeFileSync(path.join(dir, kArchive), archive);
+  const headless = spawnSync(headlessBinary, [], { cwd: dir, encoding: "latin1" });
+  assert.equal(headless.status, 7);
+  const expected = headless.stdout.replace(/\r/g, "").trim();
+  assert.match(expected, /damaged/);
+
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  await page.setInputFiles("#files", [{ name: kArchive, mimeType: "application/octet-stream",
+    buffer: archive }]);
+  await page.waitForSelector("body[data-status='7']");
+  assert.equal((await page.textContent("#text")).trim(), expected);
+  assert.match(await page.textContent("#status"), /exit status 7/);
+  await page.close();
+});
+
+test("a hidden tab holds the clock; shown again, the intro goes on", async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => qv7.presents.length >= 2);
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { value: h, configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await setHidden(true);
+  await page.waitForTimeout(100);  // the yield under way ends and finds the tab hidden
+  const held = await page.evaluate(() => qv7.busy.count);
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => qv7.busy.count), held, "no retrace while hidden");
+  await setHidden(false);
+  await page.waitForFunction((n) => qv7.busy.count > n + 5, held);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
