@@ -1,8 +1,8 @@
 // qv7inv-web: the invitation in a web page. The program runs on the emulated PC on the page's
 // thread; the web host shows its picture in the canvas, takes the page's keys and paces it by
-// the page's clock. The page gives the two data files in the in-memory file system and, for
-// its test mode, the options --test, --keys SCRIPT (the headless host's syntax) and
-// --hold N,... (retraces at which the run holds until the page resumes it).
+// the page's clock. The page gives the two data files (files.js answers the program's file
+// calls from them) and, for its test mode, the options --test, --keys SCRIPT (the headless
+// host's syntax) and --hold N,... (retraces at which the run holds until the page resumes it).
 #include <emscripten.h>
 
 #include <cstdio>

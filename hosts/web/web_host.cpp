@@ -45,10 +45,13 @@ WebHost::WebHost(TestMode test)
       lastYield_(origin_),
       shown_(kPixels),
       pixels_(kPixels) {
-    std::stable_sort(test_.keys.begin(), test_.keys.end(),
-                     [](const headless::ScheduledKey& a, const headless::ScheduledKey& b) {
-                         return a.retrace < b.retrace;
-                     });
+    // In the order of their retraces, keys of one retrace in the script's order (an insertion
+    // sort: a script is short, and std::stable_sort would add a tenth to the page's program).
+    std::vector<headless::ScheduledKey>& keys = test_.keys;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        for (size_t j = i; j > 0 && keys[j - 1].retrace > keys[j].retrace; --j)
+            std::swap(keys[j - 1], keys[j]);
+    }
 }
 
 // The machine's time stands still between waits, as on the window host; a wait gives the page
