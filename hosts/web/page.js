@@ -147,7 +147,7 @@
     });
     if (results[0].why) {
       lines.push("Without " + names[0] + " the program ends at once (status 0) and nothing " +
-        "shows: copy the invitation's two files beside this page, or open your own below.");
+        "shows: copy the invitation's two files beside this page, or open or drop your own.");
     } else if (results[1].why) {
       lines.push("The intro runs; the info viewer has no text to show.");
     }
