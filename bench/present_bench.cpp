@@ -1,22 +1,25 @@
-// Presenting one frame in the window host: the DAC table, the index-to-pixel conversion, and the
-// whole update of a streaming SDL texture (table, conversion, upload) as the host does it at a
-// retrace when the picture changed, and when it did not. The texture lives under the X server of
-// DISPLAY when there is one (Xvfb in CI), otherwise under SDL's dummy video driver; the label
-// names the driver and the renderer.
+// Presenting one frame in the window host: the host's own drawing of the picture into a surface
+// of the window's size (whole multiples and the fullscreen picture of a 2560x1600 screen), when
+// all of it changed, when only the title's animation window did, and when nothing did; and the
+// same sent to a real window (the X server of DISPLAY when there is one, Xvfb in CI, otherwise
+// SDL's dummy driver), as the host does it at a retrace.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "format/data_format.h"
 #include "hosts/window/present.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Two pictures of distinct random indices and two DACs of random 6-bit components.
+// Two pictures of random indices, the second differing from the first in the animation window
+// only, and two DACs of random 6-bit components.
 struct Scene {
     Bytes pictures[2];
     Bytes dacs[2];
@@ -25,8 +28,15 @@ struct Scene {
         for (int k = 0; k < 2; ++k) {
             pictures[k].resize(window::kPixels);
             for (uint8_t& b : pictures[k]) b = uint8_t(rng());
-            dacs[k].resize(768);
+            dacs[k].resize(window::kDacBytes);
             for (uint8_t& b : dacs[k]) b = uint8_t(rng() & 0x3F);
+        }
+        Bytes& framed = pictures[1];
+        framed = pictures[0];
+        for (int y = 0; y < qv7::kFrameHeight; ++y) {
+            uint8_t* row =
+                framed.data() + (qv7::kAnimationY + y) * window::kWidth + qv7::kAnimationX;
+            for (int x = 0; x < qv7::kFrameWidth; ++x) row[x] = uint8_t(~row[x]);
         }
     }
 };
@@ -36,22 +46,76 @@ const Scene& TheScene() {
     return scene;
 }
 
-// One window, renderer and streaming texture for all the benchmarks that need them.
+// The surface of a window w x h, in the X server's pixel layout.
+SDL_Surface* SurfaceOf(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Args({2560, 1600});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+// Picture and colours changed: the whole picture drawn (at the new colours).
+void BM_DrawChangedColours(benchmark::State& state) {
+    const Scene& scene = TheScene();
+    SDL_Surface* surface = SurfaceOf(state);
+    window::Presenter presenter;
+    SDL_Rect changed;
+    uint64_t k = 0;
+    for (auto _ : state) {
+        ++k;
+        presenter.Update(surface, scene.pictures[0].data(), scene.dacs[k & 1].data(), changed);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_DrawChangedColours)->Apply(Sizes);
+
+// The intro's retrace of a new frame: the animation window alone drawn.
+void BM_DrawAnimationWindow(benchmark::State& state) {
+    const Scene& scene = TheScene();
+    SDL_Surface* surface = SurfaceOf(state);
+    window::Presenter presenter;
+    SDL_Rect changed;
+    uint64_t k = 0;
+    for (auto _ : state) {
+        ++k;
+        presenter.Update(surface, scene.pictures[k & 1].data(), scene.dacs[0].data(), changed);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_DrawAnimationWindow)->Apply(Sizes);
+
+// A retrace that shows what the surface holds: the comparison alone.
+void BM_UnchangedFrame(benchmark::State& state) {
+    const Scene& scene = TheScene();
+    SDL_Surface* surface = SurfaceOf(state);
+    window::Presenter presenter;
+    SDL_Rect changed;
+    presenter.Update(surface, scene.pictures[0].data(), scene.dacs[0].data(), changed);
+    for (auto _ : state) {
+        if (presenter.Update(surface, scene.pictures[0].data(), scene.dacs[0].data(), changed))
+            state.SkipWithError("the frame was taken as changed");
+    }
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_UnchangedFrame)->Args({1280, 960})->Unit(benchmark::kMicrosecond);
+
+// A window of 2x the picture and its own surface, as the window host opens them.
 struct Display {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     std::string label;
     Display() {
         if (!SDL_getenv("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
         window = SDL_CreateWindow("present_bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  window::kWidth, window::kHeight, 0);
-        if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-        if (renderer) texture = window::CreatePictureTexture(renderer);
-        SDL_RendererInfo info = {};
-        if (renderer) SDL_GetRendererInfo(renderer, &info);
-        label = std::string(SDL_GetCurrentVideoDriver()) + "/" + (info.name ? info.name : "?");
+                                  2 * window::kWidth, 2 * window::kHeight, 0);
+        label = SDL_GetCurrentVideoDriver();
     }
 };
 
@@ -60,95 +124,25 @@ Display& TheDisplay() {
     return display;
 }
 
-void BM_PaletteToArgb(benchmark::State& state) {
-    const Scene& scene = TheScene();
-    uint32_t table[256];
-    for (auto _ : state) {
-        encodings::PaletteToArgb(scene.dacs[0].data(), table);
-        benchmark::DoNotOptimize(table);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_PaletteToArgb);
-
-// At scale 1 (what GL renderers get) and 2 (what SDL's software renderer gets in a window at
-// twice the size).
-void BM_ConvertPicture(benchmark::State& state) {
-    const Scene& scene = TheScene();
-    const int scale = int(state.range(0));
-    uint32_t table[256];
-    encodings::PaletteToArgb(scene.dacs[0].data(), table);
-    std::vector<uint32_t> pixels(size_t(window::kPixels) * scale * scale);
-    for (auto _ : state) {
-        window::ConvertPicture(scene.pictures[0].data(), table, pixels.data(),
-                               window::kWidth * scale * 4, scale);
-        benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * window::kPixels);
-}
-BENCHMARK(BM_ConvertPicture)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
-
-// A retrace whose picture and colours both changed: table, conversion and texture upload.
-void BM_PresentChangedFrame(benchmark::State& state) {
+// The intro's retrace of a new frame, drawn and sent to the display.
+void BM_PresentAnimationWindowToTheWindow(benchmark::State& state) {
     Display& display = TheDisplay();
-    if (!display.texture) {
-        state.SkipWithError("no SDL texture");
+    SDL_Surface* surface = display.window ? SDL_GetWindowSurface(display.window) : nullptr;
+    if (!surface) {
+        state.SkipWithError("no window surface");
         return;
     }
     const Scene& scene = TheScene();
     window::Presenter presenter;
-    uint64_t changes = 0;
+    SDL_Rect changed;
+    uint64_t k = 0;
     for (auto _ : state) {
-        const int k = int(changes & 1);
-        ++changes;
-        if (!presenter.Update(display.texture, 1, scene.pictures[k].data(), scene.dacs[k].data(),
-                              changes))
-            state.SkipWithError("the frame was not taken as changed");
+        ++k;
+        presenter.Update(surface, scene.pictures[k & 1].data(), scene.dacs[0].data(), changed);
+        SDL_UpdateWindowSurfaceRects(display.window, &changed, 1);
     }
     state.SetLabel(display.label);
 }
-BENCHMARK(BM_PresentChangedFrame)->Unit(benchmark::kMicrosecond);
-
-// A retrace that shows what the texture already holds: the comparison alone.
-void BM_PresentUnchangedFrame(benchmark::State& state) {
-    Display& display = TheDisplay();
-    if (!display.texture) {
-        state.SkipWithError("no SDL texture");
-        return;
-    }
-    const Scene& scene = TheScene();
-    window::Presenter presenter;
-    presenter.Update(display.texture, 1, scene.pictures[0].data(), scene.dacs[0].data(), 1);
-    for (auto _ : state) {
-        if (presenter.Update(display.texture, 1, scene.pictures[0].data(), scene.dacs[0].data(), 1))
-            state.SkipWithError("the frame was taken as changed");
-    }
-    state.SetLabel(display.label);
-}
-BENCHMARK(BM_PresentUnchangedFrame)->Unit(benchmark::kMicrosecond);
-
-// The changed frame and then what the host does after it: clear, copy to the window, present.
-void BM_PresentChangedFrameToTheWindow(benchmark::State& state) {
-    Display& display = TheDisplay();
-    if (!display.texture) {
-        state.SkipWithError("no SDL texture");
-        return;
-    }
-    const Scene& scene = TheScene();
-    window::Presenter presenter;
-    uint64_t changes = 0;
-    for (auto _ : state) {
-        const int k = int(changes & 1);
-        ++changes;
-        presenter.Update(display.texture, 1, scene.pictures[k].data(), scene.dacs[k].data(),
-                         changes);
-        SDL_RenderClear(display.renderer);
-        SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
-        SDL_RenderPresent(display.renderer);
-    }
-    state.SetLabel(display.label);
-}
-BENCHMARK(BM_PresentChangedFrameToTheWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentAnimationWindowToTheWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // linear addresses are translated into host memory.
 #include <cstdlib>
 
+#include "machine/dos_files.h"
 #include "machine/machine.h"
 
 namespace pc {
@@ -60,8 +61,9 @@ void MemFree(void* block) {
     pc::installed->HeapFree(block);
 }
 
+// DOS names: any case of the letters finds the file, and a folder is no file.
 FILE* FileOpen(const char* name, const char* mode) {
-    return std::fopen(name, mode);
+    return pc::OpenDosFile(name, mode);
 }
 
 void FileClose(FILE* file) {

@@ -338,10 +338,10 @@ class WindowTest : public ::testing::Test {
             data_ / "err.txt");
         const auto deadline = Clock::now() + 20s;
         while (window_.empty() && Clock::now() < deadline) {
-            // SDL also makes a short-lived window of its own while it sets up GL: not that one.
+            // The title names the invitation's folder.
             const RunResult r =
                 server_->Tool({"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--pid",
-                               std::to_string(program_->pid()), "--name", "^qv7inv$"});
+                               std::to_string(program_->pid()), "--name", "^qv7inv - "});
             std::istringstream(r.out) >> window_;
             if (window_.empty()) std::this_thread::sleep_for(20ms);
         }

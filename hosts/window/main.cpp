@@ -1,15 +1,45 @@
-// qv7inv: the invitation in a window. The program runs on the emulated PC on this thread; the
-// window host shows its picture, feeds it keys and paces it by the real clock. It reads no
-// options and no settings. Without any display it says so in one line and ends with status 69.
+// qv7inv [FOLDER]: the invitation in a window. The host enters FOLDER, then the program runs on
+// the emulated PC on this thread, reading its two data files from there and no arguments; the
+// window host shows its picture, feeds it keys and paces it by the real clock. Without any
+// display it says so in one line and ends with status 69.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "format/data_format.h"
 #include "hosts/window/trace.h"
 #include "hosts/window/window_host.h"
+#include "machine/dos_files.h"
 #include "src/program.h"
 
 namespace {
+
+constexpr int kUsageStatus = 64;     // EX_USAGE
+constexpr int kNoFolderStatus = 66;  // EX_NOINPUT
+
+constexpr const char* kHelp =
+    "Usage: qv7inv [FOLDER]\n"
+    "Shows the demo-party invitation in FOLDER (the current folder when none is given) in a\n"
+    "window, the program running on its own emulated PC. It reads qv7_inv.dat (the archive of\n"
+    "pictures, frames and font) and qv7_inf.dat (the info text) from FOLDER, their names in any\n"
+    "case, as on DOS. Without the archive it ends at once and says where it looked.\n"
+    "\n"
+    "The invitation's keys: any key ends the intro; Up, Down, PgUp and PgDn scroll the info\n"
+    "text; Esc ends it.\n"
+    "The window's own keys, which the invitation never sees:\n"
+    "  F11, Alt+Enter  fullscreen on or off\n"
+    "  Pause           freeze the invitation, its clock and its picture; Pause again goes on\n"
+    "  Ctrl+F5         write the picture, 640x480, into FOLDER as qv7inv-NNN.png\n"
+    "Closing the window or Ctrl-C ends the run through the invitation's own ending; a second\n"
+    "Ctrl-C ends it at once (status 130).\n"
+    "\n"
+    "Exit status: the invitation's own (0 when it ended normally or found no archive, 1-7 its\n"
+    "errors), 64 a bad command line, 66 a FOLDER that cannot be entered, 69 no display.\n";
 
 std::unique_ptr<window::WindowHost> host;
 std::unique_ptr<pc::Machine> machine;
@@ -19,11 +49,46 @@ void AtExit() {
     if (host) host->Close();
 }
 
+// The last part of a folder's path: what the window's title calls the invitation.
+std::string NameOf(const std::string& path) {
+    const size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) return "/";
+    const size_t start = path.find_last_of('/', end);
+    return path.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+std::string CurrentFolder() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
     window::Trace("start");
+    const char* folder = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (a[0] == '-' || folder) {  // a folder named so is reached as ./-name
+            std::fprintf(stderr, "qv7inv: %s %s (qv7inv --help says what it takes)\n",
+                         folder ? "one folder only, not also" : "no option", argv[i]);
+            return kUsageStatus;
+        }
+        folder = argv[i];
+    }
+    if (folder && chdir(folder) != 0) {
+        std::fprintf(stderr, "qv7inv: cannot enter the folder %s: %s\n", folder,
+                     std::strerror(errno));
+        return kNoFolderStatus;
+    }
+    const std::string here = CurrentFolder();
+
     host = std::make_unique<window::WindowHost>();
+    host->SetFolder(here, NameOf(here));
     if (!host->OpenDisplay()) {
         std::fputs("qv7inv: no display to open a window on (neither X11 nor Wayland answered)\n",
                    stderr);
@@ -36,5 +101,7 @@ int main(int, char** argv) {
     char* programArgv[] = {argv[0], nullptr};
     const int status = qv7::main(1, programArgv);
     window::Trace("end", uint64_t(status));
+    if (status == 0 && pc::FindDosFile(qv7::kArchiveName).empty())
+        std::fprintf(stderr, "qv7inv: no %s in %s\n", qv7::kArchiveName, here.c_str());
     std::exit(status);
 }

@@ -1,16 +1,21 @@
 // The window host's clock, window, presenting, keyboard and ending.
 #include "hosts/window/window_host.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "encodings/dac.h"
+#include "encodings/png_write.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/trace.h"
 #include "hosts/window/x11_guard.h"
@@ -42,35 +47,6 @@ int64_t NsOf(uint64_t dots) {
     const uint64_t s = dots / pc::kDotClockHz, rest = dots % pc::kDotClockHz;
     return int64_t(s) * kNsPerSecond +
            int64_t((rest * kNsPerSecond + pc::kDotClockHz - 1) / pc::kDotClockHz);
-}
-
-// The largest rectangle of 4:3 proportions centred in a w x h output.
-SDL_Rect Letterbox(int w, int h) {
-    SDL_Rect r{0, 0, w, h};
-    if (int64_t(w) * kHeight > int64_t(h) * kWidth) {
-        r.w = int(int64_t(h) * kWidth / kHeight);
-        r.x = (w - r.w) / 2;
-    } else {
-        r.h = int(int64_t(w) * kHeight / kWidth);
-        r.y = (h - r.h) / 2;
-    }
-    return r;
-}
-
-// True when the renderer draws through OpenGL on a software rasterizer (Mesa's llvmpipe or
-// softpipe, as on an X server without a GPU): there GL costs most of a core for this one picture a
-// frame, while SDL's own software renderer needs a tenth of that.
-bool OnSoftwareGl(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-        return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
-    if (!name) return false;
-    const char* text = reinterpret_cast<const char*>(name);
-    return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
-           std::strstr(text, "Software Rasterizer");
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -115,7 +91,17 @@ bool WindowHost::OpenDisplay() {
             return false;
         }
     }
+    // On X11 the window's surface is an image in memory shared with the server (MIT-SHM), sent
+    // rectangle by rectangle: no GL context, no GL driver loaded, no threads of its. Elsewhere
+    // (Wayland) SDL has no such surface and draws the one it gives through a renderer of its own.
+    if (driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return true;
+}
+
+void WindowHost::SetFolder(const std::string& path, const std::string& name) {
+    folder_ = path;
+    folderName_ = name;
 }
 
 // After another client destroyed the window, the process's exit closes the connection to the X
@@ -170,7 +156,7 @@ void WindowHost::ModeChanged(pc::Machine&, bool graphics) {
 void WindowHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!window_) return;
     Trace("retrace", n);
-    Present(m, n);
+    Show(&m, n);
     HandleEvents(m);
     if (Ending() && !m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
 }
@@ -180,137 +166,128 @@ bool WindowHost::Ending() {
     return ending_;
 }
 
-// The window is shown only once its renderer exists: SDL may recreate it for GL, and the one
-// that appears is then the one that stays. GL on a software rasterizer gives way to SDL's
-// software renderer, drawing straight into the window's own X11 (MIT-SHM) surface.
+// The window opens at the largest whole multiple of the picture that fits the desktop.
 void WindowHost::OpenWindow() {
     int scale = 1;
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
         scale = std::max(1, std::min(desktop.w / kWidth, desktop.h / kHeight));
-    auto newWindow = [scale] {
-        return SDL_CreateWindow(
-            "qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
-            kHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    };
-    window_ = newWindow();
+    window_ =
+        SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
+                         kHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) Fail("cannot open a window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ && OnSoftwareGl(renderer_)) {
-        SDL_DestroyRenderer(renderer_);
-        SDL_DestroyWindow(window_);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        window_ = newWindow();
-        if (!window_) Fail("cannot open a window");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!renderer_) Fail("cannot draw in the window");
-    texture_ = CreatePictureTexture(renderer_);
-    textureScale_ = 1;
-    if (!texture_) Fail("cannot make the window's picture");
+    ShowTitle();
     GuardX11Window(window_);
     SDL_ShowWindow(window_);
     presenter_.Forget();
     SDL_StopTextInput();
-    SDL_RendererInfo info = {};
-    SDL_GetRendererInfo(renderer_, &info);
-    keepsPicture_ = info.flags & SDL_RENDERER_SOFTWARE;
-    redraw_ = true;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     Trace("window", uint64_t(w), uint64_t(h));
-    Trace("renderer", keepsPicture_ ? 0 : 1);
 }
 
 void WindowHost::CloseWindow() {
     if (!window_) return;
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    GuardX11Window(window_);  // the GL driver may have put its own error handler back
+    GuardX11Window(window_);  // a driver may have put its own error handler back
     SDL_DestroyWindow(window_);
     ForgetX11WindowLost();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
+    paused_ = false;
     Trace("closed");
 }
 
-// GL's back buffer is undefined after a swap: there every retrace is drawn and presented. SDL's
-// software renderer keeps what it drew in the window's surface, which the X server goes on
-// showing: there the picture is drawn and sent only when it changed or the window did (exposed,
-// resized), since sending the same 5 MB again costs the X server as much as the first time. That
-// renderer also scales slowly, so when the window shows the picture at a whole multiple of its
-// size, its texture is made that size and the conversion scales.
-void WindowHost::Present(pc::Machine& m, uint64_t n) {
+// Brings the window's surface up to date with the machine's picture (or, with no machine, with
+// the picture last shown, which a new surface needs) and sends the display what changed, or all
+// of it again when the display lost it. The surface keeps what was drawn, so a picture that did
+// not change costs a comparison and nothing is sent.
+void WindowHost::Show(const pc::Machine* m, uint64_t n) {
     if (X11WindowLost()) return;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const SDL_Rect picture = Letterbox(w, h);
-    const int whole = picture.w / kWidth;
-    const int scale = keepsPicture_ && whole > 1 && whole <= 4 && picture.w == kWidth * whole &&
-                              picture.h == kHeight * whole
-                          ? whole
-                          : 1;
-    if (scale != textureScale_) {
-        SDL_Texture* texture = CreatePictureTexture(renderer_, scale);
-        if (texture) {
-            SDL_DestroyTexture(texture_);
-            texture_ = texture;
-            textureScale_ = scale;
-            presenter_.Forget();
-        }
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) Fail("cannot draw in the window");
+    if (surface->format->BytesPerPixel != 4)
+        Fail("cannot draw in a window of other than 32-bit pixels");
+    SDL_Rect changed;
+    const bool drawn = m ? presenter_.Update(surface, m->Visible(), m->Dac(), changed)
+                         : presenter_.Refresh(surface, changed);
+    if (drawn) {
+        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+        Trace("present", n, uint64_t(changed.h));
+    } else if (exposed_) {
+        SDL_UpdateWindowSurface(window_);
+        Trace("present", n, uint64_t(surface->h));
     }
-    const bool changed =
-        presenter_.Update(texture_, textureScale_, m.Visible(), m.Dac(), m.DacChanges());
-    if (!changed && !redraw_ && keepsPicture_) return;
-    if (picture.w != w || picture.h != h) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
-    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-    SDL_RenderPresent(renderer_);
-    redraw_ = false;
-    Trace("present", n, changed);
+    exposed_ = false;
 }
 
+// The events waiting; after a Pause among them, the wait for the next.
 void WindowHost::HandleEvents(pc::Machine& m) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                ending_ = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) ending_ = true;
-                redraw_ = true;
-                // The pointer hides in fullscreen, however the window got there.
-                SDL_ShowCursor(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN ? SDL_DISABLE
-                                                                                   : SDL_ENABLE);
-                break;
-            case SDL_KEYDOWN:
-                HandleKey(m, e.key);
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET:
-                presenter_.Forget();
-                redraw_ = true;
-                break;
-            default:
-                break;
-        }
+    while (SDL_PollEvent(&e)) HandleEvent(m, e);
+    if (paused_) HoldWhilePaused(m);
+}
+
+// Pause: the program's time stands still, and so does its picture, until Pause comes again (or
+// the run is ended from outside). The window goes on being redrawn, resized and toggled; the
+// program's keyboard takes nothing meanwhile. The clock's origin moves on by the pause, so the
+// program resumes one frame after the one it stopped at.
+void WindowHost::HoldWhilePaused(pc::Machine& m) {
+    const int64_t since = MonotonicNs();
+    ShowTitle();
+    Trace("paused");
+    while (paused_ && !Ending()) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(m, e);  // a signal is seen within 0.1 s
+        Show(nullptr, m.Retraces());
+    }
+    paused_ = false;
+    origin_ += MonotonicNs() - since;
+    ShowTitle();
+    Trace("resumed");
+}
+
+void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            ending_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) ending_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_.Forget();
+            // The pointer hides in fullscreen, however the window got there.
+            SDL_ShowCursor(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN ? SDL_DISABLE
+                                                                               : SDL_ENABLE);
+            break;
+        case SDL_KEYDOWN:
+            HandleKey(m, e.key);
+            break;
+        default:
+            break;
     }
 }
 
-// F11 and Alt+Enter belong to the window; every other key goes to the BIOS buffer, repeats
-// included, and a full buffer drops it.
+// The window's own keys never reach the program: F11 and Alt+Enter (fullscreen), Pause, and
+// Ctrl+F5 (screenshot). Every other key goes to the BIOS buffer, repeats included, and a full
+// buffer drops it; while paused, nothing does.
 void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-    if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
-        if (!key.repeat) ToggleFullscreen();
+    const bool hostKey = code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT)) ||
+                         code == SDL_SCANCODE_PAUSE ||
+                         (code == SDL_SCANCODE_F5 && (key.keysym.mod & KMOD_CTRL));
+    if (hostKey) {
+        if (key.repeat) return;
+        if (code == SDL_SCANCODE_PAUSE) {
+            paused_ = !paused_;
+        } else if (code == SDL_SCANCODE_F5) {
+            Screenshot();
+        } else {
+            ToggleFullscreen();
+        }
         return;
     }
+    if (paused_) return;
     pc::Keystroke k;
     if (!KeystrokeOf(code, key.keysym.mod, k)) return;
     const bool typed = m.TypeKey(k);
@@ -320,6 +297,50 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
 void WindowHost::ToggleFullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// The picture the window shows, 640x480 pixels through the DAC, as a PNG in the invitation's
+// folder under the first name qv7inv-NNN.png not taken; never over a file that is there.
+void WindowHost::Screenshot() {
+    std::vector<uint8_t> rgb(size_t(kPixels) * 3);
+    encodings::VisibleToRgb(presenter_.Pixels(), kPixels, presenter_.Dac(), rgb.data());
+    std::string error;
+    const std::vector<uint8_t> png = encodings::EncodeRgbPng(rgb.data(), kWidth, kHeight, error);
+    if (png.empty()) {
+        std::fprintf(stderr, "qv7inv: cannot make the screenshot: %s\n", error.c_str());
+        return;
+    }
+    for (int number = 1; number < 100000; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "qv7inv-%03d.png", number);
+        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        const std::string path = folder_ + "/" + name;
+        bool ok = fd >= 0;
+        for (size_t done = 0; ok && done < png.size();) {
+            const ssize_t n = write(fd, png.data() + done, png.size() - done);
+            ok = n > 0;
+            done += ok ? size_t(n) : 0;
+        }
+        const int saved = errno;
+        if (fd >= 0 && close(fd) != 0) ok = false;
+        if (ok) {
+            std::fprintf(stderr, "qv7inv: screenshot %s\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "qv7inv: cannot write %s: %s\n", path.c_str(),
+                         std::strerror(saved ? saved : errno));
+            if (fd >= 0) unlink(name);  // no half-written file is left
+        }
+        return;
+    }
+}
+
+// "qv7inv - FOLDER", and while paused, how to go on.
+void WindowHost::ShowTitle() {
+    std::string title = "qv7inv";
+    if (!folderName_.empty()) title += " - " + folderName_;
+    if (paused_) title += " (paused: Pause goes on)";
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 }  // namespace window

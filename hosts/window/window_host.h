@@ -1,12 +1,14 @@
 // The window host: the machine's picture in an SDL2 window, taken at each emulated retrace start,
-// the retraces paced by the monotonic clock (59.94 Hz), keys from the window, and the ending from
-// outside (window closed, Ctrl-C) turned into Esc keystrokes. One thread: everything here runs
-// inside the machine's calls while the program waits for the retrace or a key.
+// the retraces paced by the monotonic clock (59.94 Hz), keys from the window, the window's own
+// keys (fullscreen, pause, screenshot), and the ending from outside (window closed, Ctrl-C)
+// turned into Esc keystrokes. One thread: everything here runs inside the machine's calls while
+// the program waits for the retrace or a key.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "hosts/window/present.h"
 #include "machine/machine.h"
@@ -24,6 +26,8 @@ class WindowHost : public pc::Host {
     bool OpenDisplay();
     // Closes the window if one is open and shuts SDL down. Called at process exit.
     void Close();
+    // The invitation's folder: named in the window's title, where screenshots go.
+    void SetFolder(const std::string& path, const std::string& name);
 
     uint64_t Now() override { return now_; }
     void WaitUntil(uint64_t time) override;
@@ -37,23 +41,25 @@ class WindowHost : public pc::Host {
   private:
     void OpenWindow();
     void CloseWindow();
-    void Present(pc::Machine& m, uint64_t n);
+    void Show(const pc::Machine* m, uint64_t n);
     void HandleEvents(pc::Machine& m);
+    void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
+    void HoldWhilePaused(pc::Machine& m);
     void ToggleFullscreen();
+    void Screenshot();
+    void ShowTitle();
     bool Ending();
 
     int64_t origin_;    // CLOCK_MONOTONIC nanoseconds at time 0
     uint64_t now_ = 0;  // the machine's time, in dots
     bool videoOpen_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureScale_ = 1;  // the texture holds each pixel of the picture this many times across
     Presenter presenter_;
-    bool keepsPicture_ = false;  // the window's surface keeps what was drawn (software renderer)
-    bool redraw_ = true;         // the window changed: draw the picture anew at the next present
-    bool ending_ = false;        // the window was closed or Ctrl-C came: Esc until the program ends
+    bool exposed_ = false;  // the display lost what the window showed: send it again
+    bool paused_ = false;   // Pause: the machine's clock and picture stand still
+    bool ending_ = false;   // the window was closed or Ctrl-C came: Esc until the program ends
+    std::string folder_ = ".", folderName_;
 };
 
 }  // namespace window

@@ -1,0 +1,124 @@
+// The window host's drawing of the picture into its window surface.
+#include "hosts/window/present.h"
+
+#include <cstring>
+
+#include "encodings/dac.h"
+
+namespace window {
+
+SDL_Rect Letterbox(int w, int h) {
+    SDL_Rect r{0, 0, w, h};
+    if (int64_t(w) * kHeight > int64_t(h) * kWidth) {
+        r.w = int(int64_t(h) * kWidth / kHeight);
+        r.x = (w - r.w) / 2;
+    } else {
+        r.h = int(int64_t(w) * kHeight / kWidth);
+        r.y = (h - r.h) / 2;
+    }
+    return r;
+}
+
+Presenter::Presenter() : shown_(kPixels) {}
+
+void Presenter::Axis::Fit(int sources, int length) {
+    source.resize(size_t(length));
+    for (int i = 0; i < length; ++i)
+        source[size_t(i)] = uint16_t((int64_t(2 * i + 1) * sources) / (2 * int64_t(length)));
+    first.resize(size_t(sources) + 1);
+    int i = 0;
+    for (int s = 0; s <= sources; ++s) {
+        while (i < length && source[size_t(i)] < s) ++i;
+        first[size_t(s)] = i;
+    }
+}
+
+// A new surface: where the picture goes in it, black around it, the DAC in its pixel format.
+void Presenter::Layout(SDL_Surface* surface) {
+    surface_ = surface;
+    width_ = surface->w;
+    height_ = surface->h;
+    picture_ = Letterbox(width_, height_);
+    columns_.Fit(kWidth, picture_.w);
+    rows_.Fit(kHeight, picture_.h);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+}
+
+// The smallest rectangle of the picture holding every index that differs from what is shown.
+SDL_Rect Presenter::ChangedBox(const uint8_t* visible) const {
+    int top = kHeight, bottom = -1, left = kWidth, right = -1;
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* a = shown_.data() + y * kWidth;
+        const uint8_t* b = visible + y * kWidth;
+        if (std::memcmp(a, b, kWidth) == 0) continue;
+        if (top == kHeight) top = y;
+        bottom = y;
+        int l = 0, r = kWidth - 1;
+        while (a[l] == b[l]) ++l;
+        while (a[r] == b[r]) --r;
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    if (bottom < 0) return {0, 0, 0, 0};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The output pixels of the source rectangle `box`: each row drawn once and copied where the
+// scale repeats it.
+void Presenter::Draw(SDL_Surface* surface, const SDL_Rect& box) const {
+    uint32_t t[256];
+    std::memcpy(t, table_, sizeof t);
+    const int x0 = columns_.first[size_t(box.x)], x1 = columns_.first[size_t(box.x + box.w)];
+    const int y0 = rows_.first[size_t(box.y)], y1 = rows_.first[size_t(box.y + box.h)];
+    const uint16_t* __restrict columns = columns_.source.data();
+    uint8_t* base = static_cast<uint8_t*>(surface->pixels) + size_t(picture_.y) * surface->pitch +
+                    size_t(picture_.x) * 4;
+    const uint32_t* previous = nullptr;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* __restrict d = reinterpret_cast<uint32_t*>(base + size_t(y) * surface->pitch);
+        const uint16_t from = rows_.source[size_t(y)];
+        if (previous && rows_.source[size_t(y) - 1] == from) {
+            std::memcpy(d + x0, previous + x0, size_t(x1 - x0) * 4);
+        } else {
+            const uint8_t* __restrict s = shown_.data() + size_t(from) * kWidth;
+            for (int x = x0; x < x1; ++x) d[x] = t[s[columns[x]]];
+        }
+        previous = d;
+    }
+}
+
+bool Presenter::Update(SDL_Surface* surface, const uint8_t* visible, const uint8_t* dac,
+                       SDL_Rect& changed) {
+    const bool fresh = surface != surface_ || surface->w != width_ || surface->h != height_;
+    const bool colours = fresh || std::memcmp(dac, dac_, kDacBytes) != 0;
+    const SDL_Rect box = colours ? SDL_Rect{0, 0, kWidth, kHeight} : ChangedBox(visible);
+    if (box.w == 0) return false;
+    std::memcpy(shown_.data() + box.y * kWidth, visible + box.y * kWidth, size_t(box.h) * kWidth);
+    if (colours) {
+        std::memcpy(dac_, dac, kDacBytes);
+        uint8_t rgb[kDacBytes];
+        encodings::WidenPalette(dac, rgb);
+        for (int i = 0; i < 256; ++i)
+            table_[i] = SDL_MapRGB(surface->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    }
+    if (fresh) Layout(surface);
+    Draw(surface, box);
+    if (fresh) {
+        changed = {0, 0, width_, height_};
+    } else {
+        const int x0 = columns_.first[size_t(box.x)], y0 = rows_.first[size_t(box.y)];
+        changed = {picture_.x + x0, picture_.y + y0, columns_.first[size_t(box.x + box.w)] - x0,
+                   rows_.first[size_t(box.y + box.h)] - y0};
+    }
+    return true;
+}
+
+bool Presenter::Refresh(SDL_Surface* surface, SDL_Rect& changed) {
+    if (surface == surface_ && surface->w == width_ && surface->h == height_) return false;
+    uint8_t dac[kDacBytes];
+    std::memcpy(dac, dac_, kDacBytes);
+    const std::vector<uint8_t> pixels = shown_;
+    return Update(surface, pixels.data(), dac, changed);
+}
+
+}  // namespace window
