@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "dumps.h"
 #include "support.h"
 
 
@@ -77,6 +78,47 @@ TEST(Startup, WithoutArchiveSwitchesModeAndBackSilently) {
     EXPECT_NE(log.find("mode: 4101h set"), std::string::npos);
     EXPECT_NE(log.find("mode: 0003h set"), std::string::npos);
     EXPECT_LT(log.find("mode: 4101h set"), log.find("mode: 0003h set"));
+}
+
+// DOS file names: the data files are found whatever the case of their names' letters, and a
+// folder named like the archive is no archive.
+TEST(Startup, DataFilesAreFoundWhateverTheCaseOfTheirNames) {
+    struct Case {
+        const char* archive;
+        const char* info;
+    };
+    const Case cases[] = {{"qv7_inv.dat", "qv7_inf.dat"},
+                          {"QV7_INV.DAT", "QV7_INF.DAT"},
+                          {"Qv7_Inv.Dat", "qV7_iNF.dAT"}};
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Line " + std::to_string(i) + "\r\n";
+    std::vector<uint8_t> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        TempDir dir;
+        testsupport::WriteFile(dir / c.archive,
+                               testsupport::BuildArchive(testsupport::SampleArchive()));
+        testsupport::WriteFile(dir / c.info, text);
+        const RunResult r = testsupport::RunHeadless(
+            dir, {"--keys", "60:Space,100:Down,200:Esc", "--dump", "150:viewer.dump"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, testsupport::kCredits);
+        const std::vector<uint8_t> viewer = testsupport::ReadFile(dir / "viewer.dump");
+        if (expected.empty()) expected = viewer;
+        EXPECT_EQ(viewer, expected) << "the viewer shows the same text";
+    }
+}
+
+TEST(Startup, AFolderNamedLikeTheArchiveIsNoArchive) {
+    for (const char* name : {"qv7_inv.dat", "QV7_INV.DAT"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        std::filesystem::create_directory(dir / name);
+        const RunResult r = testsupport::RunHeadless(dir, {});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST(Startup, WithoutUsableModePrintsThreeLinesAndOpensNothing) {

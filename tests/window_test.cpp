@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -326,14 +327,17 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(server_->Ready()) << "Xvfb did not start";
     }
 
-    // Starts qv7inv and waits for its window to appear. Under AddressSanitizer its leak check is
-    // off: what it finds at the end of a window run is Mesa's and libdbus's, loaded by SDL.
-    void Launch() {
+    // Starts qv7inv with `args` in `cwd` (the data folder when none is given) and waits for its
+    // window to appear. Under AddressSanitizer its leak check is off: what it finds at the end
+    // of a window run is libdbus's and the X libraries', loaded by SDL.
+    void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {}) {
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string asanOptions =
             "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+        std::vector<std::string> argv = {QV7INV};
+        argv.insert(argv.end(), args.begin(), args.end());
         program_ = std::make_unique<Process>(
-            std::vector<std::string>{QV7INV}, data_.path(),
+            argv, cwd.empty() ? data_.path() : cwd,
             EnvironmentWith({"DISPLAY=" + server_->display(), asanOptions}), data_ / "out.txt",
             data_ / "err.txt");
         const auto deadline = Clock::now() + 20s;
@@ -348,6 +352,19 @@ class WindowTest : public ::testing::Test {
         ASSERT_FALSE(window_.empty()) << "no window appeared; the X server's windows:\n"
                                       << server_->Tool({"/usr/bin/xwininfo", "-root", "-tree"}).out
                                       << "stderr: " << Text(data_ / "err.txt");
+    }
+
+    std::string WindowName() const {
+        std::string name = server_->Tool({"/usr/bin/xdotool", "getwindowname", window_}).out;
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    }
+
+    // Waits up to 10 seconds for the window's name to be `name`.
+    bool NamedEventually(const std::string& name) const {
+        const auto deadline = Clock::now() + 10s;
+        while (WindowName() != name && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        return WindowName() == name;
     }
 
     Rect ClientArea() const {
@@ -438,6 +455,40 @@ class WindowTest : public ::testing::Test {
         return server_
             ->Tool({"/usr/bin/xdotool", "search", "--pid", std::to_string(program_->pid())})
             .out.empty();
+    }
+
+    // The headless host's screenshots of the retraces `at` after the keys `keys`, as files.
+    std::vector<std::vector<uint8_t>> HeadlessShots(const std::string& keys,
+                                                    const std::vector<int>& at) const {
+        const std::string escs = std::to_string(at.back() + 1) + ":Esc," +
+                                 std::to_string(at.back() + 30) + ":Esc";
+        std::vector<std::string> args = {testsupport::HeadlessPath(), "--keys",
+                                         keys.empty() ? escs : keys + "," + escs};
+        for (int n : at) {
+            args.push_back("--shot");
+            args.push_back(std::to_string(n) + ":shot" + std::to_string(n) + ".png");
+        }
+        const RunResult r = testsupport::Run(args, data_.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::vector<uint8_t>> shots;
+        for (int n : at) {
+            const fs::path file = data_ / ("shot" + std::to_string(n) + ".png");
+            shots.push_back(testsupport::ReadFile(file));
+            fs::remove(file);
+        }
+        return shots;
+    }
+
+    // Waits up to 10 seconds for the run's standard error to hold `count` lines.
+    std::string ErrLinesEventually(size_t count) const {
+        const auto deadline = Clock::now() + 10s;
+        std::string err = Text(data_ / "err.txt");
+        while (size_t(std::count(err.begin(), err.end(), '\n')) < count &&
+               Clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+            err = Text(data_ / "err.txt");
+        }
+        return err;
     }
 
     TempDir data_;
@@ -610,6 +661,77 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughItsTeardown) {
     }
 }
 
+TEST_F(WindowTest, AFolderArgumentShowsThatFoldersInvitationWhateverTheCaseOfItsNames) {
+    const Dump title = HeadlessDump("", 120);
+    const Dump viewer = HeadlessDump("60:Space", 200);
+    const fs::path party = data_ / "Party96";
+    fs::create_directory(party);
+    fs::rename(data_ / "qv7_inv.dat", party / "QV7_INV.DAT");
+    fs::rename(data_ / "qv7_inf.dat", party / "Qv7_Inf.Dat");
+    TempDir elsewhere;
+    StartServer();
+    Launch({party.string()}, elsewhere.path());
+    EXPECT_EQ(WindowName(), "qv7inv - Party96");
+    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
+    Keys({"space"});
+    EXPECT_EQ(ShowsEventually(viewer, nullptr), 0) << "the info text was found";
+    Keys({"Escape"});
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, kCredits);
+    EXPECT_EQ(err_, "");
+}
+
+TEST_F(WindowTest, AFolderNamedLikeTheArchiveIsNoArchiveAndTheRunSaysWhereItLooked) {
+    TempDir empty;
+    fs::create_directory(empty / "qv7_inv.dat");
+    StartServer();
+    Process program({QV7INV}, empty.path(), EnvironmentWith({"DISPLAY=" + server_->display()}),
+                    data_ / "out.txt", data_ / "err.txt");
+    ASSERT_TRUE(program.Wait(30s));
+    EXPECT_EQ(program.status(), 0);
+    EXPECT_EQ(Text(data_ / "out.txt"), "");
+    EXPECT_EQ(Text(data_ / "err.txt"),
+              "qv7inv: no qv7_inv.dat in " + fs::canonical(empty.path()).string() + "\n");
+}
+
+// Pause freezes the intro (its animation stands still) and never reaches the program (which
+// would end the intro); Ctrl+F5 writes what the window shows as the headless host writes it.
+TEST_F(WindowTest, PauseHoldsThePictureAndCtrlF5WritesItAsTheHeadlessHostDoes) {
+    const Dump title = HeadlessDump("", 120);
+    std::vector<int> at;  // every retrace of a whole loop of the animation
+    for (int n = 121; n <= 150; ++n) at.push_back(n);
+    const std::vector<std::vector<uint8_t>> shots = HeadlessShots("", at);
+    StartServer();
+    Launch();
+    const std::string name = WindowName();
+    ASSERT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
+    Keys({"Pause"});
+    ASSERT_TRUE(NamedEventually(name + " (paused: Pause goes on)"));
+    const Image held = Screenshot();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(Screenshot().rgb, held.rgb) << "the picture moved while paused";
+
+    Keys({"ctrl+F5"});
+    const std::string shot = (fs::canonical(data_.path()) / "qv7inv-001.png").string();
+    EXPECT_EQ(ErrLinesEventually(1), "qv7inv: screenshot " + shot + "\n");
+    const std::vector<uint8_t> png = testsupport::ReadFile(shot);
+    EXPECT_NE(std::find(shots.begin(), shots.end(), png), shots.end())
+        << "the screenshot is none of the headless host's screenshots of the animation";
+    EXPECT_EQ(Screenshot().rgb, held.rgb);
+
+    Keys({"Pause"});
+    EXPECT_TRUE(NamedEventually(name));
+    bool moved = false;
+    for (int tries = 0; tries < 100 && !moved; ++tries) {
+        std::this_thread::sleep_for(50ms);
+        moved = Screenshot().rgb != held.rgb;
+    }
+    EXPECT_TRUE(moved) << "the animation did not go on";
+    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0) << "still the intro";
+    EXPECT_EQ(EndWithEsc(), 0);
+    EXPECT_EQ(out_, kCredits);
+}
+
 TEST_F(WindowTest, CtrlCEndsTheRunThroughItsTeardown) {
     StartServer();
     Launch();
@@ -626,6 +748,38 @@ TEST_F(WindowTest, ASecondCtrlCEndsTheProcessAtOnceWithStatus130) {
     program_->Signal(SIGINT);
     EXPECT_EQ(Finish(), 130);
     EXPECT_EQ(out_, "");
+}
+
+TEST_F(WindowTest, TheCommandLineTakesOneFolderAndHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string outStart, err;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: qv7inv [FOLDER]\n", ""},
+        {{"--fast"}, 64, "", "qv7inv: no option --fast (qv7inv --help says what it takes)\n"},
+        {{"a", "b"},
+         64,
+         "",
+         "qv7inv: one folder only, not also b (qv7inv --help says what it takes)\n"},
+        {{"no such folder"},
+         66,
+         "",
+         "qv7inv: cannot enter the folder no such folder: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> argv = {QV7INV};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const RunResult r = testsupport::Run(argv, data_.path());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
+        if (c.outStart.empty()) {
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST_F(WindowTest, WithoutAnyDisplayItSaysSoInOneLine) {
