@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libgif-dev libimagequant-dev libsdl2-dev libsdl2-image-dev
   console-data
-  xvfb xauth xdotool wmctrl openbox x11-apps x11-utils imagemagick python3 python3-pil strace valgrind
+  xvfb xauth xdotool wmctrl openbox x11-apps x11-utils weston imagemagick python3 python3-pil strace valgrind
   emscripten chromium nodejs
 )
 missing=()

@@ -7,7 +7,6 @@
 #include "dumps.h"
 #include "support.h"
 
-
 using testsupport::RunResult;
 using testsupport::TempDir;
 
@@ -36,7 +35,8 @@ std::vector<std::vector<uint8_t>> CallStructures(const std::string& log) {
     for (size_t at = log.find("rmcs="); at != std::string::npos; at = log.find("rmcs=", at + 1)) {
         const std::string hex = log.substr(at + 5, 100);
         std::vector<uint8_t> bytes;
-        for (size_t k = 0; k < hex.size(); k += 2) bytes.push_back(uint8_t(std::stoi(hex.substr(k, 2), nullptr, 16)));
+        for (size_t k = 0; k < hex.size(); k += 2)
+            bytes.push_back(uint8_t(std::stoi(hex.substr(k, 2), nullptr, 16)));
         result.push_back(bytes);
     }
     return result;
@@ -126,10 +126,10 @@ TEST(Startup, WithoutUsableModePrintsThreeLinesAndOpensNothing) {
         SCOPED_TRACE(kind);
         TempDir dir;
         WriteSampleArchive(dir);
-        const RunResult r =
-            testsupport::Run({"/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat", "-o", "trace.txt",
-                 testsupport::HeadlessPath(), "--vbe", kind, "--log", "log.txt"},
-                dir.path());
+        const RunResult r = testsupport::Run(
+            {"/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat", "-o", "trace.txt",
+             testsupport::HeadlessPath(), "--vbe", kind, "--log", "log.txt"},
+            dir.path());
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, kDisplayFailure);
         const std::string log = LogOf(dir);
@@ -147,16 +147,23 @@ TEST(Startup, HeapExitsRestoreTextModeBeforeTheirMessage) {
         std::vector<std::string> releasesBeforeMessage;  // log lines, in order
     };
     const Case cases[] = {
-        {"2", 3, "ERROR : Not enough memory (1)...\n\r", {"mode: 0003h set", "heap: block of 4106 bytes freed"}},
-        {"3", 6, "ERROR : Not enough memory (4)...\n\r",
-         {"heap: block of 307300 bytes freed", "mode: 0003h set", "heap: block of 4106 bytes freed"}},
+        {"2",
+         3,
+         "ERROR : Not enough memory (1)...\n\r",
+         {"mode: 0003h set", "heap: block of 4106 bytes freed"}},
+        {"3",
+         6,
+         "ERROR : Not enough memory (4)...\n\r",
+         {"heap: block of 307300 bytes freed", "mode: 0003h set",
+          "heap: block of 4106 bytes freed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refuse);
         TempDir dir;
         WriteSampleArchive(dir);
         // The log goes to standard output too, so the order of releases and message shows.
-        const RunResult r = testsupport::RunHeadless(dir, {"--refuse-alloc", c.refuse, "--log", "/dev/stdout"});
+        const RunResult r =
+            testsupport::RunHeadless(dir, {"--refuse-alloc", c.refuse, "--log", "/dev/stdout"});
         EXPECT_EQ(r.status, c.status);
         size_t at = 0;
         for (const std::string& line : c.releasesBeforeMessage) {
@@ -224,7 +231,8 @@ TEST(Startup, ProtocolOfTheModeSearch) {
     EXPECT_NE(ints[2].find("int 31h ax=0100h in: eax=00000100 ebx=00000811"), std::string::npos);
     const uint32_t controllerSegment = OutRegister(ints[0], "eax") & 0xFFFF;
     char controllerSelector[9], modeSelector[9];
-    std::snprintf(controllerSelector, sizeof controllerSelector, "%08X", OutRegister(ints[0], "edx"));
+    std::snprintf(controllerSelector, sizeof controllerSelector, "%08X",
+                  OutRegister(ints[0], "edx"));
     std::snprintf(modeSelector, sizeof modeSelector, "%08X", OutRegister(ints[2], "edx"));
 
     // The structures: cleared, EAX, ECX (the mode) and ES (the buffer's paragraph) set.
@@ -233,7 +241,8 @@ TEST(Startup, ProtocolOfTheModeSearch) {
     std::vector<uint8_t> expected(50, 0);
     expected[0x1C] = 0x00, expected[0x1D] = 0x4F;
     const uint32_t controllerParagraph = controllerSegment + 1;  // the area after the header
-    expected[0x22] = uint8_t(controllerParagraph), expected[0x23] = uint8_t(controllerParagraph >> 8);
+    expected[0x22] = uint8_t(controllerParagraph),
+    expected[0x23] = uint8_t(controllerParagraph >> 8);
     EXPECT_EQ(structures[0], expected);
     EXPECT_EQ(Get32(structures[1], 0x1C), 0x4F01u);
     EXPECT_EQ(Get32(structures[1], 0x18), 0x100u);
@@ -248,9 +257,15 @@ TEST(Startup, ProtocolOfTheModeSearch) {
     EXPECT_NE(ints[1].find("es=0168 ds=0168"), std::string::npos);
 
     // The mapping: C0000000h, 4 MB; then both blocks freed, the mode block first; then the mode.
-    const size_t map = log.find("int 31h ax=0800h in: eax=00000800 ebx=0000C000 ecx=00000000 edx=00000000 esi=00000040 edi=00000000");
-    const size_t freeMode = log.find("int 31h ax=0101h in: eax=00000101 ebx=00000000 ecx=00000000 edx=" + std::string(modeSelector));
-    const size_t freeController = log.find("int 31h ax=0101h in: eax=00000101 ebx=00000000 ecx=00000000 edx=" + std::string(controllerSelector));
+    const size_t map = log.find(
+        "int 31h ax=0800h in: eax=00000800 ebx=0000C000 ecx=00000000 edx=00000000 esi=00000040 "
+        "edi=00000000");
+    const size_t freeMode =
+        log.find("int 31h ax=0101h in: eax=00000101 ebx=00000000 ecx=00000000 edx=" +
+                 std::string(modeSelector));
+    const size_t freeController =
+        log.find("int 31h ax=0101h in: eax=00000101 ebx=00000000 ecx=00000000 edx=" +
+                 std::string(controllerSelector));
     const size_t set = log.find("int 10h ax=4F02h in: eax=00004F02 ebx=00004101");
     ASSERT_NE(map, std::string::npos);
     ASSERT_NE(freeMode, std::string::npos);
@@ -260,13 +275,15 @@ TEST(Startup, ProtocolOfTheModeSearch) {
     EXPECT_LT(freeMode, freeController);
     EXPECT_LT(freeController, set);
     // Text mode comes back through VBE, then the mapping is released.
-    EXPECT_LT(log.find("ebx=00000003"), log.find("int 31h ax=0801h in: eax=00000801 ebx=0000E000 ecx=00000000"));
+    EXPECT_LT(log.find("ebx=00000003"),
+              log.find("int 31h ax=0801h in: eax=00000801 ebx=0000E000 ecx=00000000"));
 }
 
 TEST(Startup, ArgumentsChangeNothing) {
     TempDir dir;
     WriteSampleArchive(dir);
-    const RunResult plain = testsupport::RunHeadless(dir, {"--log", "a.txt", "--max-retraces", "300"});
+    const RunResult plain =
+        testsupport::RunHeadless(dir, {"--log", "a.txt", "--max-retraces", "300"});
     std::vector<std::string> args = {"--log", "b.txt", "--max-retraces", "300", "--"};
     for (int i = 0; i < 200; ++i) args.push_back("arg" + std::to_string(i));
     args.push_back("--vbe");

@@ -311,6 +311,11 @@ std::string InfoText() {
     return text;
 }
 
+std::string AsanOptionsWithoutLeakCheck() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+}
+
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -331,9 +336,7 @@ class WindowTest : public ::testing::Test {
     // window to appear. Under AddressSanitizer its leak check is off: what it finds at the end
     // of a window run is libdbus's and the X libraries', loaded by SDL.
     void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {}) {
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asanOptions =
-            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+        const std::string asanOptions = AsanOptionsWithoutLeakCheck();
         std::vector<std::string> argv = {QV7INV};
         argv.insert(argv.end(), args.begin(), args.end());
         program_ = std::make_unique<Process>(
@@ -460,8 +463,8 @@ class WindowTest : public ::testing::Test {
     // The headless host's screenshots of the retraces `at` after the keys `keys`, as files.
     std::vector<std::vector<uint8_t>> HeadlessShots(const std::string& keys,
                                                     const std::vector<int>& at) const {
-        const std::string escs = std::to_string(at.back() + 1) + ":Esc," +
-                                 std::to_string(at.back() + 30) + ":Esc";
+        const std::string escs =
+            std::to_string(at.back() + 1) + ":Esc," + std::to_string(at.back() + 30) + ":Esc";
         std::vector<std::string> args = {testsupport::HeadlessPath(), "--keys",
                                          keys.empty() ? escs : keys + "," + escs};
         for (int n : at) {
@@ -748,6 +751,42 @@ TEST_F(WindowTest, ASecondCtrlCEndsTheProcessAtOnceWithStatus130) {
     program_->Signal(SIGINT);
     EXPECT_EQ(Finish(), 130);
     EXPECT_EQ(out_, "");
+}
+
+// Under Wayland, in weston. Debian's SDL (2.26) crashes in SDL_Init on a compositor without a
+// seat, as headless weston is, so weston runs as a window of the test's X server, which gives it
+// a keyboard and a pointer.
+TEST_F(WindowTest, OpensUnderWaylandAndEndsOnCtrlCThroughItsTeardown) {
+    if (!Installed("/usr/bin/weston")) GTEST_SKIP() << "weston is needed";
+    StartServer();
+    TempDir runtime;
+    fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
+    const std::string runtimeDir = "XDG_RUNTIME_DIR=" + runtime.path().string();
+    Process weston({"/usr/bin/weston", "--backend=x11-backend.so", "--use-pixman", "--no-config",
+                    "--socket=qv7-wayland", "--idle-time=0"},
+                   "/", EnvironmentWith({"DISPLAY=" + server_->display(), runtimeDir}),
+                   runtime / "weston.out", runtime / "weston.err");
+    const auto deadline = Clock::now() + 20s;
+    while (!fs::exists(runtime / "qv7-wayland") && Clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(fs::exists(runtime / "qv7-wayland")) << Text(runtime / "weston.err");
+    Process program({QV7INV_TRACE}, data_.path(),
+                    EnvironmentWith({runtimeDir, "WAYLAND_DISPLAY=qv7-wayland",
+                                     "SDL_VIDEODRIVER=wayland", AsanOptionsWithoutLeakCheck()}),
+                    data_ / "out.txt", data_ / "err.txt");
+    auto presented = [&] {
+        return fs::exists(data_ / "err.txt") &&
+               Text(data_ / "err.txt").find(" present ") != std::string::npos;
+    };
+    while (!presented() && Clock::now() < deadline + 20s && !program.Wait(20ms)) {
+    }
+    EXPECT_TRUE(presented()) << "nothing was presented";
+    program.Signal(SIGINT);
+    ASSERT_TRUE(program.Wait(30s));
+    EXPECT_EQ(program.status(), 0);
+    EXPECT_EQ(Text(data_ / "out.txt"), kCredits);
+    weston.Signal(SIGTERM);
+    weston.Wait(10s);
 }
 
 TEST_F(WindowTest, TheCommandLineTakesOneFolderAndHelp) {
