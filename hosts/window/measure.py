@@ -1,17 +1,31 @@
 #!/usr/bin/env python3
-"""Measures qv7inv from outside, in an X server of its own (Xvfb), on the default demo:
+"""Measures qv7inv from outside, in X servers of its own (Xvfb), on the default demo.
 
-- CPU: the process's user+sys time over wall time (/proc/PID/stat) for SECONDS of the intro
-  and SECONDS of the viewer, and its peak memory (VmHWM) -- with qv7inv itself;
-- start-up (process start to the first presented frame), frame pacing (the intervals between
-  presented frames) and input latency (a key reaching the host to the first presented frame
-  that shows its effect) -- from the timestamps that qv7inv-trace writes on stderr.
+What each figure counts:
+- memory: the peak resident set (VmHWM) of qv7inv in a 2x window (1280x1024 screen) after the
+  intro and the viewer; threads: the entries of /proc/PID/task during the intro, with names;
+- CPU: user+sys time over wall time (/proc/PID/stat) of qv7inv and of the X server (Xvfb), and
+  their sum, over SECONDS of the intro and of the viewer at 2x, then over SECONDS of the intro in
+  a 3x, 2x and 1x window and in desktop fullscreen on a 2560x1600 screen (openbox managing it);
+- start-up: from just before the process is spawned to the return of the present (the X server
+  has taken the picture: SDL syncs with it) of the first frame that shows the title. That frame
+  is found by retrace number: the machine's time stands still between the program's waits, so
+  retrace N shows in the window what the headless host shows at retrace N; the first retrace
+  whose picture equals the settled title (outside the animation window) comes from a headless
+  run. Median and worst of RUNS starts;
+- pacing: the lateness of each retrace wake-up and of each present against the ideal 59.94 Hz
+  schedule (retrace N due at T0 + N x 16.683 ms, T0 the schedule's start that no retrace
+  precedes), over SECONDS of the intro, and how many were later than one frame;
+- input latency: from the X server's timestamp of a key press (XTest, Down and Up alternately in
+  the viewer; this script selects KeyPress on the window too and reads the event's time) to the
+  return of the present that shows its effect. The server's millisecond clock is mapped to
+  CLOCK_MONOTONIC by changing a property on a window of this script and bracketing the server's
+  timestamp of the PropertyNotify with the monotonic clock; the mapping's uncertainty is printed.
 
-Usage: hosts/window/measure.py BUILD_DIR [--seconds 10] [--screen 1280x1024]
-                               [--renderer opengl|software|...]
---renderer sets SDL's own SDL_RENDER_DRIVER for the runs, to compare SDL's renderers.
+Usage: hosts/window/measure.py BUILD_DIR [--seconds 10] [--runs 5]
 """
 import argparse
+import ctypes
 import os
 import random
 import shutil
@@ -22,6 +36,7 @@ import tempfile
 import time
 
 FRAME_MS = 800 * 525 / 25175000 * 1000  # 16.683 ms
+ANIMATION = (299, 133, 320, 200)  # x, y, w, h of the title's animation window
 
 
 def start_xvfb(screen):
@@ -49,10 +64,10 @@ def find_window(display, pid):
     deadline = time.monotonic() + 20
     while time.monotonic() < deadline:
         out = tool(display, "xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
-                   "--name", "^qv7inv$").split()
+                   "--name", "^qv7inv - ").split()
         if out:
             return out[0]
-        time.sleep(0.02)
+        time.sleep(0.005)
     sys.exit("measure.py: no window appeared")
 
 
@@ -75,6 +90,14 @@ def peak_kb(pid):
     return 0
 
 
+def threads(pid):
+    names = []
+    for task in sorted(os.listdir(f"/proc/{pid}/task")):
+        with open(f"/proc/{pid}/task/{task}/comm") as f:
+            names.append(f.read().strip())
+    return names
+
+
 def cpu_share(pids, seconds):
     c0, t0 = [cpu_seconds(p) for p in pids], time.monotonic()
     time.sleep(seconds)
@@ -82,12 +105,15 @@ def cpu_share(pids, seconds):
     return [100 * (b - a) / (t1 - t0) for a, b in zip(c0, c1)]
 
 
-def launch(binary, folder, display, renderer, stderr):
+def describe_cpu(name, shares):
+    host, server = shares
+    return (f"{name}: {host + server:.2f} % (qv7inv {host:.2f} %, Xvfb {server:.2f} %)")
+
+
+def launch(binary, folder, display, stderr):
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
     env["DISPLAY"] = display
-    if renderer:
-        env["SDL_RENDER_DRIVER"] = renderer
-    return subprocess.Popen([binary], cwd=folder, env=env, stdout=subprocess.PIPE,
+    return subprocess.Popen([binary, folder], cwd="/", env=env, stdout=subprocess.PIPE,
                             stderr=stderr)
 
 
@@ -101,137 +127,288 @@ def end_with_esc(display, window, process):
     return process.returncode, out
 
 
-def cpu_run(build, folder, display, server, renderer, seconds):
-    process = launch(os.path.join(build, "hosts/window/qv7inv"), folder, display, renderer,
-                     subprocess.DEVNULL)
-    window = find_window(display, process.pid)
-    time.sleep(2)
-    intro = cpu_share([process.pid, server], seconds)
-    keys(display, window, "space")
-    time.sleep(2)
-    viewer = cpu_share([process.pid, server], seconds)
-    peak = peak_kb(process.pid)
-    status, out = end_with_esc(display, window, process)
-    return intro, viewer, peak, status, out
-
-
 def percentile(values, p):
     values = sorted(values)
     return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))]
 
 
-def pacing(events, start, end):
-    """Intervals between consecutive events in [start, end], each divided by the retraces it
-    spans, and the count of retraces skipped (no event)."""
-    shown = [(t, n) for t, n, _ in events if start <= t <= end]
-    intervals = [(b[0] - a[0]) / 1e6 / (b[1] - a[1]) for a, b in zip(shown, shown[1:])]
-    skipped = sum(b[1] - a[1] - 1 for a, b in zip(shown, shown[1:]))
-    return len(shown), intervals, skipped
+def title_retrace(build, folder):
+    """The first retrace whose picture shows the settled title (retrace 120) outside the
+    animation window, with the same colours, from the headless host."""
+    with tempfile.TemporaryDirectory() as scratch:
+        for name in ("qv7_inv.dat", "qv7_inf.dat"):
+            shutil.copy(os.path.join(folder, name), scratch)
+        args = [os.path.join(build, "hosts/headless/qv7inv-headless"), "--keys", "121:Esc,150:Esc"]
+        at = list(range(1, 31)) + [120]
+        for n in at:
+            args += ["--dump", f"{n}:d{n}.dump"]
+        subprocess.run(args, cwd=scratch, check=True, capture_output=True)
+        dumps = {n: open(os.path.join(scratch, f"d{n}.dump"), "rb").read() for n in at}
+    x, y, w, h = ANIMATION
+
+    def outside(d):
+        rows = [d[r * 640:(r + 1) * 640] for r in range(480)]
+        return b"".join(row if not y <= r < y + h else row[:x] + row[x + w:]
+                        for r, row in enumerate(rows)) + d[640 * 480:]
+    settled = outside(dumps[120])
+    for n in range(1, 31):
+        if outside(dumps[n]) == settled:
+            return n
+    sys.exit("measure.py: the title did not show within 30 retraces")
 
 
-def describe_pacing(name, count, intervals, skipped):
-    median = statistics.median(intervals)
-    p99 = percentile(intervals, 99)
-    p1 = percentile(intervals, 1)
-    print(f"    {name}: {count} frames, interval per retrace median {median:.3f} ms, 1st-99th "
-          f"percentile {p1:.3f}-{p99:.3f} ms (99th {p99 - median:+.3f} ms from the median), min "
-          f"{min(intervals):.3f}, max {max(intervals):.3f} ms; retraces without one: {skipped}")
+def read_trace(path):
+    events = []
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 4 and parts[0].isdigit():
+                events.append((int(parts[0]), parts[1], int(parts[2]), int(parts[3])))
+    return events
 
 
-def trace_run(build, folder, display, renderer, seconds):
-    log = open(os.path.join(folder, "trace.txt"), "w+")
+def startup_run(build, folder, display, title_n):
+    log = tempfile.NamedTemporaryFile(mode="w+", suffix=".trace")
     spawned = time.monotonic_ns()
-    process = launch(os.path.join(build, "hosts/window/qv7inv-trace"), folder, display,
-                     renderer, log)
+    process = launch(os.path.join(build, "hosts/window/qv7inv-trace"), folder, display, log)
+    deadline = time.monotonic() + 20
+    shown = None
+    while shown is None and time.monotonic() < deadline:
+        time.sleep(0.01)
+        events = read_trace(log.name)
+        shown = next((e for e in events if e[1] == "present" and e[2] >= title_n), None)
+    process.send_signal(2)
+    process.communicate(timeout=30)
+    events = read_trace(log.name)
+    window = next(e[0] for e in events if e[1] == "window")
+    first = next(e[0] for e in events if e[1] == "present")
+    return ((window - spawned) / 1e6, (first - spawned) / 1e6, (shown[0] - spawned) / 1e6,
+            process.returncode)
+
+
+class Xlib:
+    """Just enough of Xlib and XTest, through ctypes, to type keys and read the server's
+    timestamps."""
+
+    class KeyEvent(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("root", ctypes.c_ulong),
+                    ("subwindow", ctypes.c_ulong), ("time", ctypes.c_ulong),
+                    ("x", ctypes.c_int), ("y", ctypes.c_int), ("x_root", ctypes.c_int),
+                    ("y_root", ctypes.c_int), ("state", ctypes.c_uint),
+                    ("keycode", ctypes.c_uint), ("same_screen", ctypes.c_int)]
+
+    class PropertyEvent(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("atom", ctypes.c_ulong),
+                    ("time", ctypes.c_ulong), ("state", ctypes.c_int)]
+
+    class Event(ctypes.Union):
+        pass
+
+    Event._fields_ = [("type", ctypes.c_int), ("xkey", KeyEvent), ("xproperty", PropertyEvent),
+                      ("pad", ctypes.c_long * 24)]
+
+    KEY_PRESS, PROPERTY_NOTIFY = 2, 28
+
+    def __init__(self, display):
+        x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.tst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+            [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                      ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_char_p, ctypes.c_int]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Xlib.Event)]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.tst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                               ctypes.c_ulong]
+        self.x = x
+        self.d = x.XOpenDisplay(display.encode())
+        self.probe = x.XCreateSimpleWindow(self.d, x.XDefaultRootWindow(self.d), 0, 0, 1, 1, 0,
+                                           0, 0)
+        x.XSelectInput(self.d, self.probe, 1 << 22)  # PropertyChangeMask
+        self.atom = x.XInternAtom(self.d, b"QV7_MEASURE", 0)
+
+    def next_event(self, kind):
+        e = Xlib.Event()
+        while True:
+            self.x.XNextEvent(self.d, ctypes.byref(e))
+            if e.type == kind:
+                return e
+
+    def server_offset(self, samples=40):
+        """Server milliseconds minus CLOCK_MONOTONIC milliseconds: the interval that every
+        bracketed timestamp allows (a timestamp S stands for [S, S + 1) ms)."""
+        low, high = -1e18, 1e18
+        for _ in range(samples):
+            t0 = time.monotonic_ns() / 1e6
+            self.x.XChangeProperty(self.d, self.probe, self.atom, 31, 8, 0, b"x", 1)
+            self.x.XFlush(self.d)
+            s = self.next_event(Xlib.PROPERTY_NOTIFY).xproperty.time
+            t1 = time.monotonic_ns() / 1e6
+            low, high = max(low, s - t1), min(high, s + 1 - t0)
+        return (low + high) / 2, (high - low) / 2
+
+    def watch_keys(self, window):
+        self.x.XSelectInput(self.d, int(window), 1)  # KeyPressMask
+        self.x.XSync(self.d, 0)
+
+    def press(self, name):
+        """Types key `name`; the server's timestamp of the press."""
+        code = self.x.XKeysymToKeycode(self.d, self.x.XStringToKeysym(name.encode()))
+        self.tst.XTestFakeKeyEvent(self.d, code, 1, 0)
+        self.tst.XTestFakeKeyEvent(self.d, code, 0, 0)
+        self.x.XFlush(self.d)
+        return self.next_event(Xlib.KEY_PRESS).xkey.time
+
+
+def lateness(events, start, end):
+    """(n, time) pairs within [start, end]: each one's lateness in ms against the ideal
+    schedule that none of them precedes."""
+    shown = [(n, t) for n, t in events if start <= t <= end]
+    origin = min(t / 1e6 - n * FRAME_MS for n, t in shown)
+    return [t / 1e6 - n * FRAME_MS - origin for n, t in shown]
+
+
+def describe_lateness(name, late):
+    over = sum(1 for v in late if v > FRAME_MS)
+    return (f"{name}: {len(late)}, lateness median {statistics.median(late):.3f} ms, 99th "
+            f"percentile {percentile(late, 99):.3f} ms, max {max(late):.3f} ms; later than one "
+            f"frame: {over}")
+
+
+def trace_run(build, folder, display, seconds):
+    log = tempfile.NamedTemporaryFile(mode="w+", suffix=".trace")
+    process = launch(os.path.join(build, "hosts/window/qv7inv-trace"), folder, display, log)
     window = find_window(display, process.pid)
+    x = Xlib(display)
     time.sleep(1)
-    intro = (time.monotonic_ns(), None)
+    intro = time.monotonic_ns()
     time.sleep(seconds)
-    intro = (intro[0], time.monotonic_ns())
+    intro = (intro, time.monotonic_ns())
     keys(display, window, "space")
     time.sleep(1.5)
-    viewer_start = time.monotonic_ns()
-    sent = []  # when each xdotool was started
-    while time.monotonic_ns() - viewer_start < seconds * 1e9 * 0.7 and len(sent) < 20:
-        sent.append(time.monotonic_ns())
-        tool(display, "xdotool", "key", "Down")
+    tool(display, "xdotool", "windowfocus", "--sync", window)
+    x.watch_keys(window)
+    offset, uncertainty = x.server_offset()
+    pressed = []  # CLOCK_MONOTONIC ms of each press, from the server's timestamp
+    for k in range(20):
+        pressed.append(x.press("Down" if k % 2 == 0 else "Up") - offset)
         time.sleep(random.uniform(0.2, 0.4))
-    while time.monotonic_ns() - viewer_start < seconds * 1e9:
-        time.sleep(0.05)
-    viewer = (viewer_start, time.monotonic_ns())
     status, out = end_with_esc(display, window, process)
-    log.seek(0)
-    events = [line.split() for line in log]
-    presents = [(int(e[0]), int(e[2]), e[3] == "1") for e in events if e[1] == "present"]
-    wakes = [(int(e[0]), int(e[2]), False) for e in events if e[1] == "retrace"]
-    downs = [int(e[0]) for e in events if e[1] == "key" and e[2] == "80"]
-    window_at = next(int(e[0]) for e in events if e[1] == "window")
-    renderer = next((e[2] for e in events if e[1] == "renderer"), "?")
-    return spawned, window_at, presents, wakes, downs, sent, intro, viewer, renderer, status, out
+    events = read_trace(log.name)
+    wakes = [(e[2], e[0]) for e in events if e[1] == "retrace"]
+    presents = [(e[2], e[0]) for e in events if e[1] == "present"]
+    latencies = []
+    for p in pressed:
+        effect = next((t for _, t in presents if t / 1e6 > p), None)
+        if effect is not None:
+            latencies.append(effect / 1e6 - p)
+    return intro, wakes, presents, latencies, uncertainty, status, out
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--seconds", type=float, default=10)
-    parser.add_argument("--screen", default="1280x1024")
-    parser.add_argument("--renderer", default="")
+    parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    qv7inv = os.path.join(build, "hosts/window/qv7inv")
 
     folder = tempfile.mkdtemp(prefix="qv7measure.")
     for name in ("qv7_inv.dat", "qv7_inf.dat"):
         shutil.copy(os.path.join(build, "demo", name), folder)
-    server, display = start_xvfb(args.screen)
+    title_n = title_retrace(build, folder)
+    servers = []
     try:
-        intro_cpu, viewer_cpu, peak, status, out = cpu_run(build, folder, display, server.pid,
-                                                           args.renderer, args.seconds)
-        print(f"qv7inv on {display} ({args.screen}), renderer "
-              f"{args.renderer or 'SDL default'}, status {status}, credits {out!r}")
-        print(f"  CPU (user+sys over wall): intro {intro_cpu[0]:.2f} %, viewer {viewer_cpu[0]:.2f} "
-              f"% of one core over {args.seconds:g} s each; peak memory (VmHWM) "
-              f"{peak / 1024:.1f} MB")
-        print(f"  the X server (Xvfb) meanwhile: intro {intro_cpu[1]:.2f} %, viewer "
-              f"{viewer_cpu[1]:.2f} %")
+        server, display = start_xvfb("1280x1024")
+        servers.append(server)
+        process = launch(qv7inv, folder, display, subprocess.DEVNULL)
+        window = find_window(display, process.pid)
+        time.sleep(2)
+        names = threads(process.pid)
+        intro = cpu_share([process.pid, server.pid], args.seconds)
+        keys(display, window, "space")
+        time.sleep(2)
+        viewer = cpu_share([process.pid, server.pid], args.seconds)
+        peak = peak_kb(process.pid)
+        status, out = end_with_esc(display, window, process)
+        print(f"qv7inv, default demo, 2x window on a 1280x1024 Xvfb: status {status}, "
+              f"credits {'as expected' if out.startswith(b'Code&Gfx') else repr(out)}")
+        print(f"  peak resident memory (VmHWM) {peak / 1024:.1f} MB; threads during the intro: "
+              f"{len(names)} {names}")
+        print(f"  CPU of one core over {args.seconds:g} s, host + X server: "
+              f"{describe_cpu('intro', intro)}; {describe_cpu('viewer', viewer)}")
 
-        spawned, window_at, presents, wakes, downs, sent, intro, viewer, renderer, status, _ = (
-            trace_run(build, folder, display, args.renderer, args.seconds))
-        print(f"qv7inv-trace: status {status}, "
-              f"{'GL' if renderer == '1' else 'SDL software'} renderer")
-        print(f"  start-up: process start to window {(window_at - spawned) / 1e6:.1f} ms, "
-              f"to the first presented frame {(presents[0][0] - spawned) / 1e6:.1f} ms")
-        print("  retrace wake-ups (the host takes the picture, every retrace):")
-        describe_pacing("intro", *pacing(wakes, *intro))
-        describe_pacing("viewer", *pacing(wakes, *viewer))
-        print("  frames presented (RenderPresent returned; SDL's software renderer presents only "
-              "changed pictures):")
-        describe_pacing("intro", *pacing(presents, *intro))
-        describe_pacing("viewer", *pacing(presents, *viewer))
-        took = {}
-        for t, n, _ in wakes:
-            took[n] = t
-        costs = [(t - took[n]) / 1e6 for t, n, _ in presents if n in took]
-        print(f"  wake-up to presented: median {statistics.median(costs):.3f} ms, 99th percentile "
-              f"{percentile(costs, 99):.3f} ms, max {max(costs):.3f} ms")
-        latencies = []
-        if len(sent) == len(downs):
-            outside = [(next(p for p in presents if p[0] > d and p[2])[0] - t) / 1e6
-                       for t, d in zip(sent, downs)]
-            print(f"  from starting xdotool to the presented effect: median "
-                  f"{statistics.median(outside):.1f} ms, max {max(outside):.1f} ms")
-        for t in downs:
-            effect = next((p for p in presents if p[0] > t and p[2]), None)
-            if effect:
-                retraces = sum(1 for w in wakes if t < w[0] <= effect[0])
-                latencies.append(((effect[0] - t) / 1e6, retraces))
-        ms = [l[0] for l in latencies]
-        counts = {r: sum(1 for l in latencies if l[1] == r) for r in sorted({l[1] for l in latencies})}
-        print(f"  input latency (Down in the viewer, {len(latencies)} keys): median "
-              f"{statistics.median(ms):.1f} ms, max {max(ms):.1f} ms = {max(ms) / FRAME_MS:.2f} "
-              f"frames; the effect presented at the Nth retrace after the key: {counts}")
-    finally:
+        starts = [startup_run(build, folder, display, title_n) for _ in range(args.runs)]
+        title_ms = [s[2] for s in starts]
+        print(f"  start-up over {args.runs} runs (exec to the present returning), the title first "
+              f"shows at retrace {title_n}: window mapped median "
+              f"{statistics.median(s[0] for s in starts):.1f} ms; black mode-set frame median "
+              f"{statistics.median(s[1] for s in starts):.1f} ms; first frame with the title "
+              f"median {statistics.median(title_ms):.1f} ms, max {max(title_ms):.1f} ms")
+
+        intro_span, wakes, presents, latencies, uncertainty, status, _ = trace_run(
+            build, folder, display, args.seconds)
+        print(f"qv7inv-trace: status {status}; pacing over {args.seconds:g} s of the intro against "
+              f"the ideal 59.94 Hz schedule:")
+        print("  " + describe_lateness("retrace wake-ups", lateness(wakes, *intro_span)))
+        print("  " + describe_lateness("presents (changed pictures only)",
+                                       lateness(presents, *intro_span)))
+        print(f"  input latency, X server's key press to the present of its effect, "
+              f"{len(latencies)} keys: median {statistics.median(latencies):.1f} ms, max "
+              f"{max(latencies):.1f} ms = {max(latencies) / FRAME_MS:.2f} frames (server clock "
+              f"mapped within +-{uncertainty:.2f} ms, its timestamps in 1 ms steps)")
         server.terminate()
         server.wait()
+        servers.clear()
+
+        server, display = start_xvfb("2560x1600")
+        servers.append(server)
+        wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1)
+        process = launch(qv7inv, folder, display, subprocess.DEVNULL)
+        window = find_window(display, process.pid)
+        results = []
+        for name, action in (("3x", None), ("2x", ("1280", "960")), ("1x", ("640", "480")),
+                             ("fullscreen", "F11")):
+            if action == "F11":
+                keys(display, window, "F11")
+            elif action:
+                tool(display, "xdotool", "windowsize", "--sync", window, *action)
+            time.sleep(1.5)
+            size = tool(display, "xdotool", "getwindowgeometry", window).split("Geometry: ")[-1]
+            results.append(describe_cpu(f"{name} ({size.strip()})",
+                                        cpu_share([process.pid, server.pid], args.seconds)))
+        status, _ = end_with_esc(display, window, process)
+        wm.terminate()
+        wm.wait()
+        print(f"qv7inv on a 2560x1600 Xvfb (openbox), intro, CPU of one core over "
+              f"{args.seconds:g} s each, host + X server (status {status}):")
+        for r in results:
+            print("  " + r)
+    finally:
+        for server in servers:
+            server.terminate()
+            server.wait()
         shutil.rmtree(folder, ignore_errors=True)
 
 

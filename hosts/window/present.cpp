@@ -33,7 +33,7 @@ void Presenter::Axis::Fit(int sources, int length) {
     }
 }
 
-// A new surface: where the picture goes in it, black around it, the DAC in its pixel format.
+// A new surface: where the picture goes in it, and black around it.
 void Presenter::Layout(SDL_Surface* surface) {
     surface_ = surface;
     width_ = surface->w;
@@ -41,7 +41,8 @@ void Presenter::Layout(SDL_Surface* surface) {
     picture_ = Letterbox(width_, height_);
     columns_.Fit(kWidth, picture_.w);
     rows_.Fit(kHeight, picture_.h);
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (picture_.w != width_ || picture_.h != height_)
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 }
 
 // The smallest rectangle of the picture holding every index that differs from what is shown.

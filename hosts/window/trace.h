@@ -1,10 +1,9 @@
 // Events of the window host with their times, for measuring it from outside: qv7inv links a
 // silent version, qv7inv-trace one that writes "NANOSECONDS EVENT A B" lines (CLOCK_MONOTONIC)
-// to stderr. Events: start, window W H (opened, client size), renderer GL (1: GL, 0: SDL's
-// software renderer), retrace N (retrace N starts: the host wakes to take the picture), present
-// N CHANGED (retrace N presented, CHANGED when the picture differed from the one before; with
-// SDL's software renderer only changed pictures and redrawn windows are presented), key
-// SCAN TYPED, closed, end STATUS.
+// to stderr. Events: start, window W H (opened and shown, client size), retrace N (retrace N
+// starts: the host wakes to take the picture), present N ROWS (retrace N sent to the display,
+// ROWS rows of the window's surface, once the display has taken them; only changed pictures and
+// windows the display lost are sent), key SCAN TYPED, paused, resumed, closed, end STATUS.
 #pragma once
 
 #include <cstdint>

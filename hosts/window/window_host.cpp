@@ -143,9 +143,13 @@ void WindowHost::WaitForKey(pc::Machine& m) {
     m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
 }
 
+// The window opens at the mode set, which takes effect on the emulated PC when it is shown: the
+// clock's origin moves on by the time the window took to appear, so the first retrace comes a
+// frame after that, not at once.
 void WindowHost::ModeChanged(pc::Machine&, bool graphics) {
     if (graphics) {
         if (!window_) OpenWindow();
+        origin_ = MonotonicNs() - NsOf(now_);
     } else {
         CloseWindow();
     }
