@@ -20,10 +20,11 @@ bool SameButCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-// A regular file, or a link to one.
+// Anything that can be opened as a stream of bytes (a file, a pipe, a device, or a link to one);
+// a folder cannot.
 bool IsFile(const char* path) {
     struct stat s;
-    return stat(path, &s) == 0 && S_ISREG(s.st_mode);
+    return stat(path, &s) == 0 && !S_ISDIR(s.st_mode);
 }
 
 }  // namespace

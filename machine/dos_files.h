@@ -1,5 +1,5 @@
 // File names as DOS sees them on the host's file system: a name matches every entry that differs
-// from it only in the case of its letters, and only a file counts (a folder is no file).
+// from it only in the case of its letters, and a folder is no file.
 #pragma once
 
 #include <cstdio>
