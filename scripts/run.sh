@@ -8,8 +8,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)"
 demo=build/release/demo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/release/hosts/window/qv7inv ]; then
-  cd "$demo"
-  exec ../hosts/window/qv7inv
+  exec build/release/hosts/window/qv7inv "$demo"
 fi
 out=$(pwd)/build/release/preview
 mkdir -p "$out"
