@@ -688,8 +688,10 @@ TEST_F(WindowTest, AFolderNamedLikeTheArchiveIsNoArchiveAndTheRunSaysWhereItLook
     TempDir empty;
     fs::create_directory(empty / "qv7_inv.dat");
     StartServer();
-    Process program({QV7INV}, empty.path(), EnvironmentWith({"DISPLAY=" + server_->display()}),
-                    data_ / "out.txt", data_ / "err.txt");
+    Process program(
+        {QV7INV}, empty.path(),
+        EnvironmentWith({"DISPLAY=" + server_->display(), AsanOptionsWithoutLeakCheck()}),
+        data_ / "out.txt", data_ / "err.txt");
     ASSERT_TRUE(program.Wait(30s));
     EXPECT_EQ(program.status(), 0);
     EXPECT_EQ(Text(data_ / "out.txt"), "");

@@ -92,8 +92,9 @@ bool WindowHost::OpenDisplay() {
         }
     }
     // On X11 the window's surface is an image in memory shared with the server (MIT-SHM), sent
-    // rectangle by rectangle: no GL context, no GL driver loaded, no threads of its. Elsewhere
-    // (Wayland) SDL has no such surface and draws the one it gives through a renderer of its own.
+    // rectangle by rectangle: no GL context, so no GL driver loaded and none of its threads.
+    // Elsewhere (Wayland) SDL has no such surface and draws the one it gives through a renderer of
+    // its own.
     if (driver && std::strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return true;
