@@ -28,7 +28,7 @@ struct Scene {
         for (int k = 0; k < 2; ++k) {
             pictures[k].resize(window::kPixels);
             for (uint8_t& b : pictures[k]) b = uint8_t(rng());
-            dacs[k].resize(window::kDacBytes);
+            dacs[k].resize(pc::kDacBytes);
             for (uint8_t& b : dacs[k]) b = uint8_t(rng() & 0x3F);
         }
         Bytes& framed = pictures[1];

@@ -91,13 +91,13 @@ void Presenter::Draw(SDL_Surface* surface, const SDL_Rect& box) const {
 bool Presenter::Update(SDL_Surface* surface, const uint8_t* visible, const uint8_t* dac,
                        SDL_Rect& changed) {
     const bool fresh = surface != surface_ || surface->w != width_ || surface->h != height_;
-    const bool colours = fresh || std::memcmp(dac, dac_, kDacBytes) != 0;
+    const bool colours = fresh || std::memcmp(dac, dac_, pc::kDacBytes) != 0;
     const SDL_Rect box = colours ? SDL_Rect{0, 0, kWidth, kHeight} : ChangedBox(visible);
     if (box.w == 0) return false;
     std::memcpy(shown_.data() + box.y * kWidth, visible + box.y * kWidth, size_t(box.h) * kWidth);
     if (colours) {
-        std::memcpy(dac_, dac, kDacBytes);
-        uint8_t rgb[kDacBytes];
+        std::memcpy(dac_, dac, pc::kDacBytes);
+        uint8_t rgb[pc::kDacBytes];
         encodings::WidenPalette(dac, rgb);
         for (int i = 0; i < 256; ++i)
             table_[i] = SDL_MapRGB(surface->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
@@ -116,8 +116,8 @@ bool Presenter::Update(SDL_Surface* surface, const uint8_t* visible, const uint8
 
 bool Presenter::Refresh(SDL_Surface* surface, SDL_Rect& changed) {
     if (surface == surface_ && surface->w == width_ && surface->h == height_) return false;
-    uint8_t dac[kDacBytes];
-    std::memcpy(dac, dac_, kDacBytes);
+    uint8_t dac[pc::kDacBytes];
+    std::memcpy(dac, dac_, pc::kDacBytes);
     const std::vector<uint8_t> pixels = shown_;
     return Update(surface, pixels.data(), dac, changed);
 }

@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/vga.h"
+
 namespace window {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr uint32_t kPixels = kWidth * kHeight;
-constexpr int kDacBytes = 768;
+constexpr uint32_t kPixels = pc::kVisibleBytes;
 
 // The largest rectangle of 4:3 proportions centred in a w x h output.
 SDL_Rect Letterbox(int w, int h);
@@ -57,7 +58,7 @@ class Presenter {
     SDL_Rect picture_ = {};  // where the picture lies in it
     Axis columns_, rows_;
     uint32_t table_[256] = {};  // the DAC as pixels of the surface's format
-    uint8_t dac_[kDacBytes] = {};
+    uint8_t dac_[pc::kDacBytes] = {};
     std::vector<uint8_t> shown_;
 };
 
