@@ -1,6 +1,7 @@
 // The headless host's own behaviour: stopping runs, screenshots and recordings.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <sstream>
@@ -49,7 +50,8 @@ std::vector<uint8_t> ReadPngRgb(const std::filesystem::path& file) {
 TEST(Headless, RunStillGoingAtTheRetraceLimitIsStopped) {
     TempDir dir;
     WriteData(dir);
-    const RunResult r = testsupport::RunHeadless(dir, {"--max-retraces", "50", "--dump", "50:at50.dump"});
+    const RunResult r =
+        testsupport::RunHeadless(dir, {"--max-retraces", "50", "--dump", "50:at50.dump"});
     EXPECT_EQ(r.status, 124);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "qv7inv-headless: run stopped at retrace 50: the retrace limit was reached\n");
@@ -59,10 +61,10 @@ TEST(Headless, RunStillGoingAtTheRetraceLimitIsStopped) {
 TEST(Headless, ShotsAreTheDumpsThroughTheDac) {
     TempDir dir;
     WriteData(dir);
-    const RunResult r = testsupport::RunHeadless(dir, {"--keys", "60:Space,100:Esc", "--dump", "40:a.dump",
-                                       "--shot", "40:a.png", "--dump", "80:b.dump", "--shot",
-                                       "80:b.png", "--last-dump", "last.dump", "--last-shot",
-                                       "last.png"});
+    const RunResult r = testsupport::RunHeadless(
+        dir,
+        {"--keys", "60:Space,100:Esc", "--dump", "40:a.dump", "--shot", "40:a.png", "--dump",
+         "80:b.dump", "--shot", "80:b.png", "--last-dump", "last.dump", "--last-shot", "last.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadPngRgb(dir / "a.png"), DumpToRgb(testsupport::ReadFile(dir / "a.dump")));
     EXPECT_EQ(ReadPngRgb(dir / "b.png"), DumpToRgb(testsupport::ReadFile(dir / "b.dump")));
@@ -111,5 +113,92 @@ TEST(Headless, RecordingHoldsEveryChangeWithItsDelay) {
     for (const std::string& hash : dumpHashes) {
         EXPECT_NE(std::find(frameHashes.begin(), frameHashes.end(), hash), frameHashes.end())
             << "a dumped screen is not in the recording";
+    }
+}
+
+namespace {
+
+// One stream's fields as ffprobe reads them: codec, size, frame rate and decoded frame count.
+std::string Probe(const std::filesystem::path& video, const TempDir& dir) {
+    const RunResult r = testsupport::Run(
+        {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+         "-show_entries", "stream=codec_name,width,height,pix_fmt,r_frame_rate,nb_read_frames",
+         "-of", "default=noprint_wrappers=1", video.string()},
+        dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+// Frame `n` of the video decoded to RGB.
+std::vector<uint8_t> DecodeFrame(const std::filesystem::path& video, int n, const TempDir& dir) {
+    const RunResult r =
+        testsupport::Run({"/usr/bin/ffmpeg", "-v", "error", "-i", video.string(), "-vf",
+                          "select=eq(n\\," + std::to_string(n) + ")", "-frames:v", "1", "-f",
+                          "rawvideo", "-pix_fmt", "rgb24", "-"},
+                         dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    return std::vector<uint8_t>(r.out.begin(), r.out.end());
+}
+
+// The mean absolute difference of a decoded 1280x960 frame from a 640x480 screenshot, each
+// screen pixel standing for 2x2 video pixels.
+double MeanError(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& shot) {
+    if (frame.size() != 1280u * 960 * 3) return 255;
+    double sum = 0;
+    for (int y = 0; y < 960; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                sum +=
+                    std::abs(frame[(y * 1280 + x) * 3 + c] - shot[((y / 2) * 640 + x / 2) * 3 + c]);
+            }
+        }
+    }
+    return sum / frame.size();
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+// The videos hold one frame per retrace at the retrace rate, read back by FFmpeg's own tools,
+// and a frame shows the screen of its retrace (within the codec's small error); every
+// recording gets the mode of a new file.
+TEST(Headless, VideoRecordingsHoldEveryRetrace) {
+    TempDir dir;
+    WriteData(dir);
+    const RunResult r = testsupport::RunHeadless(
+        dir, {"--keys", "45:Space,90:Esc", "--record", "run.mp4", "--record", "run.webm",
+              "--record", "run.gif", "--shot", "30:s30.png", "--shot", "80:s80.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    struct Case {
+        const char* file;
+        const char* codec;
+        const char* rate;  // WebM keeps time in milliseconds: the rate it reads back is rounded
+    };
+    const Case cases[] = {{"run.mp4", "h264", "60000/1001"}, {"run.webm", "vp9", "19001/317"}};
+    const std::vector<uint8_t> s30 = ReadPngRgb(dir / "s30.png"), s80 = ReadPngRgb(dir / "s80.png");
+    ASSERT_NE(s30, s80);
+    for (const Case& c : cases) {
+        // The run shows 91 retraces (0 to 90) before text mode returns.
+        EXPECT_EQ(Probe(dir / c.file, dir),
+                  std::string("codec_name=") + c.codec +
+                      "\nwidth=1280\nheight=960\npix_fmt=yuv420p\nr_frame_rate=" + c.rate +
+                      "\nnb_read_frames=91\n")
+            << c.file;
+        const std::vector<uint8_t> f30 = DecodeFrame(dir / c.file, 30, dir);
+        const std::vector<uint8_t> f80 = DecodeFrame(dir / c.file, 80, dir);
+        EXPECT_LT(MeanError(f30, s30), 4.0) << c.file;
+        EXPECT_LT(MeanError(f80, s80), 4.0) << c.file;
+        EXPECT_GT(MeanError(f30, s80), 8.0) << c.file << ": frame 30 is not the screen of 80";
+    }
+    for (const char* file : {"run.mp4", "run.webm", "run.gif", "s30.png"}) {
+        struct stat st;
+        ASSERT_EQ(stat((dir / file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, NewFileMode()) << file;
     }
 }

@@ -127,9 +127,14 @@ TEST(Qv7packBuild, TrueColourOfFewColoursIsStoredExactly) {
         WriteRgbPng(dir / ("frames/frame0" + std::to_string(k) + ".png"), 320, 200,
                     ToRgb(s.frames[k]));
     }
-    const auto r = Pack(BuildArgs(), dir.path());
+    // Without text colours the background keeps all 256 of its colours.
+    std::vector<std::string> args = BuildArgs();
+    args.insert(args.end(), {"--text-colour", "none"});
+    const auto r = Pack(args, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // Its entries now pair at random: build says the text does not read everywhere.
+    EXPECT_EQ(r.err.rfind("qv7pack: warning: background.png: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("show text that contrasts less than 3.0:1"), std::string::npos);
     EXPECT_NE(r.out.find("title: title.png: true colour of at most 256 colours, stored exactly"),
               std::string::npos)
         << r.out;
@@ -326,6 +331,7 @@ TEST(Qv7packBuild, ReadsPcxPictures) {
     testsupport::WriteFile(dir / "background.pcx", planes);
     std::vector<std::string> args = BuildArgs();
     args[6] = "title.pcx", args[8] = "background.pcx";
+    args.insert(args.end(), {"--text-colour", "none"});
     const auto r = Pack(args, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const Bytes archive = ReadFile(dir / "qv7_inv.dat");

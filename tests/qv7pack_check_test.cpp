@@ -157,7 +157,14 @@ TEST_F(Qv7packCheck, DamageIsNamedBlockByBlock) {
           "readers may not",
           "background picture: warning: 472 runs crossing the end of a scan line; the program "
           "draws them, some other readers do not",
-          "result: shows as meant (3 warnings)"}},
+          "background picture: text: over rows 100 to 469 of the background, text contrasts "
+          "1.0:1 or more with what is beneath it; 100.0% of the pixels below 4.5:1, 100.0% "
+          "below 3.0:1",
+          "background picture: warning: 100.0% of the text band's pixels (rows 100 to 469) show "
+          "text that contrasts less than 3.0:1 with the background: text over entry v shows "
+          "entry 255 - v. Give each entry v used there a contrasting entry 255 - v, or give the "
+          "background as a true-colour picture and let qv7pack build make its palette",
+          "result: shows as meant (4 warnings)"}},
     };
     for (const Case& c : cases) {
         Bytes archive = *good_;
@@ -295,7 +302,7 @@ TEST_F(Qv7packCheck, UnreadableFilesAreNamed) {
     EXPECT_EQ(noText.status, 1);
     EXPECT_EQ(noText.err, "qv7pack: qv7_inf.dat: cannot open: No such file or directory\n");
     const auto folder = Pack({"check", "."}, dir.path());
-    EXPECT_EQ(folder.err, "qv7pack: .: not a regular file\n");
+    EXPECT_EQ(folder.err, "qv7pack: .: a folder, not a regular file\n");
 }
 
 }  // namespace

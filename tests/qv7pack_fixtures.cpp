@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
-#include "src/image/pcx.h"
 #include "format/data_format.h"
+#include "src/image/pcx.h"
 
 namespace qv7packtest {
 
@@ -112,6 +113,14 @@ Sources SampleSources(int frameCount) {
     s.title = {640, 480, parts.title, parts.titlePal8};
     s.title.pal8[0] = s.title.pal8[1] = s.title.pal8[2] = 255;  // colour 0 shows white
     s.background = {640, 480, parts.background, parts.backgroundPal8};
+    // Text reads over it: entries 0 to 127 dark, entries 128 to 255 light, so that text over
+    // entry v, which shows entry 255 - v, contrasts with it.
+    for (int i = 0; i < 256; ++i) {
+        const int dark = i < 128;
+        const uint8_t c[3] = {uint8_t(dark ? i / 4 : 160 + i % 96), uint8_t(dark ? i / 3 : 200),
+                              uint8_t(dark ? 40 + i / 2 : 255 - i % 64)};
+        std::copy_n(c, 3, &s.background.pal8[3 * i]);
+    }
     for (int k = 0; k < frameCount; ++k)
         s.frames.push_back({320, 200, parts.frames[k], s.title.pal8});
     s.font = parts.font;

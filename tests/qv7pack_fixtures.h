@@ -32,7 +32,8 @@ Indexed ReadIndexedPng(const fs::path& path);
 Bytes ToRgb(const Indexed& picture);
 
 // The inputs of a build: indexed pictures whose title palette has white at entry 0, frames
-// drawn with that palette, and a raw font with distinct glyphs.
+// drawn with that palette, a background that text reads over, and a raw font with distinct
+// glyphs.
 struct Sources {
     Indexed title;
     Indexed background;

@@ -118,6 +118,11 @@ Built BuildWithFont(const Bytes& file, const std::string& name = "font.psf") {
     return b;
 }
 
+const std::string kNoTable =
+    "qv7pack: warning: font.psf: no Unicode table: glyph k is taken as code k of code page "
+    "437; if the font is laid out otherwise (ISO 8859, a Linux console font), box drawing, "
+    "accented letters and other characters from 80h on show other glyphs\n";
+
 TEST(Qv7packFont, EveryFormatGivesTheSameFont) {
     std::vector<int> reversed, shuffled, doubled(256, kJunk);
     for (int g = 0; g < 256; ++g) {
@@ -132,6 +137,7 @@ TEST(Qv7packFont, EveryFormatGivesTheSameFont) {
         const char* name;
         Bytes file;
         std::string description;  // after "font: font.psf: "
+        bool table = true;        // else a warning tells what that means
     };
     const Case cases[] = {
         {"raw", Reference(), "raw font"},
@@ -142,17 +148,17 @@ TEST(Qv7packFont, EveryFormatGivesTheSameFont) {
          "PSF1 font, " + table},
         {"PSF1 gzipped", Gzip(Psf1(reversed, &reversedTable)), "PSF1 font, gzipped, " + table},
         {"PSF1 without a table", Psf1(InOrder(), nullptr),
-         "PSF1 font without a Unicode table, its first 256 glyphs"},
+         "PSF1 font without a Unicode table, its first 256 glyphs", false},
         {"PSF2 shuffled, with a sequence", Psf2(shuffled, &shuffledTable, true),
          "PSF2 font, " + table},
         {"PSF2 gzipped", Gzip(Psf2(shuffled, &shuffledTable)), "PSF2 font, gzipped, " + table},
         {"PSF2 of 300 glyphs without a table", Psf2(InOrder(300), nullptr),
-         "PSF2 font without a Unicode table, its first 256 glyphs"},
+         "PSF2 font without a Unicode table, its first 256 glyphs", false},
     };
     for (const Case& c : cases) {
         const Built b = BuildWithFont(c.file);
         ASSERT_EQ(b.run.status, 0) << c.name << ": " << b.run.err;
-        EXPECT_EQ(b.run.err, "") << c.name;
+        EXPECT_EQ(b.run.err, c.table ? "" : kNoTable) << c.name;
         EXPECT_EQ(b.run.out.substr(0, b.run.out.find('\n')), "font: font.psf: " + c.description)
             << c.name;
         EXPECT_TRUE(b.font == Reference()) << c.name;
@@ -180,10 +186,70 @@ TEST(Qv7packFont, NamesTheCharactersItLacks) {
     ASSERT_EQ(few.run.status, 0) << few.run.err;
     EXPECT_EQ(few.run.err,
               "qv7pack: warning: font.psf: only 100 glyphs; codes 64h to FFh are "
-              "drawn blank\n");
+              "drawn blank\n" +
+                  kNoTable);
     expected = Reference();
     std::fill(expected.begin() + 100 * 16, expected.end(), 0);
     EXPECT_TRUE(few.font == expected);
+}
+
+// 8x14 and 8x8 glyphs are centred in the 16 rows of the program's cells, in every format.
+TEST(Qv7packFont, SmallerGlyphsAreCentred) {
+    // Glyph g of `height` rows: the first rows of the reference glyph g.
+    auto glyphs = [](int height) {
+        Bytes out;
+        for (int g = 0; g < 256; ++g) {
+            out.insert(out.end(), Reference().begin() + g * 16,
+                       Reference().begin() + g * 16 + height);
+        }
+        return out;
+    };
+    auto centred = [](int height) {
+        Bytes font(4096, 0);
+        const int top = (16 - height) / 2;
+        for (int g = 0; g < 256; ++g) {
+            std::copy_n(Reference().begin() + g * 16, height, font.begin() + g * 16 + top);
+        }
+        return font;
+    };
+    const Table table = TableOf(InOrder());
+    Bytes psf2of14{0x72, 0xB5, 0x4A, 0x86};
+    for (uint32_t v : {0u, 32u, 1u, 256u, 14u, 14u, 8u}) PutLong(psf2of14, v);
+    const Bytes glyphs14 = glyphs(14);
+    psf2of14.insert(psf2of14.end(), glyphs14.begin(), glyphs14.end());
+    for (int code = 0; code < 256; ++code) {
+        PutUtf8(psf2of14, kCp437[code]);
+        psf2of14.push_back(0xFF);
+    }
+    Bytes psf1of8{0x36, 0x04, 0, 8};
+    const Bytes glyphs8 = glyphs(8);
+    psf1of8.insert(psf1of8.end(), glyphs8.begin(), glyphs8.end());
+    struct Case {
+        const char* name;
+        Bytes file;
+        int height;
+        std::string description;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"PSF2 of 8x14 with a table", psf2of14, 14,
+         "PSF2 font, laid out in code page 437 through its Unicode table; glyphs of 8x14, "
+         "centred in the 16 rows",
+         ""},
+        {"PSF1 of 8x8", psf1of8, 8,
+         "PSF1 font without a Unicode table, its first 256 glyphs; glyphs of 8x8, centred in the "
+         "16 rows",
+         kNoTable},
+        {"raw of 8x14", glyphs14, 14, "raw font; glyphs of 8x14, centred in the 16 rows", ""},
+    };
+    for (const Case& c : cases) {
+        const Built b = BuildWithFont(c.file);
+        ASSERT_EQ(b.run.status, 0) << c.name << ": " << b.run.err;
+        EXPECT_EQ(b.run.err, c.err) << c.name;
+        EXPECT_EQ(b.run.out.substr(0, b.run.out.find('\n')), "font: font.psf: " + c.description)
+            << c.name;
+        EXPECT_TRUE(b.font == centred(c.height)) << c.name;
+    }
 }
 
 TEST(Qv7packFont, DamagedFontsAreRefused) {
@@ -211,15 +277,23 @@ TEST(Qv7packFont, DamagedFontsAreRefused) {
          "qv7pack: font.psf: damaged font (256 glyphs announced, the file ends before them)\n"},
         {"PSF1 table cut", Bytes(psf1.begin(), psf1.end() - 3),
          "qv7pack: font.psf: damaged font (Unicode table cut short)\n"},
-        {"PSF1 of 8x14",
+        {"PSF1 of 8x12",
          [] {
-             Bytes f{0x36, 0x04, 0, 14};
-             f.resize(4 + 256 * 14);
+             Bytes f{0x36, 0x04, 0, 12};
+             f.resize(4 + 256 * 12);
              return f;
          }(),
-         "qv7pack: font.psf: glyphs of 8x14 pixels; the program draws 8x16\n"},
-        {"PSF2 of 8x14", Psf2(InOrder(), nullptr, false, 14),
-         "qv7pack: font.psf: glyphs of 8x14 pixels; the program draws 8x16\n"},
+         "qv7pack: font.psf: glyphs of 8x12 pixels; the program draws 8x16 (8x14 and 8x8 fonts "
+         "are centred in its rows)\n"},
+        {"PSF1 of 8x14 cut",
+         [] {
+             Bytes f{0x36, 0x04, 0, 14};
+             f.resize(4 + 256 * 14 - 1, 0x55);
+             return f;
+         }(),
+         "qv7pack: font.psf: damaged font (256 glyphs announced, the file ends before them)\n"},
+        {"all glyphs blank", Bytes(4096, 0),
+         "qv7pack: font.psf: every glyph is blank: no text would show\n"},
         {"PSF2 bad UTF-8", badUtf8,
          "qv7pack: font.psf: damaged font (bad UTF-8 in its Unicode table)\n"},
         {"PSF2 of too many glyphs", huge,
@@ -229,8 +303,8 @@ TEST(Qv7packFont, DamagedFontsAreRefused) {
          "qv7pack: font.psf: gzip data cut short\n"},
         {"gzip garbled", garbledGzip, "qv7pack: font.psf: damaged gzip data"},
         {"neither", Bytes(5000, 0x20),
-         "qv7pack: font.psf: not a font: neither PSF1 nor PSF2, nor a raw font of 4096 bytes (it "
-         "has 5000)\n"},
+         "qv7pack: font.psf: not a font: neither PSF1 nor PSF2, nor a raw font of 4096, 3584 or "
+         "2048 bytes (256 glyphs of 8x16, 8x14 or 8x8; it has 5000)\n"},
     };
     for (const Case& c : cases) {
         const Built b = BuildWithFont(c.file);

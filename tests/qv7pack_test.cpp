@@ -33,8 +33,21 @@ TEST(Qv7pack, IndexedPicturesMakeTheRoundTripExactly) {
                   "background: background.png: indexed, stored index for index, " +
                   std::to_string(ShortestPcxData(sources.background.pixels)) +
                   " of 270490 bytes of PCX data\n"
+                  "text: over rows 100 to 469 of the background, text contrasts 8.6:1 or more "
+                  "with what is beneath it\n"
                   "frames: frames: 11 pictures, 11 stored index for index, 0 mapped onto the "
                   "title's palette\n"
+                  "frame 0: frames/frame00.png\n"
+                  "frame 1: frames/frame01.png\n"
+                  "frame 2: frames/frame02.png\n"
+                  "frame 3: frames/frame03.png\n"
+                  "frame 4: frames/frame04.png\n"
+                  "frame 5: frames/frame05.png\n"
+                  "frame 6: frames/frame06.png\n"
+                  "frame 7: frames/frame07.png\n"
+                  "frame 8: frames/frame08.png\n"
+                  "frame 9: frames/frame09.png\n"
+                  "frame 10: frames/frame10.png (never shown: the animation loops frames 0 to 9)\n"
                   "palette block: the title's palette\n"
                   "wrote qv7_inv.dat: 1006914 bytes\n");
 
@@ -77,6 +90,8 @@ TEST(Qv7pack, IndexedPicturesMakeTheRoundTripExactly) {
               "1 plane, 640 bytes per line\n"
               "background picture: pixel data: 307200 pixels in 270490 bytes, ending right at "
               "the marker\n"
+              "background picture: text: over rows 100 to 469 of the background, text contrasts "
+              "8.6:1 or more with what is beneath it\n"
               "result: shows as meant\n");
 
     // Unpacked, the pictures come back as they went in; the frames with the palette they show
@@ -187,7 +202,8 @@ TEST(Qv7pack, CommandLine) {
     const std::string usage =
         "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames "
         "DIR\n"
-        "                     [--palette-block FILE]\n"
+        "                     [--text-colour COLOUR] [--palette-block FILE]\n"
+        "       qv7pack text IN -o OUT [--from utf-8|cp437] [--no-wrap]\n"
         "       qv7pack check ARCHIVE [INFOTEXT]\n"
         "       qv7pack unpack ARCHIVE DIR\n"
         "       qv7pack --help\n";
@@ -199,6 +215,8 @@ TEST(Qv7pack, CommandLine) {
     noFrames.resize(noFrames.size() - 2);
     std::vector<std::string> twice = BuildArgs();
     twice.insert(twice.end(), {"--font", "other.psf"});
+    std::vector<std::string> pink = BuildArgs();
+    pink.insert(pink.end(), {"--text-colour", "pink"});
     std::vector<std::string> unknown = BuildArgs();
     unknown.push_back("--dither");
     const Case cases[] = {
@@ -212,6 +230,12 @@ TEST(Qv7pack, CommandLine) {
         {{"check"}, "check takes an archive and, if wanted, an info text"},
         {{"check", "a", "b", "c"}, "check takes an archive and, if wanted, an info text"},
         {{"unpack", "a"}, "unpack takes an archive and a folder"},
+        {pink, "build: --text-colour takes auto, white, black, none or RRGGBB, not pink"},
+        {{"text", "a.txt"}, "text: -o is missing"},
+        {{"text", "-o", "b"}, "text: the text to convert is missing"},
+        {{"text", "a.txt", "-o", "b", "--from", "latin1"},
+         "text: --from takes utf-8 or cp437, not latin1"},
+        {{"text", "a.txt", "-o", "b", "--wrap"}, "text: unknown argument --wrap"},
     };
     for (const Case& c : cases) {
         const auto r = Pack(c.args, dir.path());
@@ -225,8 +249,10 @@ TEST(Qv7pack, CommandLine) {
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.rfind("qv7pack builds, checks and unpacks qv7_inv.dat", 0), 0u);
-        for (const char* topic : {"build -o OUT", "check ARCHIVE [INFOTEXT]", "unpack ARCHIVE DIR",
-                                  "--palette-block FILE", "Exit status"}) {
+        for (const char* topic :
+             {"build -o OUT", "check ARCHIVE [INFOTEXT]", "unpack ARCHIVE DIR",
+              "--palette-block FILE", "Exit status", "text IN -o OUT", "--text-colour COLOUR",
+              "entry 255 - v gets the text colour for entry v", "at least 4.5:1"}) {
             EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
         }
     }

@@ -5,17 +5,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/headless/video_recorder.h"
+
 namespace headless {
 
 HeadlessHost::HeadlessHost(const Options& options)
     : options_(options),
       keys_(options.keys),
       keepShown_(!options.lastDump.empty() || !options.lastShot.empty()) {
-    std::stable_sort(keys_.begin(), keys_.end(),
-                     [](const ScheduledKey& a, const ScheduledKey& b) {
-                         return a.retrace < b.retrace;
-                     });
-    if (!options.record.empty() && !recorder_.Open(options.record)) std::exit(64);
+    std::stable_sort(keys_.begin(), keys_.end(), [](const ScheduledKey& a, const ScheduledKey& b) {
+        return a.retrace < b.retrace;
+    });
+    for (const std::string& path : options.records) {
+        std::unique_ptr<Recorder> recorder;
+        if (VideoRecorder::Handles(path))
+            recorder = std::make_unique<VideoRecorder>();
+        else
+            recorder = std::make_unique<GifRecorder>();
+        if (!recorder->Open(path)) std::exit(64);
+        recorders_.push_back(std::move(recorder));
+    }
 }
 
 void HeadlessHost::Stop(pc::Machine& m, const char* why) {
@@ -37,9 +46,11 @@ void HeadlessHost::WaitForKey(pc::Machine& m) {
 void HeadlessHost::ModeChanged(pc::Machine& m, bool graphics) {
     if (graphics || !haveShown_) return;
     // Text mode is back: what the screen showed last is the run's last picture.
-    if (!options_.lastDump.empty()) WriteDump(options_.lastDump, shown_.pixels.data(), shown_.dac.data());
-    if (!options_.lastShot.empty()) WritePng(options_.lastShot, shown_.pixels.data(), shown_.dac.data());
-    recorder_.Close(m.Retraces() + 1);
+    if (!options_.lastDump.empty())
+        WriteDump(options_.lastDump, shown_.pixels.data(), shown_.dac.data());
+    if (!options_.lastShot.empty())
+        WritePng(options_.lastShot, shown_.pixels.data(), shown_.dac.data());
+    for (auto& recorder : recorders_) recorder->Close(m.Retraces() + 1);
 }
 
 void HeadlessHost::RetraceStarted(pc::Machine& m, uint64_t n) {
@@ -57,7 +68,9 @@ void HeadlessHost::RetraceStarted(pc::Machine& m, uint64_t n) {
         std::memcpy(shown_.dac.data(), dac, kDacBytes);
     }
     haveShown_ = true;
-    if (recorder_.IsOpen()) recorder_.Frame(n, pixels, dac);
+    for (auto& recorder : recorders_) {
+        if (recorder->IsOpen()) recorder->Frame(n, pixels, dac);
+    }
     while (nextKey_ < keys_.size() && keys_[nextKey_].retrace <= n) {
         const pc::Keystroke k = keys_[nextKey_++].key;
         if (!m.TypeKey(k)) m.Log("host: keyboard buffer full, key %02Xh dropped", k.scan);
@@ -65,6 +78,8 @@ void HeadlessHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (n >= options_.maxRetraces) Stop(m, "the retrace limit was reached");
 }
 
-void HeadlessHost::Finish() { recorder_.Close(lastRetrace_ + 1); }
+void HeadlessHost::Finish() {
+    for (auto& recorder : recorders_) recorder->Close(lastRetrace_ + 1);
+}
 
 }  // namespace headless

@@ -2,6 +2,8 @@
 // script, and the screen written to files at chosen retraces.
 #pragma once
 
+#include <memory>
+
 #include "hosts/headless/options.h"
 #include "hosts/headless/picture_files.h"
 #include "machine/machine.h"
@@ -9,7 +11,7 @@
 namespace headless {
 
 class HeadlessHost : public pc::Host {
-public:
+  public:
     explicit HeadlessHost(const Options& options);
 
     uint64_t Now() override { return now_; }
@@ -21,7 +23,7 @@ public:
 
     static constexpr int kStoppedStatus = 124;
 
-private:
+  private:
     [[noreturn]] void Stop(pc::Machine& m, const char* why);
 
     const Options& options_;
@@ -32,7 +34,7 @@ private:
     Shown shown_;
     bool haveShown_ = false;
     uint64_t lastRetrace_ = 0;
-    GifRecorder recorder_;
+    std::vector<std::unique_ptr<Recorder>> recorders_;
 };
 
 }  // namespace headless

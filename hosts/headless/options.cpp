@@ -18,6 +18,9 @@ const char* const kUsage =
     "  --shot N:FILE.png     at retrace N write the picture as PNG\n"
     "  --last-shot FILE.png  the last picture shown before text mode returned, as PNG\n"
     "  --record FILE.gif     the whole run as an animated GIF, one frame per change\n"
+    "  --record FILE.mp4     the whole run as a video, H.264 in MP4 (or VP9 for FILE.webm):\n"
+    "                        one frame per retrace at 60000/1001 a second, scaled 2x (1280x960);\n"
+    "                        --record may be given several times\n"
     "  --vbe KIND            standard, none, nolfb, no640, nomap, or modes=HEX:WxHxBPP[:nolfb]\n"
     "                        [:noinfo][:planes=N],... (a mode list of your own; empty: none)\n"
     "  --refuse-alloc N      refuse the program's N-th heap request\n"
@@ -131,7 +134,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (name == "--last-shot") {
             o.lastShot = value;
         } else if (name == "--record") {
-            o.record = value;
+            const size_t dot = value.rfind('.');
+            const std::string ext = dot == std::string::npos ? "" : value.substr(dot);
+            if (ext != ".gif" && ext != ".mp4" && ext != ".webm")
+                return Fail("--record wants a file ending in .gif, .mp4 or .webm, not '" + value +
+                            "'");
+            o.records.push_back(value);
         } else if (name == "--log") {
             o.log = value;
         } else if (name == "--vbe") {

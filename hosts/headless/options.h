@@ -20,7 +20,8 @@ struct Options {
     std::vector<ScheduledKey> keys;  // in the order given
     std::vector<ScheduledFile> dumps;
     std::vector<ScheduledFile> shots;
-    std::string lastDump, lastShot, record, log;
+    std::string lastDump, lastShot, log;
+    std::vector<std::string> records;  // recordings, each a GIF or a video by its name
     uint64_t maxRetraces = 200000;
     std::vector<std::string> programArgs;  // what follows "--"
 };

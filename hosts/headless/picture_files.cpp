@@ -1,7 +1,9 @@
 // Raw dumps, PNG screenshots and the GIF recording of the headless host.
 #include "hosts/headless/picture_files.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +27,8 @@ bool Complain(const std::string& path, const char* what) {
 bool WriteDump(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return Complain(path, std::strerror(errno));
-    const bool ok = std::fwrite(pixels, kPictureBytes, 1, f) == 1 &&
-                    std::fwrite(dac, kDacBytes, 1, f) == 1;
+    const bool ok =
+        std::fwrite(pixels, kPictureBytes, 1, f) == 1 && std::fwrite(dac, kDacBytes, 1, f) == 1;
     if (std::fclose(f) != 0 || !ok) return Complain(path, "write failed");
     return true;
 }
@@ -45,9 +47,15 @@ bool WritePng(const std::string& path, const uint8_t* pixels, const uint8_t* dac
 }
 
 bool GifRecorder::Open(const std::string& path) {
+    // giflib would create the file private (0600); it gets the mode of any new file instead.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return Complain(path, std::strerror(errno));
     int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (!gif) return Complain(path, GifErrorString(error));
+    GifFileType* gif = EGifOpenFileHandle(fd, &error);
+    if (!gif) {
+        close(fd);
+        return Complain(path, GifErrorString(error));
+    }
     EGifSetGifVersion(gif, true);
     if (EGifPutScreenDesc(gif, 640, 480, 8, 0, nullptr) == GIF_ERROR) {
         EGifCloseFile(gif, &error);

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "archive_writer.h"
+#include "contrast.h"
+#include "encodings/cp437.h"
 #include "files.h"
 #include "font_load.h"
-#include "encodings/cp437.h"
 #include "format/data_format.h"
+#include "gif_frames.h"
 #include "pcx_encode.h"
 #include "picture.h"
 #include "quantise.h"
@@ -58,18 +60,61 @@ LoadedFont ReadFont(const std::string& path) {
         Warn(path + ": only " + std::to_string(font.fileGlyphs) + " glyphs; codes " +
              Hex(font.fileGlyphs) + " to FFh are drawn blank");
     }
+    if (!font.unicodeTable && font.kind != "raw font") {
+        Warn(path + ": no Unicode table: glyph k is taken as code k of code page 437; if the " +
+             "font is laid out otherwise (ISO 8859, a Linux console font), box drawing, " +
+             "accented letters and other characters from 80h on show other glyphs");
+    }
+    if (std::all_of(font.glyphs.begin(), font.glyphs.end(), [](uint8_t row) { return row == 0; })) {
+        Fail(path + ": every glyph is blank: no text would show");
+    }
     return font;
 }
 
 std::string DescribeFont(const LoadedFont& font) {
     std::string text = font.kind;
     if (font.gzipped) text += ", gzipped";
-    if (font.kind == "raw font") return text;
-    if (font.unicodeTable) return text + ", laid out in code page 437 through its Unicode table";
-    return text + " without a Unicode table, its first 256 glyphs";
+    if (font.unicodeTable) {
+        text += ", laid out in code page 437 through its Unicode table";
+    } else if (font.kind != "raw font") {
+        text += " without a Unicode table, its first 256 glyphs";
+    }
+    if (font.height != kGlyphBytes) {
+        text += "; glyphs of 8x" + std::to_string(font.height) + ", centred in the 16 rows";
+    }
+    return text;
 }
 
-// The pictures of the frames folder, in name order.
+// File names as a file manager sorts them: runs of digits by their value, so f2 comes before
+// f10; the rest byte by byte.
+bool NaturalLess(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitA = std::isdigit(static_cast<unsigned char>(a[i]));
+        const bool digitB = std::isdigit(static_cast<unsigned char>(b[j]));
+        if (digitA && digitB) {
+            size_t endA = i, endB = j;
+            while (endA < a.size() && std::isdigit(static_cast<unsigned char>(a[endA]))) ++endA;
+            while (endB < b.size() && std::isdigit(static_cast<unsigned char>(b[endB]))) ++endB;
+            // Leading zeros aside, the longer run is the larger number.
+            size_t startA = i, startB = j;
+            while (startA + 1 < endA && a[startA] == '0') ++startA;
+            while (startB + 1 < endB && b[startB] == '0') ++startB;
+            if (endA - startA != endB - startB) return endA - startA < endB - startB;
+            const int order = a.compare(startA, endA - startA, b, startB, endB - startB);
+            if (order != 0) return order < 0;
+            i = endA, j = endB;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        ++i, ++j;
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    return a < b;  // equal but for leading zeros: still one order
+}
+
+// The pictures of the frames folder, in natural order.
 std::vector<std::string> FrameFiles(const std::string& folder) {
     std::error_code error;
     if (!fs::is_directory(folder, error)) Fail(folder + ": not a folder");
@@ -84,7 +129,7 @@ std::vector<std::string> FrameFiles(const std::string& folder) {
         names.push_back(name);
     }
     if (error) Fail(folder + ": cannot list the folder: " + error.message());
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), NaturalLess);
     if (names.size() != 10 && names.size() != 11) {
         Fail(folder + ": " + std::to_string(names.size()) +
              " pictures (PNG or PCX files); the animation needs 10 or 11");
@@ -163,9 +208,20 @@ void OrderForShortData(Indexed& picture, int width, int height, bool keepZero) {
 
 // Turns the picture into its block, a PCX file image of `blockBytes` bytes. A true-colour
 // picture is mapped onto the quantiser's palette, with less dithering when it does not fit.
+// Gives the entries 128 to 255 of a quantised background the text colours of entries 0 to
+// 127, which are all its pixels use. Returns how many of them gave way to a fixed colour.
+int PairWithText(Indexed& picture, const TextColour& text) {
+    bool used[128] = {};
+    for (uint8_t v : picture.pixels) {
+        if (v >= 128) Fail("internal error: a quantised background uses an entry past 127");
+        used[v] = true;
+    }
+    return MakeTextEntries(picture.pal8.data(), used, text);
+}
+
 std::vector<uint8_t> FitPicture(const Picture& p, const char* block, uint32_t blockBytes,
-                                Quantiser* quantiser, bool whiteAtZero, Indexed& stored,
-                                std::string& how) {
+                                Quantiser* quantiser, bool whiteAtZero, const TextColour* text,
+                                Indexed& stored, std::string& how) {
     const uint32_t room = qv7::PcxDataRoom(blockBytes);
     uint32_t shortest = 0;
     if (p.indexed) {
@@ -183,13 +239,22 @@ std::vector<uint8_t> FitPicture(const Picture& p, const char* block, uint32_t bl
             stored.pal8.resize(768, 0);
             if (whiteAtZero) PlaceWhiteAtZero(stored, entries);
             OrderForShortData(stored, p.width, p.height, whiteAtZero);
+            const int gaveWay = text != nullptr ? PairWithText(stored, *text) : 0;
             shortest = PcxShortestData(stored.pixels.data(), p.width, p.height);
+            const std::string textHow =
+                text == nullptr ? ""
+                : text->mode == TextColour::kAuto
+                    ? ", entries 128 to 255 the text colours of entries 0 to 127"
+                    : ", entries 128 to 255 the text colour, " + std::to_string(gaveWay) +
+                          " colours made lighter or darker for it";
             if (quantiser->exact()) {
-                how = "true colour of at most 256 colours, stored exactly";
+                how = "true colour of at most " + std::to_string(text != nullptr ? 128 : 256) +
+                      " colours, stored exactly" + textHow;
                 if (shortest > room) FailToFit(p, block, shortest, room, true);
                 break;
             }
-            how = std::string("true colour, quantised with ") + names[i] + " dithering";
+            how = "true colour, quantised to " + std::to_string(text != nullptr ? 128 : 256) +
+                  " colours with " + names[i] + " dithering" + textHow;
             if (shortest <= room) break;
             if (i == 2) FailToFit(p, block, shortest, room, true);
             Note(p.path + ": with " + names[i] + " dithering the PCX data takes " +
@@ -238,16 +303,33 @@ std::vector<uint8_t> PaletteBlock(const std::string& path, const std::vector<uin
     return block;
 }
 
+// How readable the text is over the stored background, as a line of output, and a warning
+// with the fix where it is not.
+void ReportTextBand(const std::string& path, const Indexed& background) {
+    const BandContrast band = MeasureTextBand(background.pixels.data(), background.pal8.data());
+    std::printf("text: %s\n", DescribeTextBand(band).c_str());
+    if (band.belowPoor > 0) Warn(path + ": " + TextBandFix(band));
+}
+
 }  // namespace
 
 void Build(const BuildOptions& options) {
     const LoadedFont font = ReadFont(options.font);
     const Picture title = LoadPicture(options.title, qv7::kScreenWidth, qv7::kScreenHeight);
-    const Picture background = LoadPicture(options.background, qv7::kScreenWidth, qv7::kScreenHeight);
-    const std::vector<std::string> framePaths = FrameFiles(options.frames);
+    const Picture background =
+        LoadPicture(options.background, qv7::kScreenWidth, qv7::kScreenHeight);
     std::vector<Picture> frames;
-    for (const std::string& path : framePaths) {
-        frames.push_back(LoadPicture(path, qv7::kFrameWidth, qv7::kFrameHeight));
+    std::error_code error;
+    if (fs::is_directory(options.frames, error)) {
+        for (const std::string& path : FrameFiles(options.frames)) {
+            frames.push_back(LoadPicture(path, qv7::kFrameWidth, qv7::kFrameHeight));
+        }
+    } else {
+        frames = ReadGifFrames(options.frames, qv7::kFrameWidth, qv7::kFrameHeight);
+        if (frames.size() != 10 && frames.size() != 11) {
+            Fail(options.frames + ": " + std::to_string(frames.size()) +
+                 " images; the animation needs 10 or 11");
+        }
     }
 
     // The title: a true-colour title gets a palette made for it and the frames together, with
@@ -260,16 +342,22 @@ void Build(const BuildOptions& options) {
         for (const Picture& f : frames) sharers.push_back(&f);
         titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255);
     }
+    // A background made here gets its text colours: its picture in entries 0 to 127, the text
+    // over each of them in entries 255 to 128.
+    const bool pairText = !background.indexed && options.textColour.mode != TextColour::kNone;
     if (!background.indexed) {
-        backgroundQuantiser =
-            std::make_unique<Quantiser>(background, std::vector<const Picture*>{}, 256);
+        backgroundQuantiser = std::make_unique<Quantiser>(background, std::vector<const Picture*>{},
+                                                          pairText ? 128 : 256);
+    } else if (options.textColourGiven) {
+        Warn(background.path + ": indexed, so stored with its own palette: --text-colour " +
+             "changes nothing");
     }
     ArchiveBlocks blocks;
     blocks.title = FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(), true,
-                              titleStored, titleHow);
-    blocks.background =
-        FitPicture(background, "background", qv7::kBackgroundBlockBytes, backgroundQuantiser.get(),
-                   false, backgroundStored, backgroundHow);
+                              nullptr, titleStored, titleHow);
+    blocks.background = FitPicture(
+        background, "background", qv7::kBackgroundBlockBytes, backgroundQuantiser.get(), false,
+        pairText ? &options.textColour : nullptr, backgroundStored, backgroundHow);
     WarnIfZeroNotWhite(title.path, titleStored.pixels, &titleStored.pal8[0]);
 
     // The frames, as they show: through the title's palette with entry 0 white.
@@ -294,12 +382,18 @@ void Build(const BuildOptions& options) {
     std::printf("font: %s: %s\n", options.font.c_str(), DescribeFont(font).c_str());
     std::printf("title: %s: %s\n", options.title.c_str(), titleHow.c_str());
     std::printf("background: %s: %s\n", options.background.c_str(), backgroundHow.c_str());
+    ReportTextBand(options.background, backgroundStored);
     std::printf(
         "frames: %s: %zu pictures%s, %d stored index for index, %zu mapped onto the "
         "title's palette\n",
         options.frames.c_str(), frames.size(),
         frames.size() == 10 ? " (frame 10 is a copy of frame 9)" : "", asIs,
         frames.size() - size_t(asIs));
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const bool unseen = k == size_t(qv7::kAnimatedFrames);
+        std::printf("frame %zu: %s%s\n", k, frames[k].path.c_str(),
+                    unseen ? " (never shown: the animation loops frames 0 to 9)" : "");
+    }
     std::printf("palette block: %s\n", options.paletteBlock.empty() ? "the title's palette"
                                                                     : options.paletteBlock.c_str());
     std::printf("wrote %s: %u bytes\n", options.out.c_str(), qv7::kArchiveBytes);

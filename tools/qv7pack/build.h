@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "contrast.h"
+
 namespace qv7pack {
 
 struct BuildOptions {
@@ -12,6 +14,8 @@ struct BuildOptions {
     std::string background;
     std::string frames;        // a folder of 10 or 11 pictures
     std::string paletteBlock;  // optional: 768 bytes for the palette block
+    TextColour textColour;     // for a background that is not indexed
+    bool textColourGiven = false;
 };
 
 // Builds and writes the archive, telling on standard output what went in. Failures are thrown

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "format/little_endian.h"
+#include "contrast.h"
 #include "files.h"
-#include "src/image/pcx.h"
-#include "infotext.h"
 #include "format/data_format.h"
+#include "format/little_endian.h"
+#include "infotext.h"
 #include "pcx_scan.h"
 #include "picture.h"
 #include "report.h"
+#include "src/image/pcx.h"
 
 namespace qv7pack {
 
@@ -118,12 +119,12 @@ void CheckPicture(const Block& block, const uint8_t* file, Report& report,
                                        std::to_string(qv7::kPictureBytes) +
                                        " pixels; the rest shows as colour 0");
     } else if (scan.end == markerAt) {
-        report.Line(block.name, "pixel data: " + std::to_string(qv7::kPictureBytes) + " pixels in " +
-                                    std::to_string(scan.end - 128) +
+        report.Line(block.name, "pixel data: " + std::to_string(qv7::kPictureBytes) +
+                                    " pixels in " + std::to_string(scan.end - 128) +
                                     " bytes, ending right at the marker");
     } else {
-        report.Line(block.name, "pixel data: " + std::to_string(qv7::kPictureBytes) + " pixels in " +
-                                    std::to_string(scan.end - 128) + " bytes");
+        report.Line(block.name, "pixel data: " + std::to_string(qv7::kPictureBytes) +
+                                    " pixels in " + std::to_string(scan.end - 128) + " bytes");
         report.Warning(block.name, Count(markerAt - scan.end, "byte") + " between the " +
                                        "pixel data and the marker; readers that take the " +
                                        "palette right after the last pixel show wrong colours");
@@ -153,6 +154,29 @@ void CheckWhite(const std::string& name, const std::vector<uint8_t>& pixels,
                              "the animation, not the title palette's " + Rgb(titlePal8));
 }
 
+// What a file that is no data archive is, told from how it begins, or empty when it may be an
+// archive: every archive holds a PCX picture at the title's offset, and a cut one begins with
+// a font, which none of these kinds of files does.
+std::string OtherKind(const std::vector<uint8_t>& file) {
+    const size_t n = file.size();
+    if (n > qv7::kTitleOffset && file[qv7::kTitleOffset] == 0x0A) return "";
+    auto starts = [&](std::initializer_list<uint8_t> magic) {
+        return n >= magic.size() && std::equal(magic.begin(), magic.end(), file.begin());
+    };
+    if (starts({0x89, 'P', 'N', 'G'})) return "a PNG picture";
+    if (starts({'G', 'I', 'F', '8'})) return "a GIF picture";
+    if (starts({0xFF, 0xD8, 0xFF})) return "a JPEG picture";
+    if (starts({0x0A}) && n >= 128 && file[1] <= 5 && file[2] == 1) return "a PCX picture";
+    if (starts({0x36, 0x04}) || starts({0x72, 0xB5, 0x4A, 0x86})) return "a PSF font";
+    if (starts({0x1F, 0x8B})) return "a gzip file";
+    if (starts({'P', 'K', 0x03, 0x04})) return "a ZIP file";
+    if (n == 0) return "";
+    for (uint8_t b : file) {
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != 0x1A) return "";
+    }
+    return "a text";
+}
+
 }  // namespace
 
 bool Check(const std::string& archivePath, const std::string& infoTextPath) {
@@ -176,6 +200,17 @@ bool Check(const std::string& archivePath, const std::string& infoTextPath) {
         {"background picture", qv7::kBackgroundOffset, qv7::kBackgroundBlockBytes, kBackground});
 
     const uint64_t size = archive.size();
+    const std::string other = OtherKind(archive);
+    if (!other.empty()) {
+        report.Problem(archivePath,
+                       "not a data archive but " + other + " (" + std::to_string(size) +
+                           " bytes); an archive is made by qv7pack build" +
+                           (other == "a text" ? "; an info text is checked after its archive: "
+                                                "qv7pack check qv7_inv.dat " +
+                                                    archivePath
+                                              : ""));
+        return report.Finish();
+    }
     if (size < qv7::kArchiveBytes) {
         report.Problem(archivePath, std::to_string(size) + " bytes, " +
                                         std::to_string(qv7::kArchiveBytes - size) +
@@ -225,9 +260,14 @@ bool Check(const std::string& archivePath, const std::string& infoTextPath) {
                                titlePal8.data(), report);
                 }
                 break;
-            case kBackground:
+            case kBackground: {
                 CheckPicture(block, at, report, backgroundPixels, backgroundPal8);
+                const BandContrast band =
+                    MeasureTextBand(backgroundPixels.data(), backgroundPal8.data());
+                report.Line(block.name, "text: " + DescribeTextBand(band));
+                if (band.belowPoor > 0) report.Warning(block.name, TextBandFix(band));
                 break;
+            }
         }
     }
 

@@ -4,8 +4,8 @@
 
 #include <unordered_map>
 
-#include "font_unicode.h"
 #include "files.h"
+#include "font_unicode.h"
 #include "gunzip.h"
 
 namespace qv7pack {
@@ -103,6 +103,12 @@ UnicodeMap ReadPsf2Table(Cursor& in, int glyphs, const std::string& path) {
     return map;
 }
 
+// Copies the glyph of `height` rows at `glyph` into code `code`, centred in the 16 rows.
+void PutGlyph(const uint8_t* glyph, int height, int code, LoadedFont& font) {
+    const int top = (kGlyphBytes - height) / 2;
+    for (int r = 0; r < height; ++r) font.glyphs[code * kGlyphBytes + top + r] = glyph[r];
+}
+
 // Lays the glyphs at `glyphData` out in code page 437 order through `map`.
 void LayOutThroughTable(const uint8_t* glyphData, const UnicodeMap& map, LoadedFont& font) {
     for (int code = 0; code < kFontGlyphs; ++code) {
@@ -118,33 +124,35 @@ void LayOutThroughTable(const uint8_t* glyphData, const UnicodeMap& map, LoadedF
             if (code != 0) font.lacking.push_back(code);  // code 0 ends a string, never drawn
             continue;
         }
-        for (int r = 0; r < kGlyphBytes; ++r) {
-            font.glyphs[code * kGlyphBytes + r] = glyphData[glyph * kGlyphBytes + r];
-        }
+        PutGlyph(glyphData + size_t(glyph) * font.height, font.height, code, font);
     }
 }
 
 void CopyFirstGlyphs(const uint8_t* glyphData, int count, LoadedFont& font) {
     const int n = count < kFontGlyphs ? count : kFontGlyphs;
-    for (int i = 0; i < n * kGlyphBytes; ++i) font.glyphs[i] = glyphData[i];
+    for (int code = 0; code < n; ++code) {
+        PutGlyph(glyphData + size_t(code) * font.height, font.height, code, font);
+    }
 }
 
-void CheckCell(const std::string& path, uint32_t width, uint32_t height) {
-    if (width != 8 || height != 16) {
+// The program draws 8x16 cells; 8x14 and 8x8 glyphs are centred in them.
+void CheckCell(const std::string& path, uint32_t width, uint32_t height, LoadedFont& font) {
+    if (width != 8 || (height != 16 && height != 14 && height != 8)) {
         Fail(path + ": glyphs of " + std::to_string(width) + "x" + std::to_string(height) +
-             " pixels; the program draws 8x16");
+             " pixels; the program draws 8x16 (8x14 and 8x8 fonts are centred in its rows)");
     }
+    font.height = int(height);
 }
 
 void ReadPsf1(const std::vector<uint8_t>& bytes, const std::string& path, LoadedFont& font) {
     Cursor in(bytes, path, 2);
     const uint8_t mode = in.Byte("header");
     const uint8_t height = in.Byte("header");
-    CheckCell(path, 8, height);
+    CheckCell(path, 8, height, font);
     font.kind = "PSF1 font";
     font.fileGlyphs = (mode & 0x01) ? 512 : 256;
     font.unicodeTable = (mode & 0x06) != 0;
-    const size_t glyphBytes = size_t(font.fileGlyphs) * kGlyphBytes;
+    const size_t glyphBytes = size_t(font.fileGlyphs) * font.height;
     if (bytes.size() < 4 + glyphBytes) {
         Fail(path + ": damaged font (" + std::to_string(font.fileGlyphs) +
              " glyphs announced, the file ends before them)");
@@ -164,13 +172,14 @@ void ReadPsf2(const std::vector<uint8_t>& bytes, const std::string& path, Loaded
     const uint32_t charSize = in.Long("header");
     const uint32_t height = in.Long("header");
     const uint32_t width = in.Long("header");
-    CheckCell(path, width, height);
-    if (charSize != kGlyphBytes) {
-        Fail(path + ": damaged font (" + std::to_string(charSize) + " bytes per 8x16 glyph)");
+    CheckCell(path, width, height, font);
+    if (charSize != height) {
+        Fail(path + ": damaged font (" + std::to_string(charSize) + " bytes per 8x" +
+             std::to_string(height) + " glyph)");
     }
     font.kind = "PSF2 font";
     font.unicodeTable = (flags & 1) != 0;
-    const uint64_t glyphEnd = uint64_t(headerSize) + uint64_t(length) * kGlyphBytes;
+    const uint64_t glyphEnd = uint64_t(headerSize) + uint64_t(length) * charSize;
     if (headerSize < 32 || glyphEnd > bytes.size() || length > 1u << 20) {
         Fail(path + ": damaged font (" + std::to_string(length) +
              " glyphs announced, the file ends before them)");
@@ -197,13 +206,16 @@ LoadedFont LoadFont(const std::string& path) {
     } else if (bytes.size() >= 4 && bytes[0] == 0x72 && bytes[1] == 0xB5 && bytes[2] == 0x4A &&
                bytes[3] == 0x86) {
         ReadPsf2(bytes, path, font);
-    } else if (bytes.size() == kFontBytes) {
+    } else if (bytes.size() == kFontBytes || bytes.size() == 14 * kFontGlyphs ||
+               bytes.size() == 8 * kFontGlyphs) {
         font.kind = "raw font";
         font.fileGlyphs = kFontGlyphs;
-        font.glyphs = bytes;
+        font.height = int(bytes.size() / kFontGlyphs);
+        CopyFirstGlyphs(bytes.data(), kFontGlyphs, font);
     } else {
-        Fail(path + ": not a font: neither PSF1 nor PSF2, nor a raw font of 4096 bytes (it has " +
-             std::to_string(bytes.size()) + ")");
+        Fail(path + ": not a font: neither PSF1 nor PSF2, nor a raw font of 4096, 3584 or 2048 " +
+             "bytes (256 glyphs of 8x16, 8x14 or 8x8; it has " + std::to_string(bytes.size()) +
+             ")");
     }
     return font;
 }

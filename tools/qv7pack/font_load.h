@@ -1,6 +1,7 @@
-// Reading the font for the archive: a raw 4,096-byte font, or a PSF1 or PSF2 console font of
-// 8x16 glyphs, gzipped or not. A PSF font with a Unicode table is laid out in code page 437
-// order through that table; one without gives its first 256 glyphs.
+// Reading the font for the archive: a raw font, or a PSF1 or PSF2 console font, of 8x16, 8x14
+// or 8x8 glyphs (the smaller ones centred in 16 rows), gzipped or not. A PSF font with a
+// Unicode table is laid out in code page 437 order through that table; one without gives its
+// first 256 glyphs.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ struct LoadedFont {
     std::string kind;             // "raw font", "PSF1 font", "PSF2 font"
     bool gzipped = false;
     bool unicodeTable = false;
+    int height = 16;           // rows of the file's glyphs: 16, or 14 or 8 centred in 16
     int fileGlyphs = 0;        // glyphs the file holds
     std::vector<int> lacking;  // codes of code page 437 the font has no glyph for (left blank)
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "format/data_format.h"
+#include "utf8.h"
 
 namespace qv7pack {
 
@@ -140,6 +141,14 @@ void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, co
     report.Line(path, summary);
 
     if (text.empty()) report.Problem(path, "empty: no text shows");
+    if (StartsWithBom(text) || IsUtf8Text(text)) {
+        report.Problem(path, std::string("the text is UTF-8") +
+                                 (StartsWithBom(text) ? " with a byte-order mark" : "") +
+                                 ": the viewer shows each byte as a character of code page " +
+                                 "437, so an accented letter shows as two and a box-drawing " +
+                                 "character as three; convert it with qv7pack text " + path +
+                                 " -o " + path);
+    }
     if (carriageReturns > kMaxReturns) {
         report.Problem(path, "more than " + std::to_string(kMaxReturns) +
                                  " carriage returns: the program cannot size its text bitmap " +

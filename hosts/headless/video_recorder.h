@@ -1,0 +1,47 @@
+// A video of the run through FFmpeg's libraries: H.264 in MP4 or VP9 in WebM, as the file's
+// name ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/picture_files.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace headless {
+
+// Exactly one video frame per retrace, at the retrace rate of 60000/1001 frames a second,
+// frame k showing the screen at retrace k. The picture is scaled 2x by repeating pixels
+// (1280x960), so that the 4:2:0 chroma of the video has one sample per screen pixel.
+class VideoRecorder : public Recorder {
+  public:
+    ~VideoRecorder() override;
+    // True when `path` ends in .mp4 or .webm.
+    static bool Handles(const std::string& path);
+    bool Open(const std::string& path) override;
+    void Frame(uint64_t retrace, const uint8_t* pixels, const uint8_t* dac) override;
+    void Close(uint64_t retrace) override;
+    bool IsOpen() const override { return format_ != nullptr; }
+
+  private:
+    bool Encode(const AVFrame* frame);  // null drains the encoder
+    bool Fail(const std::string& what);
+    void Release();
+
+    std::string path_;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVStream* stream_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int64_t frames_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace headless

@@ -1,0 +1,258 @@
+// qv7pack and files as organisers have them: frames in natural order or in an animated GIF,
+// outputs that are links, devices or FIFOs, inputs that are not regular files, and check on
+// a file that is no archive.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "qv7pack_fixtures.h"
+#include "support.h"
+
+namespace qv7packtest {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+TEST(Qv7packFiles, FramesComeInNaturalOrder) {
+    TempDir dir;
+    const Sources s = SampleSources();
+    WriteSources(dir.path(), s);
+    fs::remove_all(dir / "frames");
+    fs::create_directories(dir / "frames");
+    for (int k = 0; k < 11; ++k) {
+        WriteIndexedPng(dir / ("frames/f" + std::to_string(k) + ".png"), s.frames[k]);
+    }
+    const auto r = Pack(BuildArgs(), dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes archive = ReadFile(dir / "qv7_inv.dat");
+    std::string listing;
+    for (int k = 0; k < 11; ++k) {
+        EXPECT_TRUE(FrameBlock(archive, k) == s.frames[k].pixels) << "frame " << k;
+        listing += "frame " + std::to_string(k) + ": frames/f" + std::to_string(k) + ".png" +
+                   (k == 10 ? " (never shown: the animation loops frames 0 to 9)" : "") + "\n";
+    }
+    EXPECT_NE(r.out.find(listing), std::string::npos) << r.out;
+}
+
+// An animated GIF of 320x200 on a palette of a few colours.
+class GifWriter {
+  public:
+    struct Image {
+        int left, top, width, height;
+        std::vector<uint8_t> pixels;  // width x height
+        int disposal;
+        int transparent = NO_TRANSPARENT_COLOR;
+    };
+    static void Write(const fs::path& path, const std::vector<Image>& images,
+                      const std::vector<GifColorType>& colours) {
+        int error = 0;
+        GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+        ASSERT_NE(gif, nullptr);
+        EGifSetGifVersion(gif, true);
+        ColorMapObject* map = GifMakeMapObject(8, colours.data());
+        EGifPutScreenDesc(gif, 320, 200, 8, 0, map);
+        for (const Image& image : images) {
+            GraphicsControlBlock control{image.disposal, false, 5, image.transparent};
+            GifByteType extension[4];
+            const size_t n = EGifGCBToExtension(&control, extension);
+            EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), extension);
+            EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, false, nullptr);
+            for (int y = 0; y < image.height; ++y) {
+                EGifPutLine(gif, const_cast<GifPixelType*>(&image.pixels[size_t(y) * image.width]),
+                            image.width);
+            }
+        }
+        GifFreeMapObject(map);
+        EXPECT_NE(EGifCloseFile(gif, &error), GIF_ERROR);
+    }
+};
+
+// The frames are what a viewer shows: each image over what the one before left, transparent
+// pixels letting it through, then disposed of as it says.
+TEST(Qv7packFiles, AnimatedGifGivesTheFramesAViewerShows) {
+    // Colours 1 to 4 of the GIF are entries 1 to 4 of the title's palette; 0 is black.
+    const std::vector<GifColorType> colours = {{0, 0, 0},    {255, 0, 0},  {0, 255, 0},
+                                               {0, 0, 255},  {40, 40, 40}, {9, 9, 9},
+                                               {10, 10, 10}, {11, 11, 11}};
+    Sources s = SampleSources();
+    for (int e = 1; e <= 4; ++e) {
+        for (int c = 0; c < 3; ++c) s.title.pal8[3 * e + c] = (&colours[e].Red)[c];
+    }
+    s.title.pal8[3 * 5] = s.title.pal8[3 * 5 + 1] = s.title.pal8[3 * 5 + 2] = 0;  // black
+    auto rect = [](int left, int top, int width, int height, uint8_t colour, int disposal) {
+        return GifWriter::Image{
+            left,    top, width, height, std::vector<uint8_t>(size_t(width) * height, colour),
+            disposal};
+    };
+    std::vector<GifWriter::Image> images;
+    images.push_back(rect(0, 0, 320, 200, 1, DISPOSE_DO_NOT));  // all red, kept
+    // Green with its left half transparent, then cleared to the background colour.
+    GifWriter::Image half = rect(10, 10, 50, 50, 2, DISPOSE_BACKGROUND);
+    half.transparent = 7;
+    for (int y = 0; y < 50; ++y) std::fill_n(&half.pixels[y * 50], 25, 7);
+    images.push_back(half);
+    images.push_back(rect(100, 100, 20, 20, 3, DISPOSE_PREVIOUS));  // blue, then undone
+    for (int k = 0; k < 7; ++k) images.push_back(rect(200 + k, 0, 1, 1, 4, DISPOSAL_UNSPECIFIED));
+
+    // The expected frames as indices of the title's palette (5 is black).
+    std::vector<Bytes> expected;
+    Bytes screen(320 * 200, 1);
+    auto fill = [&](Bytes& b, int left, int top, int width, int height, uint8_t v) {
+        for (int y = top; y < top + height; ++y) std::fill_n(&b[y * 320 + left], width, v);
+    };
+    expected.push_back(screen);
+    Bytes shown = screen;
+    fill(shown, 35, 10, 25, 50, 2);
+    expected.push_back(shown);
+    fill(screen, 10, 10, 50, 50, 5);
+    shown = screen;
+    fill(shown, 100, 100, 20, 20, 3);
+    expected.push_back(shown);
+    for (int k = 0; k < 7; ++k) {
+        screen[200 + k] = 4;
+        expected.push_back(screen);
+    }
+
+    TempDir dir;
+    WriteSources(dir.path(), s);
+    GifWriter::Write(dir / "anim.gif", images, colours);
+    std::vector<std::string> args = BuildArgs();
+    args.back() = "anim.gif";
+    const auto r = Pack(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("frame 0: anim.gif image 1\nframe 1: anim.gif image 2\n"),
+              std::string::npos)
+        << r.out;
+    const Bytes archive = ReadFile(dir / "qv7_inv.dat");
+    for (int k = 0; k < 11; ++k) {
+        EXPECT_TRUE(FrameBlock(archive, k) == expected[std::min(k, 9)]) << "frame " << k;
+    }
+
+    // Nine images are too few.
+    images.pop_back();
+    GifWriter::Write(dir / "anim.gif", images, colours);
+    const auto few = Pack(args, dir.path());
+    EXPECT_EQ(few.status, 1);
+    EXPECT_EQ(few.err, "qv7pack: anim.gif: 9 images; the animation needs 10 or 11\n");
+}
+
+mode_t Mode(const fs::path& path) {
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// -o never turns a device, FIFO or folder into a file; a link stays a link and the file it
+// names gets the archive; an existing file keeps its mode.
+TEST(Qv7packFiles, OutputPathsAreRespected) {
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("fifo", dir / "link-to-fifo");
+    struct Case {
+        const char* out;
+        fs::file_type type;  // of what stays there
+        std::string err;
+    };
+    const Case refused[] = {
+        {"fifo", fs::file_type::fifo,
+         "qv7pack: fifo: a FIFO, not a regular file; give the path of a file\n"},
+        {"link-to-fifo", fs::file_type::fifo,
+         "qv7pack: link-to-fifo: a FIFO, not a regular file; give the path of a file\n"},
+        {"folder", fs::file_type::directory,
+         "qv7pack: folder: a folder, not a regular file; give the path of a file\n"},
+    };
+    for (const Case& c : refused) {
+        const auto r = Pack(BuildArgs(c.out), dir.path());
+        EXPECT_EQ(r.status, 1) << c.out;
+        EXPECT_EQ(r.err, c.err) << c.out;
+        EXPECT_EQ(fs::status(dir / c.out).type(), c.type) << c.out;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link-to-fifo"));
+
+    // A link to an archive: the archive is replaced, the link stays.
+    testsupport::WriteFile(dir / "real.dat", std::string("old"));
+    fs::create_symlink("real.dat", dir / "link.dat");
+    ASSERT_EQ(Pack(BuildArgs("link.dat"), dir.path()).status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
+    EXPECT_EQ(ReadFile(dir / "real.dat").size(), 1006914u);
+
+    // Modes: an existing file keeps its own, a new one gets the usual.
+    for (mode_t mode : {0600, 0640, 0664}) {
+        chmod((dir / "real.dat").c_str(), mode);
+        ASSERT_EQ(Pack(BuildArgs("real.dat"), dir.path()).status, 0);
+        EXPECT_EQ(Mode(dir / "real.dat"), mode);
+    }
+    ASSERT_EQ(Pack(BuildArgs("new.dat"), dir.path()).status, 0);
+    EXPECT_EQ(Mode(dir / "new.dat"), NewFileMode());
+    ASSERT_EQ(Pack({"unpack", "new.dat", "out"}, dir.path()).status, 0);
+    EXPECT_EQ(Mode(dir / "out/title.png"), NewFileMode());
+}
+
+// An input that is no regular file is refused at once: a FIFO without a writer would hold
+// open() for ever.
+TEST(Qv7packFiles, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(Pack(BuildArgs(), dir.path()).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    std::vector<std::string> font = BuildArgs("a.dat"), title = BuildArgs("a.dat");
+    font[4] = "fifo";
+    title[6] = "/dev/null";
+    const Case cases[] = {
+        {font, "qv7pack: fifo: a FIFO, not a regular file\n"},
+        {title, "qv7pack: /dev/null: a character device, not a regular file\n"},
+        {{"check", "fifo"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
+        {{"check", "qv7_inv.dat", "fifo"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
+        {{"text", "fifo", "-o", "t.dat"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
+        {{"unpack", "fifo", "out"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Pack(c.args, dir.path());
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_FALSE(fs::exists(dir / "a.dat"));
+    EXPECT_FALSE(fs::exists(dir / "t.dat"));
+}
+
+// check on a file that is no archive says so in its first line.
+TEST(Qv7packFiles, CheckOnAFileThatIsNoArchive) {
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    testsupport::WriteFile(dir / "qv7_inf.dat", std::string("Hello\r\n\r\n\r\n"));
+    struct Case {
+        const char* file;
+        std::string first;
+    };
+    const Case cases[] = {
+        {"title.png", "title.png: problem: not a data archive but a PNG picture (" +
+                          std::to_string(fs::file_size(dir / "title.png")) +
+                          " bytes); an archive is made by qv7pack build\n"},
+        {"qv7_inf.dat",
+         "qv7_inf.dat: problem: not a data archive but a text (11 bytes); an archive is made by "
+         "qv7pack build; an info text is checked after its archive: qv7pack check qv7_inv.dat "
+         "qv7_inf.dat\n"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Pack({"check", c.file}, dir.path());
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_EQ(r.out, c.first + "result: 1 problem, would not show as meant\n") << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace qv7packtest

@@ -1,0 +1,141 @@
+// qv7pack text: what editors save (UTF-8 with or without a byte-order mark, LF, tabs, curly
+// quotes; or code page 437) made into the info text the viewer shows; check on UTF-8 texts.
+#include <gtest/gtest.h>
+
+#include "qv7pack_fixtures.h"
+#include "support.h"
+
+namespace qv7packtest {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+const std::string kEnd = "\r\n\r\n";  // the two empty lines the viewer needs after the last
+
+std::string AsString(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+testsupport::RunResult Convert(const TempDir& dir, const std::string& text,
+                               std::vector<std::string> extra = {}) {
+    testsupport::WriteFile(dir / "in.txt", text);
+    std::vector<std::string> args{"text", "in.txt", "-o", "qv7_inf.dat"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Pack(args, dir.path());
+}
+
+TEST(Qv7packText, EveryCharacterBecomesItsCp437Byte) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;  // the file written
+        std::string err;
+    };
+    const Case cases[] = {
+        {"accents, LF", "Caf\u00e9 na\u00efve \u00c4\u00f1\u00e5\n",
+         "Caf\x82 na\x8Bve \x8E\xA4\x86\r\n" + kEnd, ""},
+        {"byte-order mark, curly quotes, dashes, ellipsis",
+         "\xEF\xBB\xBF\u201cHi\u201d \u2013 it\u2019s \u2014 ok\u2026\r\n",
+         "\"Hi\" - it's - ok...\r\n" + kEnd, ""},
+        {"box drawing and blocks",
+         "\u250c\u2500\u2510\n\u2502\u2592\u2502\n\u2514\u2500\u2518\u2588\n",
+         "\xDA\xC4\xBF\r\n\xB3\xB1\xB3\r\n\xC0\xC4\xD9\xDB\r\n" + kEnd, ""},
+        {"Greek, arrows, middle dot, square", "\u03b1\u03b2\u03c0 \u2192\u2191 \u00b7 \u25a0\n",
+         "\xE0\xE1\xE3 \x1A\x18 \xFA \xFE\r\n" + kEnd, ""},
+        {"tabs to 8 columns", "a\tb\n\tc\nabcdefgh\ti\n",
+         "a       b\r\n        c\r\nabcdefgh        i\r\n" + kEnd, ""},
+        {"a combining accent and letters the code page lacks",
+         "e\u0301t\u00e9 \u00c3\u0142\u0160\u0153\n", "\x82t\x82 AlSoe\r\n" + kEnd, ""},
+        {"an emoji has no form", "hi \U0001F600!\nok\n", "hi ?!\r\nok\r\n" + kEnd,
+         "qv7pack: warning: in.txt: no form in code page 437, written as '?': U+1F600 (line 1, "
+         "column 4)\n"},
+        {"a glyph whose code would end the line", "x\u25d9\u266a\n", "x??\r\n" + kEnd,
+         "qv7pack: warning: in.txt: no form in code page 437, written as '?': U+25D9 (line 1, "
+         "column 2), U+266A (line 1, column 3)\n"},
+        {"code page 437 in, bare CR and no end of line", "Caf\x82\r\xB0\xB1",
+         "Caf\x82\r\n\xB0\xB1\r\n" + kEnd, ""},
+        {"empty lines and spaces at the end", "x  \n\n\n\n", "x\r\n" + kEnd, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto r = Convert(dir, c.in);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")), c.out) << c.name;
+    }
+}
+
+// What was done is told: the encoding, the closest forms, the wrapped lines.
+TEST(Qv7packText, TellsWhatItDid) {
+    TempDir dir;
+    const auto r = Convert(dir, "\xEF\xBB\xBF\u2018a\u2019 \u2018b\u2019\n\u2026\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "in.txt: UTF-8 with a byte-order mark, 2 lines\n"
+              "closest forms for characters code page 437 does not have: U+2018 \u2018 as ''' "
+              "(2 times), U+2019 \u2019 as ''' (2 times), U+2026 \u2026 as '...'\n"
+              "wrote qv7_inf.dat: 2 lines of code page 437 with CR LF and the 2 empty lines the "
+              "viewer needs at the end, 18 bytes\n");
+}
+
+// A line longer than the viewer shows is wrapped at the last space that keeps 78 characters,
+// a word longer than a line where it must; --no-wrap refuses and writes nothing.
+TEST(Qv7packText, LongLinesAreWrappedAtAWordOrRefused) {
+    const std::string words = std::string(70, 'a') + " bbbbbbbbbb cc";  // 84 characters
+    const std::string word = std::string(100, 'x');
+    const std::string text = "short\n" + words + "\n" + word + "\n";
+    TempDir dir;
+    const auto r = Convert(dir, text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")),
+              "short\r\n" + std::string(70, 'a') + "\r\nbbbbbbbbbb cc\r\n" + std::string(78, 'x') +
+                  "\r\n" + std::string(22, 'x') + "\r\n" + kEnd);
+    EXPECT_NE(r.out.find("wrapped at a word, longer than 78 characters: lines 2 (84 characters), "
+                         "3 (100 characters)\n"),
+              std::string::npos)
+        << r.out;
+
+    testsupport::WriteFile(dir / "qv7_inf.dat", std::string("old"));
+    const auto refused = Convert(dir, text, {"--no-wrap"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "qv7pack: in.txt: longer than the 78 characters a line the viewer shows: lines 2 "
+              "(84 characters), 3 (100 characters); shorten them, or leave out --no-wrap to wrap "
+              "them at a word\n");
+    EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")), "old");
+
+    // A line of exactly 78 characters stays whole.
+    const auto fits = Convert(dir, std::string(78, 'y') + "\n", {"--no-wrap"});
+    ASSERT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")), std::string(78, 'y') + "\r\n" + kEnd);
+}
+
+// The converted text shows as meant; the UTF-8 one is named as such, with the command.
+TEST(Qv7packText, CheckNamesAUtf8TextAndTheCommand) {
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    ASSERT_EQ(Pack(BuildArgs(), dir.path()).status, 0);
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "\u2502 line " + std::to_string(i) + " \u00e9\n";
+    testsupport::WriteFile(dir / "in.txt", text);
+    const auto before = Pack({"check", "qv7_inv.dat", "in.txt"}, dir.path());
+    EXPECT_EQ(before.status, 1);
+    EXPECT_NE(before.out.find("in.txt: problem: the text is UTF-8: the viewer shows each byte as a "
+                              "character of code page 437, so an accented letter shows as two "
+                              "and a box-drawing character as three; convert it with qv7pack "
+                              "text in.txt -o in.txt\n"),
+              std::string::npos)
+        << before.out;
+    ASSERT_EQ(Pack({"text", "in.txt", "-o", "qv7_inf.dat"}, dir.path()).status, 0);
+    const auto after = Pack({"check", "qv7_inv.dat", "qv7_inf.dat"}, dir.path());
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_NE(after.out.find("qv7_inf.dat: 384 bytes, 32 lines, scrolls 4 steps of two lines\n"
+                             "result: shows as meant\n"),
+              std::string::npos)
+        << after.out;
+}
+
+}  // namespace
+}  // namespace qv7packtest

@@ -1,0 +1,163 @@
+// WCAG contrast of palette entries as the DAC shows them, and text colours that meet it.
+#include "contrast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "encodings/dac.h"
+#include "format/data_format.h"
+
+namespace qv7pack {
+
+namespace {
+
+// The contrast auto text colours are made for; at least kTextContrastAim where it cannot be.
+constexpr double kAutoContrast = 7.0;
+
+// The DAC keeps the top 6 bits of each component.
+uint8_t Shown(uint8_t component) {
+    return encodings::WidenDac(component >> 2);
+}
+
+double Linear(uint8_t component) {
+    const double c = Shown(component) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const uint8_t* rgb) {
+    return 0.2126 * Linear(rgb[0]) + 0.7152 * Linear(rgb[1]) + 0.0722 * Linear(rgb[2]);
+}
+
+// `from` moved a share `t` (0 to 1) of the way to `to`, in 8-bit components the DAC keeps.
+void Mix(const uint8_t* from, const uint8_t* to, double t, uint8_t* out) {
+    for (int c = 0; c < 3; ++c) {
+        out[c] = Shown(uint8_t(std::lround(from[c] + t * (to[c] - from[c]))));
+    }
+}
+
+// The least share of the way from `from` to `to` at which the colour contrasts `aim` with
+// `other`, found by halving; 1 when even `to` does not reach it.
+void MoveUntil(const uint8_t* from, const uint8_t* to, const uint8_t* other, double aim,
+               uint8_t* out) {
+    Mix(from, to, 1, out);
+    if (ContrastRatio(out, other) < aim) return;
+    double low = 0, high = 1;
+    for (int i = 0; i < 20; ++i) {
+        const double mid = (low + high) / 2;
+        Mix(from, to, mid, out);
+        (ContrastRatio(out, other) >= aim ? high : low) = mid;
+    }
+    Mix(from, to, high, out);
+}
+
+const uint8_t kWhite[3] = {255, 255, 255};
+const uint8_t kBlack[3] = {0, 0, 0};
+
+}  // namespace
+
+double ContrastRatio(const uint8_t* a, const uint8_t* b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+BandContrast MeasureTextBand(const uint8_t* pixels, const uint8_t* pal8) {
+    double ratio[256];
+    for (int v = 0; v < 256; ++v) ratio[v] = ContrastRatio(&pal8[3 * v], &pal8[3 * (255 - v)]);
+    BandContrast band;
+    const uint32_t end = qv7::kTextWindowStart + qv7::kTextWindowBytes;
+    for (uint32_t i = qv7::kTextWindowStart; i < end; ++i) {
+        const double r = ratio[pixels[i]];
+        ++band.pixels;
+        band.belowPoor += r < kTextContrastPoor;
+        band.belowAim += r < kTextContrastAim;
+        band.least = std::min(band.least, r);
+    }
+    return band;
+}
+
+namespace {
+
+std::string Ratio(double r) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f:1", std::floor(r * 10) / 10);
+    return text;
+}
+
+std::string Share(uint64_t part, uint64_t whole) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f%%", whole == 0 ? 0.0 : 100.0 * part / whole);
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeTextBand(const BandContrast& band) {
+    std::string text = "over rows " + std::to_string(qv7::kTextWindowTop) + " to " +
+                       std::to_string(qv7::kTextWindowTop + qv7::kTextWindowRows - 1) +
+                       " of the background, text contrasts " + Ratio(band.least) +
+                       " or more with what is beneath it";
+    if (band.belowAim > 0) {
+        text += "; " + Share(band.belowAim, band.pixels) + " of the pixels below " +
+                Ratio(kTextContrastAim) + ", " + Share(band.belowPoor, band.pixels) + " below " +
+                Ratio(kTextContrastPoor);
+    }
+    return text;
+}
+
+std::string TextBandFix(const BandContrast& band) {
+    return Share(band.belowPoor, band.pixels) + " of the text band's pixels (rows " +
+           std::to_string(qv7::kTextWindowTop) + " to " +
+           std::to_string(qv7::kTextWindowTop + qv7::kTextWindowRows - 1) +
+           ") show text that contrasts less than " + Ratio(kTextContrastPoor) +
+           " with the background: text over entry v shows entry 255 - v. Give each entry v " +
+           "used there a contrasting entry 255 - v, or give the background as a true-colour " +
+           "picture and let qv7pack build make its palette";
+}
+
+bool ParseTextColour(const std::string& text, TextColour& colour) {
+    colour = TextColour{};
+    if (text == "auto") return true;
+    if (text == "none") {
+        colour.mode = TextColour::kNone;
+        return true;
+    }
+    colour.mode = TextColour::kFixed;
+    if (text == "white") {
+        std::copy_n(kWhite, 3, colour.rgb);
+        return true;
+    }
+    if (text == "black") return true;
+    unsigned r = 0, g = 0, b = 0;
+    char tail = 0;
+    if (text.size() != 6 || std::sscanf(text.c_str(), "%2x%2x%2x%c", &r, &g, &b, &tail) != 3) {
+        return false;
+    }
+    colour.rgb[0] = uint8_t(r), colour.rgb[1] = uint8_t(g), colour.rgb[2] = uint8_t(b);
+    return true;
+}
+
+int MakeTextEntries(uint8_t* pal8, const bool used[128], const TextColour& colour) {
+    int changed = 0;
+    for (int v = 0; v < 128; ++v) {
+        uint8_t* back = &pal8[3 * v];
+        uint8_t* text = &pal8[3 * (255 - v)];
+        if (colour.mode == TextColour::kFixed) {
+            for (int c = 0; c < 3; ++c) text[c] = Shown(colour.rgb[c]);
+            if (!used[v] || ContrastRatio(back, text) >= kTextContrastAim) continue;
+            // The background gives way: away from the text's lightness.
+            const uint8_t* away = Luminance(text) > 0.18 ? kBlack : kWhite;
+            uint8_t moved[3];
+            MoveUntil(back, away, text, kTextContrastAim, moved);
+            std::copy_n(moved, 3, back);
+            ++changed;
+            continue;
+        }
+        const uint8_t* towards =
+            ContrastRatio(back, kWhite) >= ContrastRatio(back, kBlack) ? kWhite : kBlack;
+        MoveUntil(back, towards, back, kAutoContrast, text);
+    }
+    return changed;
+}
+
+}  // namespace qv7pack
