@@ -178,18 +178,33 @@ TEST(Headless, VideoRecordingsHoldEveryRetrace) {
     struct Case {
         const char* file;
         const char* codec;
-        const char* rate;  // WebM keeps time in milliseconds: the rate it reads back is rounded
+        double rateError;  // WebM keeps time in milliseconds: its rate reads back rounded
     };
-    const Case cases[] = {{"run.mp4", "h264", "60000/1001"}, {"run.webm", "vp9", "19001/317"}};
+    const Case cases[] = {{"run.mp4", "h264", 0}, {"run.webm", "vp9", 0.001}};
     const std::vector<uint8_t> s30 = ReadPngRgb(dir / "s30.png"), s80 = ReadPngRgb(dir / "s80.png");
     ASSERT_NE(s30, s80);
     for (const Case& c : cases) {
+        std::istringstream fields(Probe(dir / c.file, dir));
+        std::string codec, rate, frames, size;
+        for (std::string line; std::getline(fields, line);) {
+            const std::string name = line.substr(0, line.find('=')),
+                              value = line.substr(name.size() + 1);
+            if (name == "codec_name") codec = value;
+            if (name == "r_frame_rate") rate = value;
+            if (name == "nb_read_frames") frames = value;
+            if (name == "width" || name == "height" || name == "pix_fmt") size += value + " ";
+        }
+        EXPECT_EQ(codec, c.codec) << c.file;
+        EXPECT_EQ(size, "1280 960 yuv420p ") << c.file;
         // The run shows 91 retraces (0 to 90) before text mode returns.
-        EXPECT_EQ(Probe(dir / c.file, dir),
-                  std::string("codec_name=") + c.codec +
-                      "\nwidth=1280\nheight=960\npix_fmt=yuv420p\nr_frame_rate=" + c.rate +
-                      "\nnb_read_frames=91\n")
-            << c.file;
+        EXPECT_EQ(frames, "91") << c.file;
+        const size_t slash = rate.find('/');
+        ASSERT_NE(slash, std::string::npos) << c.file << ": " << rate;
+        const double fps = std::stod(rate.substr(0, slash)) / std::stod(rate.substr(slash + 1));
+        if (c.rateError == 0) {
+            EXPECT_EQ(rate, "60000/1001") << c.file;
+        }
+        EXPECT_NEAR(fps, 60000.0 / 1001, c.rateError + 1e-9) << c.file << ": " << rate;
         const std::vector<uint8_t> f30 = DecodeFrame(dir / c.file, 30, dir);
         const std::vector<uint8_t> f80 = DecodeFrame(dir / c.file, 80, dir);
         EXPECT_LT(MeanError(f30, s30), 4.0) << c.file;
