@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libgif-dev libimagequant-dev libsdl2-dev libsdl2-image-dev
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
+  libavcodec-dev libavformat-dev libavutil-dev ffmpeg
   console-data
   xvfb xauth xdotool wmctrl openbox x11-apps x11-utils weston imagemagick python3 python3-pil strace valgrind
   emscripten chromium nodejs
