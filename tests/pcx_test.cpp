@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "main/archive.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -71,7 +73,8 @@ Decoded Decode(const Bytes& file) {
 }
 
 // The plain reading of the format, one code at a time, with the same rule for data that runs
-// out (stop at the marker, black behind). The decoder's fast path must agree with it.
+// out (no code begins at the marker, black behind; a run's value may be the marker). The decoder's
+// fast path must agree with it.
 Bytes ReferencePicture(const Bytes& file) {
     Bytes picture(kPixels, 0);
     const size_t end = file.size() > 769 ? file.size() - 769 : 0;
@@ -81,11 +84,9 @@ Bytes ReferencePicture(const Bytes& file) {
         const uint8_t code = file[in++];
         if (code < 0xC0) {
             picture[out++] = code;
-        } else if (in < end) {
-            const uint8_t value = file[in++];
-            for (int n = code & 0x3F; n > 0 && out < kPixels; --n) picture[out++] = value;
         } else {
-            break;
+            const uint8_t value = file[in++];  // the marker at most
+            for (int n = code & 0x3F; n > 0 && out < kPixels; --n) picture[out++] = value;
         }
     }
     return picture;
@@ -168,8 +169,6 @@ TEST(DecodePcx, DataThatRunsOutLeavesTheRestBlack) {
     const Case cases[] = {
         {"no pixel data", {}, {}},
         {"data ends after 1,000 pixels", Runs(1000, 0x21), Bytes(1000, 0x21)},
-        {"a run header right before the marker takes no value", {0x05, 0x06, 0xC9}, {0x05, 0x06}},
-        {"the same after a stretch of literals", Bytes(15, 0x05) + Bytes{0xC9}, Bytes(15, 0x05)},
         {"a last run is written whole", {0x05, 0xC3, 0x07}, {0x05, 0x07, 0x07, 0x07}},
         {"long literal data", Bytes(5000, 0x3C), Bytes(5000, 0x3C)},
     };
@@ -182,6 +181,39 @@ TEST(DecodePcx, DataThatRunsOutLeavesTheRestBlack) {
             EXPECT_EQ(d.picture, expected);
             EXPECT_EQ(d.pal[767], SamplePalette()[767] >> 2);
         }
+    }
+}
+
+// A run header right in front of the marker takes the marker as its value, wherever the
+// picture then is: at its last pixels in a block of exactly the data's size, or early on.
+TEST(DecodePcx, RunJustInFrontOfTheMarkerTakesTheMarkerAsItsValue) {
+    for (uint32_t block : {qv7::kTitleBlockBytes, qv7::kBackgroundBlockBytes}) {
+        // Literals and runs of 63 that make all but the last 5 pixels in exactly the room less
+        // one byte, then the header C5h.
+        const uint32_t room = block - 897;
+        Bytes data;
+        for (uint32_t literals = 0; literals < kPixels && data.empty(); ++literals) {
+            const uint32_t inRuns = kPixels - 5 - literals;
+            if (literals + 2 * ((inRuns + 62) / 63) != room - 1) continue;
+            data = Bytes(literals, 0x2B) + Runs(inRuns, 0x31) + Bytes{0xC5};
+        }
+        ASSERT_EQ(data.size(), room);
+        for (uint8_t marker : {0x0C, 0x99, 0xC3}) {
+            SCOPED_TRACE(testing::Message() << block << "-byte block, marker " << int{marker});
+            const Bytes file = PcxImage(data, 0x0A, marker);
+            ASSERT_EQ(file.size(), block);
+            const Decoded d = Decode(file);
+            EXPECT_EQ(Bytes(d.picture.end() - 6, d.picture.end()),
+                      (Bytes{0x31, marker, marker, marker, marker, marker}));
+            EXPECT_EQ(d.picture, ReferencePicture(file));
+        }
+    }
+    // Data that runs out early: after the run, nothing more is read.
+    for (uint8_t marker : {0x0C, 0x99}) {
+        const Decoded d = Decode(PcxImage({0x05, 0x06, 0xC3}, 0x0A, marker));
+        Bytes expected = {0x05, 0x06, marker, marker, marker};
+        expected.resize(kPixels, 0);
+        EXPECT_EQ(d.picture, expected);
     }
 }
 

@@ -120,13 +120,26 @@ TEST_F(Qv7packCheck, DamageIsNamedBlockByBlock) {
          1,
          {"title picture: problem: the pixel data runs out at the marker after 25766 of 307200 "
           "pixels; the rest shows as colour 0"}},
-        {"a run whose value would be the marker",
+        {"a run whose value is the marker, in data that runs out",
          [&](Bytes& a) {
              std::fill(a.begin() + title + 128, a.begin() + titleMarker, 0x21);
              a[titleMarker - 1] = 0xC5;
          },
          1,
-         {"title picture: problem: the pixel data runs out at the marker after 25765 of"}},
+         {"title picture: problem: the pixel data runs out at the marker after 25770 of"}},
+        {"a last run whose value is the marker",
+         [&](Bytes& a) {
+             // 16,537 literals and 4,614 runs make 307,195 pixels, C5h the last five.
+             auto at = std::fill_n(a.begin() + title + 128, 16537, 0x21);
+             for (int i = 0; i < 4613; ++i) *at++ = 0xFF, *at++ = 0x22;
+             *at++ = 0xC0 | 39, *at++ = 0x22, *at++ = 0xC5;
+             ASSERT_EQ(uint32_t(at - a.begin()), titleMarker);
+         },
+         0,
+         {"title picture: pixel data: 307200 pixels in 25766 bytes, the last run's value being "
+          "the marker byte",
+          "title picture: warning: the last run takes its value from the marker in front of the "
+          "palette; the program draws it so, readers that stop at the marker do not"}},
         {"header",
          [&](Bytes& a) { a[title + 1] = 3, a[title + 66] = 320 & 0xFF, a[title + 67] = 1; },
          0,

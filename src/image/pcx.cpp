@@ -54,9 +54,10 @@ void Fill64(uint8_t* p, uint8_t value) {
 // Called by PlayIntro for the title and the background picture.
 //
 // The pixel data is the bytes from 128 up to, not including, the palette marker at
-// length - 769. A code that would begin at the marker or behind it, or a run header whose value
-// byte would be the marker, means the data has run out: decoding stops and the rest of the
-// picture is set to 0. So no byte outside the file image is read, and the marker never counts.
+// length - 769. A code that would begin at the marker or behind it means the data has run out:
+// decoding stops and the rest of the picture is set to 0. A run header just in front of the
+// marker still takes the byte after it, the marker itself, as its value. So no byte outside the
+// file image is read.
 //
 // Short lengths: with length 897 or less there is no pixel data and the picture is all 0; the
 // palette is still the last 768 bytes if the image has that many (length 768 or more), and all 0
@@ -105,8 +106,7 @@ PcxDataEnd DecodePcxPixels(const uint8_t* file, int32_t length, uint8_t* picture
             picture[out++] = code;
             continue;
         }
-        if (in >= dataEnd) break;  // the run's value would be the marker
-        const uint8_t value = file[in++];
+        const uint8_t value = file[in++];  // at most the marker, which lies inside the image
         uint32_t count = code & 0x3F;
         if (count > kPixels - out) count = kPixels - out;
         for (uint32_t i = 0; i < count; ++i) picture[out + i] = value;

@@ -118,6 +118,13 @@ void CheckPicture(const Block& block, const uint8_t* file, Report& report,
                                        std::to_string(scan.pixels) + " of " +
                                        std::to_string(qv7::kPictureBytes) +
                                        " pixels; the rest shows as colour 0");
+    } else if (scan.end > markerAt) {
+        report.Line(block.name, "pixel data: " + std::to_string(kPicturePixels) + " pixels in " +
+                                    std::to_string(markerAt - 128) +
+                                    " bytes, the last run's value being the marker byte");
+        report.Warning(block.name, "the last run takes its value from the marker in front of " +
+                                       std::string("the palette; the program draws it so, ") +
+                                       "readers that stop at the marker do not");
     } else if (scan.end == markerAt) {
         report.Line(block.name, "pixel data: " + std::to_string(qv7::kPictureBytes) +
                                     " pixels in " + std::to_string(scan.end - 128) +

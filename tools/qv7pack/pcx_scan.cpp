@@ -22,8 +22,7 @@ PcxScan ScanPcxData(const uint8_t* file, uint32_t length) {
             ++made;
             continue;
         }
-        if (in == end.offset) break;  // a run header with no value left: the data ran out here
-        ++in;
+        ++in;  // the value, the marker itself for a run just in front of it
         const uint32_t count = code & 0x3F;
         if (count == 0) ++scan.zeroRuns;
         if (count > 0 && made % qv7::kScreenWidth + count > uint32_t(qv7::kScreenWidth))

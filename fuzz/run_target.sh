@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for SECONDS in JOBS processes, from the working corpus in WORK (started
+# from the committed SEEDS), and prints one line: executions, coverage, corpus, findings.
+# Ends with status 1 when the fuzzer found something (the input is kept in WORK/findings).
+set -uo pipefail
+if [ $# -ne 5 ]; then
+  echo "usage: run_target.sh TARGET SECONDS JOBS WORK SEEDS" >&2
+  exit 2
+fi
+target=$1 seconds=$2 jobs=$3 work=$4 seeds=$5
+name=$(basename "$target")
+mkdir -p "$work/corpus" "$work/findings"
+log=$work/log.txt
+args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
+      -artifact_prefix="$work/findings/")
+if [ "$jobs" -gt 1 ]; then
+  args+=(-fork="$jobs")
+fi
+start=$(date +%s)
+"$target" "${args[@]}" "$work/corpus" "$seeds" >"$log" 2>&1
+status=$?
+elapsed=$(( $(date +%s) - start ))
+# The last status line of libFuzzer: "#EXECUTIONS ... cov: EDGES ft: FEATURES corp: UNITS/SIZE".
+last=$(grep -E '^#[0-9]+' "$log" | grep ' cov: ' | tail -n 1)
+execs=$(sed -E 's/^#([0-9]+).*/\1/' <<<"$last")
+cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
+ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
+corp=$(sed -nE 's/.* corp: ([0-9]+).*/\1/p' <<<"$last")
+findings=$(find "$work/findings" -type f | wc -l)
+rate=$(( ${execs:-0} / (elapsed > 0 ? elapsed : 1) / jobs ))
+echo "$name: ${execs:-0} executions in ${elapsed} s over $jobs processes ($rate a second each)," \
+     "coverage ${cov:-?} edges, ${ft:-?} features, corpus ${corp:-?}, findings $findings"
+if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
+  echo "$name: the fuzzer stopped with status $status; log $log, inputs in $work/findings:" >&2
+  grep -E 'ERROR|SUMMARY|==[0-9]+==|runtime error|deadly signal|Test unit written' "$log" | head -n 40 >&2
+  exit 1
+fi
