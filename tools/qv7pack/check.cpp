@@ -190,6 +190,11 @@ bool Check(const std::string& archivePath, const std::string& infoTextPath) {
     const std::vector<uint8_t> archive = ReadWholeFile(archivePath, kMaxArchiveFileBytes);
     std::vector<uint8_t> info;
     if (!infoTextPath.empty()) info = ReadWholeFile(infoTextPath, kMaxInfoFileBytes);
+    return CheckData(archivePath, archive, infoTextPath, info);
+}
+
+bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archive,
+               const std::string& infoTextPath, const std::vector<uint8_t>& info) {
     Report report;
 
     // The blocks in the order the program reads them.

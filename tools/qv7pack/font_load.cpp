@@ -194,7 +194,10 @@ void ReadPsf2(const std::vector<uint8_t>& bytes, const std::string& path, Loaded
 }  // namespace
 
 LoadedFont LoadFont(const std::string& path) {
-    std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxFontFileBytes);
+    return DecodeFont(ReadWholeFile(path, kMaxFontFileBytes), path);
+}
+
+LoadedFont DecodeFont(std::vector<uint8_t> bytes, const std::string& path) {
     LoadedFont font;
     if (IsGzip(bytes)) {
         font.gzipped = true;

@@ -26,4 +26,7 @@ struct LoadedFont {
 // Refuses, with a message naming `path`, anything that is not one of the three formats.
 LoadedFont LoadFont(const std::string& path);
 
+// The same for the file image `bytes` of `path`, already read.
+LoadedFont DecodeFont(std::vector<uint8_t> bytes, const std::string& path);
+
 }  // namespace qv7pack

@@ -14,7 +14,11 @@ constexpr uint64_t kMaxPictureFileBytes = 64 << 20;
 }  // namespace
 
 Picture LoadPicture(const std::string& path, int width, int height) {
-    const std::vector<uint8_t> file = ReadWholeFile(path, kMaxPictureFileBytes);
+    return DecodePicture(ReadWholeFile(path, kMaxPictureFileBytes), path, width, height);
+}
+
+Picture DecodePicture(const std::vector<uint8_t>& file, const std::string& path, int width,
+                      int height) {
     Picture picture;
     picture.path = path;
     picture.width = width;

@@ -23,6 +23,10 @@ struct Picture {
 // refused with a message naming it.
 Picture LoadPicture(const std::string& path, int width, int height);
 
+// The same for the file image `file` of `path`, already read.
+Picture DecodePicture(const std::vector<uint8_t>& file, const std::string& path, int width,
+                      int height);
+
 // The 8-bit components of a true-colour pixel, or of an indexed pixel through its palette.
 void PixelColour(const Picture& picture, size_t i, uint8_t rgb[3]);
 
