@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/archive.h"
+#include "format/data_format.h"
 
 namespace fuzz {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "image/pcx.h"
-#include "main/archive.h"
+#include "format/data_format.h"
+#include "src/image/pcx.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "image/pcx.h"
-#include "main/archive.h"
+#include "format/data_format.h"
 #include "pcx_encode.h"
+#include "src/image/pcx.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file;
     const bool encoded =
         qv7pack::EncodePcx(pixels.data(), kWidth, kHeight, pal8.data(), block, file);
-    const bool fits = ShortestData(pixels) <= qv7pack::PcxDataRoom(block);
+    const bool fits = ShortestData(pixels) <= qv7::PcxDataRoom(block);
     Require(encoded == fits);
     if (!encoded) {
         Require(file.empty());

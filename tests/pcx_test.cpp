@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "main/archive.h"
+#include "format/data_format.h"
 
 namespace {
 

@@ -119,8 +119,9 @@ void CheckPicture(const Block& block, const uint8_t* file, Report& report,
                                        std::to_string(qv7::kPictureBytes) +
                                        " pixels; the rest shows as colour 0");
     } else if (scan.end > markerAt) {
-        report.Line(block.name, "pixel data: " + std::to_string(kPicturePixels) + " pixels in " +
-                                    std::to_string(markerAt - 128) +
+        report.Line(block.name, "pixel data: " + std::to_string(qv7::kPictureBytes) +
+                                    " pixels in " +
+                                    std::to_string(markerAt - qv7::kPcxHeaderBytes) +
                                     " bytes, the last run's value being the marker byte");
         report.Warning(block.name, "the last run takes its value from the marker in front of " +
                                        std::string("the palette; the program draws it so, ") +
