@@ -1,18 +1,39 @@
 // The machine's core: its devices wired together, the log, the clock and the ports.
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 
 namespace pc {
 
-Machine::Machine(MachineConfig config, Host& host) : host_(host), log_(config.log) {
-    heap_.limit = config.heapLimit;
+Machine::Machine(MachineConfig config, Host& host)
+    : host_(host), log_(config.log), endsUnwind_(config.endsUnwind) {
+    heap_.limit = std::min(config.heapLimit, uint64_t{config.extendedMegabytes} << 20);
     heap_.refuse = config.refuseAlloc;
     dpmi_.mappingFails = config.mappingFails;
     videoBios_.modes = std::move(config.modes);
     videoBios_.present = config.vbePresent;
     videoBios_.WriteRom(memory_.conventional.data());
+}
+
+Machine::~Machine() {
+    for (FILE* file : openFiles_) fclose(file);
+}
+
+FILE* Machine::FileOpened(FILE* file) {
+    if (file) openFiles_.push_back(file);
+    return file;
+}
+
+void Machine::FileClosed(FILE* file) {
+    std::erase(openFiles_, file);
+}
+
+// The program ends: the process with it, or back to a runner that asked for that.
+void Machine::Exit(int status) {
+    if (endsUnwind_) throw RunEnded{status, false};
+    exit(status);
 }
 
 void Machine::Log(const char* format, ...) {
@@ -39,6 +60,7 @@ void Machine::Fault(const char* what, uint32_t linear) {
     fprintf(stderr, "machine: %s at linear address %08Xh\n", what, linear);
     Log("fault: %s at linear address %08Xh", what, linear);
     LogSummary();
+    if (endsUnwind_) throw RunEnded{kFaultStatus, true};
     exit(kFaultStatus);
 }
 

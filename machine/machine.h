@@ -22,7 +22,17 @@ struct MachineConfig {
     bool mappingFails = false;        // DPMI 0800h answers with the carry flag set
     uint64_t refuseAlloc = 0;         // the program's N-th heap request is refused (0: none)
     uint64_t heapLimit = UINT64_MAX;  // bytes the program may hold at once
-    FILE* log = nullptr;              // the machine's log, or none
+    uint32_t extendedMegabytes = kDefaultExtendedMegabytes;  // the heap lives in it
+    FILE* log = nullptr;                                     // the machine's log, or none
+    // A runner that runs many programs in one process: the program's exit and a fault throw
+    // RunEnded back to it instead of ending the process.
+    bool endsUnwind = false;
+};
+
+// How a run ended, for a runner that asked for ends to unwind (MachineConfig::endsUnwind).
+struct RunEnded {
+    int status;  // the program's exit status, or Machine::kFaultStatus
+    bool fault;  // the machine stopped the run
 };
 
 class Machine;
@@ -41,6 +51,7 @@ class Host {
 class Machine {
   public:
     Machine(MachineConfig config, Host& host);
+    ~Machine();  // closes the files a run left open; the heap and the mappings go with it
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -54,6 +65,9 @@ class Machine {
     }
     void* HeapAlloc(uint32_t size);
     void HeapFree(void* block);
+    FILE* FileOpened(FILE* file);  // the run-time's files, kept to be closed at the end
+    void FileClosed(FILE* file);
+    [[noreturn]] void Exit(int status);
 
     // For hosts.
     bool TypeKey(Keystroke key) { return keyboard_.Type(key); }  // false: dropped, buffer full
@@ -96,6 +110,8 @@ class Machine {
 
     Host& host_;
     FILE* log_;
+    bool endsUnwind_;
+    std::vector<FILE*> openFiles_;
     Memory memory_;
     Heap heap_;
     DpmiHost dpmi_;

@@ -51,6 +51,10 @@ bool Memory::Unmap(uint32_t linear) {
     return std::erase_if(mappings, [&](const Window& w) { return w.linear == linear; }) > 0;
 }
 
+Heap::~Heap() {
+    for (const Block& b : blocks) free(b.pointer);
+}
+
 Heap::Answer Heap::Allocate(uint32_t size, void*& block) {
     const uint64_t n = ++requests;
     if (n == refuse || inUse + size > limit) return Answer::kRefused;

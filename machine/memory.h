@@ -32,7 +32,15 @@ struct Memory {
     bool Unmap(uint32_t linear);  // false when no mapping starts there
 };
 
+// A PC of the program's time: its extended memory, where the DOS extender keeps the heap.
+constexpr uint32_t kDefaultExtendedMegabytes = 64;
+
 struct Heap {
+    Heap() = default;
+    ~Heap();  // releases the blocks a run left
+    Heap(const Heap&) = delete;
+    Heap& operator=(const Heap&) = delete;
+
     uint64_t limit = UINT64_MAX;  // bytes the program may hold at once
     uint64_t refuse = 0;          // the N-th request is refused (0: none)
 

@@ -63,15 +63,16 @@ void MemFree(void* block) {
 
 // DOS names: any case of the letters finds the file, and a folder is no file.
 FILE* FileOpen(const char* name, const char* mode) {
-    return pc::OpenDosFile(name, mode);
+    return pc::installed->FileOpened(pc::OpenDosFile(name, mode));
 }
 
 void FileClose(FILE* file) {
+    pc::installed->FileClosed(file);
     std::fclose(file);
 }
 
 void Exit(int status) {
-    std::exit(status);
+    pc::installed->Exit(status);
 }
 
 }  // namespace qv7

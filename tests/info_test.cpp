@@ -23,10 +23,10 @@
 
 using testsupport::ArchiveParts;
 using testsupport::Dump;
+using testsupport::DumpName;
 using testsupport::kCredits;
 using testsupport::kDacBytes;
 using testsupport::kPictureBytes;
-using testsupport::DumpName;
 using testsupport::ReadDump;
 using testsupport::RunResult;
 using testsupport::SamePicture;
@@ -38,7 +38,6 @@ constexpr size_t kWindowStart = 100 * 640, kWindowBytes = 370 * 640;
 constexpr size_t kStep = 20480;  // one scroll step: two text lines
 
 const std::string kNoBitmap = "ERROR : Not enough memory (3)...\n\r";
-
 
 // The text bitmap the viewer should hold: lines[L] drawn as text line L at x = 10, in a bitmap
 // of 16 N + 250 rows for N carriage returns; pixels that fall past its end do not exist.
@@ -305,6 +304,42 @@ TEST_F(Viewer, RefusedTextBitmapEndsWithStatusFive) {
     const RunResult quiet = View(text, {}, {}, 8, {"--refuse-alloc", "17"});
     EXPECT_EQ(quiet.status, 5);
     EXPECT_EQ(quiet.out, kNoBitmap);
+}
+
+// The PC has 64 MB of extended memory unless told otherwise, and the heap no more: a text of
+// carriage returns whose bitmap fits beside what the heap holds then runs, one more is refused
+// with message (3) and status 5, and so is the largest count textSize can hold (2.1 GB).
+TEST_F(Viewer, TextBitmapFitsThePcsMemoryOrEndsWithStatusFive) {
+    // Held when the bitmap is asked for: the font buffer, both pictures, the text and its 100
+    // spare bytes; the bitmap of N carriage returns is 10,240 N + 160,000 bytes.
+    const auto largestThatFits = [](size_t megabytes) {
+        return (megabytes * 1024 * 1024 - 4106 - 2 * 307300 - 100 - 160000) / (10240 + 1);
+    };
+    struct Case {
+        const char* name;
+        size_t returns;
+        std::vector<std::string> options;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"64 MB, the largest text that fits", largestThatFits(64), {}, true},
+        {"64 MB, one carriage return more", largestThatFits(64) + 1, {}, false},
+        {"64 MB, the most carriage returns textSize holds", 209715, {}, false},
+        {"2 MB, the largest text that fits", largestThatFits(2), {"--memory", "2"}, true},
+        {"2 MB, one carriage return more", largestThatFits(2) + 1, {"--memory", "2"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = {"--log", "log.txt"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const RunResult r = View(std::string(c.returns, '\r'), {}, {}, 8, options);
+        EXPECT_EQ(r.status, c.fits ? 0 : 5) << r.err;
+        EXPECT_EQ(r.out, c.fits ? kCredits : kNoBitmap);
+        const std::string bitmap = std::to_string(10240 * c.returns + 160000) + " bytes";
+        EXPECT_TRUE(Holds(LogOf(dir),
+                          "heap: request 17 of " + bitmap + (c.fits ? " granted" : " refused")));
+        EXPECT_TRUE(Holds(LogOf(dir), "heap: 17 requests, 0 blocks (0 bytes) still held"));
+    }
 }
 
 // 209,716 carriage returns would overflow the bitmap's size: refused like a bitmap the heap

@@ -25,6 +25,7 @@ const char* const kUsage =
     "                        [:noinfo][:planes=N],... (a mode list of your own; empty: none)\n"
     "  --refuse-alloc N      refuse the program's N-th heap request\n"
     "  --heap BYTES          the program may hold at most BYTES of heap at once\n"
+    "  --memory MB           the PC's extended memory, where the heap lives (1 to 4095, 64)\n"
     "  --max-retraces N      stop a run still going at retrace N with status 124 (200000)\n"
     "  --log FILE            write the machine's log\n"
     "Retrace 0 is the moment the graphics mode is set.\n";
@@ -144,6 +145,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.log = value;
         } else if (name == "--vbe") {
             ok = ParseVbe(value, o.machine);
+        } else if (name == "--memory") {
+            if (!ParseNumber(value, n) || n < 1 || n > 4095)
+                return Fail("--memory wants megabytes from 1 to 4095, not '" + value + "'");
+            o.machine.extendedMegabytes = uint32_t(n);
         } else if (name == "--refuse-alloc" || name == "--heap" || name == "--max-retraces") {
             if (!ParseNumber(value, n)) return Fail(name + " wants a number, not '" + value + "'");
             if (name == "--refuse-alloc") o.machine.refuseAlloc = n;
