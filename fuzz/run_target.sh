@@ -7,7 +7,8 @@ if [ $# -ne 5 ]; then
   echo "usage: run_target.sh TARGET SECONDS JOBS WORK SEEDS" >&2
   exit 2
 fi
-target=$1 seconds=$2 jobs=$3 work=$4 seeds=$5
+# Absolute paths: a target may change its working folder.
+target=$(realpath "$1") seconds=$2 jobs=$3 work=$(realpath -m "$4") seeds=$(realpath "$5")
 name=$(basename "$target")
 mkdir -p "$work/corpus" "$work/findings"
 log=$work/log.txt

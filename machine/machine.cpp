@@ -67,6 +67,7 @@ void Machine::Fault(const char* what, uint32_t linear) {
 uint8_t* Machine::Translate(uint32_t linear, uint32_t size) {
     uint8_t* host = memory_.Translate(linear, size);
     if (!host) Fault("page fault", linear);
+    if (vga_.memory.Holds(host)) vga_.clean = false;  // the program may write it from now on
     return host;
 }
 

@@ -2,10 +2,16 @@
 #include "machine/memory.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace pc {
 
-Memory::Memory() : conventional(kConventionalBytes, 0) {}
+ZeroedBytes::ZeroedBytes(size_t size)
+    : bytes_(static_cast<uint8_t*>(calloc(size, 1))), size_(size) {
+    if (!bytes_) throw std::bad_alloc();
+}
+
+Memory::Memory() : conventional(kConventionalBytes) {}
 
 uint8_t* Memory::Translate(uint32_t linear, uint32_t size) {
     const uint64_t end = uint64_t(linear) + size;

@@ -4,11 +4,32 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace pc {
 
 constexpr uint32_t kConventionalBytes = 1 << 20;
+
+// Host memory that starts zeroed. Large blocks of calloc are fresh zero pages from the system,
+// so a machine costs only the memory a run touches, however often one is made.
+class ZeroedBytes {
+  public:
+    explicit ZeroedBytes(size_t size);
+    ~ZeroedBytes() { free(bytes_); }
+    ZeroedBytes(const ZeroedBytes&) = delete;
+    ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+    uint8_t* data() { return bytes_; }
+    const uint8_t* data() const { return bytes_; }
+    size_t size() const { return size_; }
+    bool Holds(const uint8_t* p) const {
+        return uintptr_t(p) >= uintptr_t(bytes_) && uintptr_t(p) < uintptr_t(bytes_) + size_;
+    }
+
+  private:
+    uint8_t* bytes_;
+    size_t size_;
+};
 
 struct Memory {
     Memory();
@@ -17,7 +38,7 @@ struct Memory {
         uint32_t linear, size;
         uint8_t* host;
     };
-    std::vector<uint8_t> conventional;
+    ZeroedBytes conventional;
     std::vector<Window> mappings;
     std::vector<Window> aliases;
     uint32_t nextMapping = 0xE0000000;

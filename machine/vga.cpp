@@ -2,6 +2,7 @@
 #include "machine/vga.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc {
 
@@ -53,12 +54,14 @@ void Dac::LoadStandardPalette() {
     ++changes;
 }
 
-Vga::Vga() : memory(kVideoMemoryBytes, 0) {
+Vga::Vga() : memory(kVideoMemoryBytes) {
     dac.LoadStandardPalette();
 }
 
 void Vga::SetGraphicsMode(uint64_t now, bool keepMemory) {
-    if (!keepMemory) std::fill(memory.begin(), memory.end(), 0);
+    // Memory nobody could have written since it was last cleared is clear already.
+    if (!keepMemory && !clean) std::memset(memory.data(), 0, memory.size());
+    if (!keepMemory) clean = true;
     dac.LoadStandardPalette();
     graphics = true;
     modeSetTime = now;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/memory.h"
+
 namespace pc {
 
 // VGA 640x480 timing: 25.175 MHz dot clock, 800 dots by 525 lines a frame (59.94 Hz), and a
@@ -39,7 +41,8 @@ struct Dac {
 struct Vga {
     Vga();
 
-    std::vector<uint8_t> memory;  // the visible picture is its first kVisibleBytes
+    ZeroedBytes memory;  // the visible picture is its first kVisibleBytes
+    bool clean = true;   // no pointer into it was handed out since it was last cleared
     Dac dac;
     bool graphics = false;
     uint64_t modeSetTime = 0;

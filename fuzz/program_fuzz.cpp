@@ -1,0 +1,143 @@
+// Fuzz target: the whole program on the machine, one run per input and all in one process. The
+// input makes the data archive (the default demo's, cut short and overwritten), the info text,
+// a key script and the PC's memory (fuzz_case.h). The program's ends come back through the
+// seam (RunEnded), and the machine releases what a run left. Each run must end without a
+// machine fault, in text mode, with one of the program's statuses, and after a normal end with
+// nothing left on the heap.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "format/data_format.h"
+#include "fuzz/fuzz_case.h"
+#include "machine/machine.h"
+#include "src/archive/archive.h"
+#include "src/image/pictures.h"
+#include "src/info/info.h"
+#include "src/intro/intro.h"
+#include "src/program.h"
+#include "src/text/font.h"
+#include "src/video/display.h"
+
+namespace {
+
+// A run still going at this retrace, with Esc typed at every retrace since the script ended,
+// is a program that does not end.
+constexpr uint64_t kRetraceLimit = 400;
+constexpr uint8_t kEsc = 0x01;
+
+[[noreturn]] void Finding(const char* what) {
+    std::fprintf(stderr, "program_fuzz: %s\n", what);
+    std::abort();
+}
+
+// A virtual clock that moves only while the program waits; the script's keys at their
+// retraces, then Esc at every retrace, as a host that is closed types it until the end.
+class ScriptHost : public pc::Host {
+  public:
+    explicit ScriptHost(const std::vector<fuzz::ScriptedKey>& keys) : keys_(keys) {}
+    uint64_t Now() override { return now_; }
+    void WaitUntil(uint64_t time) override { now_ = std::max(now_, time); }
+    void WaitForKey(pc::Machine& m) override {
+        if (!m.Graphics()) Finding("the program waits for a key in text mode");
+        m.AdvanceTo(m.RetraceStartTime(m.Retraces() + 1));
+    }
+    void ModeChanged(pc::Machine&, bool) override {}
+    void RetraceStarted(pc::Machine& m, uint64_t n) override {
+        while (next_ < keys_.size() && keys_[next_].retrace <= n) {
+            m.TypeKey({keys_[next_++].scan, 0});
+        }
+        if (next_ == keys_.size()) m.TypeKey({kEsc, 0x1B});
+        if (n >= kRetraceLimit) Finding("the program still runs with Esc typed at every retrace");
+    }
+
+  private:
+    const std::vector<fuzz::ScriptedKey>& keys_;
+    size_t next_ = 0;
+    uint64_t now_ = 0;
+};
+
+// A fresh process starts the program with all its globals zero; so does every run here.
+void ClearProgramState() {
+    qv7::screen = nullptr;
+    qv7::archive = nullptr;
+    qv7::font = nullptr;
+    qv7::fontLoaded = 0;
+    qv7::workBuf = nullptr;
+    qv7::backBuf = nullptr;
+    for (uint8_t*& frame : qv7::frames) frame = nullptr;
+    std::fill(std::begin(qv7::palette), std::end(qv7::palette), 0);
+    std::fill(std::begin(qv7::backPalette), std::end(qv7::backPalette), 0);
+    qv7::textSize = 0;
+}
+
+void WriteOrRemove(const char* name, bool present, const std::vector<uint8_t>& bytes) {
+    if (!present) {
+        unlink(name);
+        return;
+    }
+    FILE* file = std::fopen(name, "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fclose(file) != 0) {
+        std::perror(name);
+        std::exit(2);
+    }
+}
+
+std::string folder;
+
+void RemoveFolder() {
+    unlink(qv7::kArchiveName);
+    unlink(qv7::kInfoName);
+    if (chdir("/") == 0) rmdir(folder.c_str());
+}
+
+}  // namespace
+
+// The runs take place in a private folder; what the program prints goes nowhere.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/qv7-program-fuzz.XXXXXX";
+    if (!mkdtemp(path.data()) || chdir(path.c_str()) != 0) {
+        std::perror(path.c_str());
+        std::exit(2);
+    }
+    folder = path;
+    std::atexit(RemoveFolder);
+    if (!std::freopen("/dev/null", "w", stdout)) std::exit(2);
+    fuzz::DemoArchive();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::FuzzCase c = fuzz::MakeCase(data, size, fuzz::DemoArchive());
+    WriteOrRemove(qv7::kArchiveName, c.haveArchive, c.archive);
+    WriteOrRemove(qv7::kInfoName, c.haveInfo, c.info);
+    ClearProgramState();
+
+    ScriptHost host(c.keys);
+    pc::MachineConfig config;
+    config.extendedMegabytes = c.memoryMegabytes;
+    config.refuseAlloc = c.refuseAlloc;
+    config.endsUnwind = true;
+    pc::Machine machine(std::move(config), host);
+    pc::Install(&machine);
+    int status = 0;
+    try {
+        char name[] = "qv7inv";
+        char* argv[] = {name, nullptr};
+        status = qv7::main(1, argv);
+    } catch (const pc::RunEnded& end) {
+        if (end.fault) Finding("the machine stopped the run on a fault");
+        status = end.status;
+    }
+    pc::Install(nullptr);
+    std::fflush(stdout);
+
+    if (status < 0 || status > 7) Finding("an exit status the program does not have");
+    if (machine.Graphics()) Finding("the run ended in a graphics mode");
+    if (status == 0 && machine.HeapBlocks() != 0) Finding("a normal end left heap blocks held");
+    return 0;
+}
