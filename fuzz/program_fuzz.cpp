@@ -98,8 +98,10 @@ void RemoveFolder() {
 
 // The runs take place in a private folder; what the program prints goes nowhere.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Memory-backed /dev/shm if there is one: the two files are written for every run.
     const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/qv7-program-fuzz.XXXXXX";
+    if (!tmp || !*tmp) tmp = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string path = std::string(tmp) + "/qv7-program-fuzz.XXXXXX";
     if (!mkdtemp(path.data()) || chdir(path.c_str()) != 0) {
         std::perror(path.c_str());
         std::exit(2);

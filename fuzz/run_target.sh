@@ -10,6 +10,8 @@ fi
 # Absolute paths: a target may change its working folder.
 target=$(realpath "$1") seconds=$2 jobs=$3 work=$(realpath -m "$4") seeds=$(realpath "$5")
 name=$(basename "$target")
+# The corpus grows from run to run; findings are this run's only.
+rm -rf "$work/findings"
 mkdir -p "$work/corpus" "$work/findings"
 log=$work/log.txt
 args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
@@ -30,7 +32,8 @@ corp=$(sed -nE 's/.* corp: ([0-9]+).*/\1/p' <<<"$last")
 findings=$(find "$work/findings" -type f | wc -l)
 rate=$(( ${execs:-0} / (elapsed > 0 ? elapsed : 1) / jobs ))
 echo "$name: ${execs:-0} executions in ${elapsed} s over $jobs processes ($rate a second each)," \
-     "coverage ${cov:-?} edges, ${ft:-?} features, corpus ${corp:-?}, findings $findings"
+     "coverage ${cov:-?} edges, ${ft:-?} features, corpus ${corp:-?}, findings $findings" |
+  tee "$work/summary.txt"
 if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
   echo "$name: the fuzzer stopped with status $status; log $log, inputs in $work/findings:" >&2
   grep -E 'ERROR|SUMMARY|==[0-9]+==|runtime error|deadly signal|Test unit written' "$log" | head -n 40 >&2
