@@ -48,7 +48,8 @@ TEST(Archive, RefusedFontBufferEndsWithStatusTwo) {
     TempDir dir;
     testsupport::WriteFile(dir / "qv7_inv.dat",
                            testsupport::BuildArchive(testsupport::SampleArchive()));
-    const RunResult r = testsupport::RunHeadless(dir, {"--refuse-alloc", "1", "--log", "/dev/stdout"});
+    const RunResult r =
+        testsupport::RunHeadless(dir, {"--refuse-alloc", "1", "--log", "/dev/stdout"});
     EXPECT_EQ(r.status, 2);
     const size_t text = r.out.find("mode: 0003h set");
     ASSERT_NE(text, std::string::npos);
@@ -71,7 +72,8 @@ TEST(Archive, CutInsideEachBlockIsReportedWithItsName) {
                                {qv7::kBackgroundOffset, "background picture"},
                                {qv7::kArchiveBytes - 1, "background picture"}};
     for (uint32_t k = 0; k < qv7::kFrameBlockCount; ++k)
-        cases.push_back({qv7::kFramesOffset + k * qv7::kFrameBlockBytes + 5, "frame " + std::to_string(k)});
+        cases.push_back(
+            {qv7::kFramesOffset + k * qv7::kFrameBlockBytes + 5, "frame " + std::to_string(k)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         TempDir dir;
@@ -82,13 +84,41 @@ TEST(Archive, CutInsideEachBlockIsReportedWithItsName) {
         EXPECT_EQ(r.status, 7);
         EXPECT_EQ(r.out, message);
         // Text mode is back before the message, and a loaded font is released.
-        const RunResult logged = testsupport::RunHeadless(dir, {"--keys", "5:Esc", "--log", "/dev/stdout"});
+        const RunResult logged =
+            testsupport::RunHeadless(dir, {"--keys", "5:Esc", "--log", "/dev/stdout"});
         const size_t text = logged.out.find("mode: 0003h set");
         ASSERT_NE(text, std::string::npos);
         EXPECT_GT(logged.out.find(message), text);
         if (c.block != "font") {
             EXPECT_NE(logged.out.find("heap: block of 4106 bytes freed", text), std::string::npos);
         }
+    }
+}
+
+// An archive name that leads to no data at all: the program finds nothing to read and says the
+// font block is damaged, after text mode is back, like an empty archive.
+TEST(Archive, NameWithoutDataIsADamagedArchive) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path& archive);
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::filesystem::path& a) { std::filesystem::create_directory(a); }},
+        {"/dev/null",
+         [](const std::filesystem::path& a) { std::filesystem::create_symlink("/dev/null", a); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(dir / "qv7_inv.dat");
+        WriteInfo(dir);
+        const RunResult r = testsupport::RunHeadless(dir, {"--keys", "5:Esc", "--log", "log.txt"});
+        EXPECT_EQ(r.status, 7) << r.err;
+        EXPECT_EQ(r.out, "ERROR : qv7_inv.dat is damaged (font)...\n\r");
+        const std::vector<uint8_t> log = testsupport::ReadFile(dir / "log.txt");
+        const std::string text(log.begin(), log.end());
+        EXPECT_NE(text.find("mode: 0003h set"), std::string::npos);
+        EXPECT_NE(text.find("heap: 1 requests, 0 blocks (0 bytes) still held"), std::string::npos);
     }
 }
 

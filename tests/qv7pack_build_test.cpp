@@ -1,6 +1,7 @@
 // qv7pack build: pictures brought to the exact sizes of their blocks or refused, true-colour
 // inputs, the frames and the title's palette, colour 0, and outputs that survive a failure.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <random>
 
@@ -350,6 +351,17 @@ TEST(Qv7packBuild, ReadsPcxPictures) {
 }
 
 // Bad inputs are named with what is wrong; the old archive and the folder stay as they were.
+// The PNG `png` declaring `width` x `height` pixels in its header, the header's CRC made right.
+Bytes DeclaringSize(Bytes png, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = uint32_t(crc32(0, png.data() + 12, 17));  // "IHDR" and its 13 bytes
+    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
 TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
     struct Case {
         const char* name;
@@ -378,6 +390,16 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
          Bytes(5000, 'x'),
          {},
          "qv7pack: title.png: neither a PNG nor a PCX file\n"},
+        {"title declaring a million by a million pixels",
+         "title.png",
+         DeclaringSize(title, 1000000, 1000000),
+         {},
+         "qv7pack: title.png: 1000000x1000000 pixels, must be 640x480\n"},
+        {"frame declaring the largest size PNG allows",
+         "frames/frame04.png",
+         DeclaringSize(small, 0x7FFFFFFF, 0x7FFFFFFF),
+         {},
+         "qv7pack: frames/frame04.png: damaged PNG file (Invalid IHDR data)\n"},
         {"title cut short",
          "title.png",
          Bytes(title.begin(), title.begin() + title.size() / 2),

@@ -261,6 +261,16 @@ TEST(Qv7packFont, DamagedFontsAreRefused) {
     *(std::search(badUtf8.begin() + 32 + 4096, badUtf8.end(), entryOfA, entryOfA + 3) + 1) = 0xC3;
     Bytes huge = Psf2(InOrder(), nullptr);
     huge[16] = huge[17] = huge[18] = huge[19] = 0xFF;  // 4294967295 glyphs
+    // Headers that lie: a PSF2 header size past the file or short of its own 32 bytes, 32
+    // bytes a glyph, a table flag with no table; a PSF1 of 512 glyphs holding 256.
+    const auto psf2Field = [](uint32_t at, uint32_t value, bool withTable) {
+        const Table t = TableOf(InOrder());
+        Bytes f = Psf2(InOrder(), withTable ? &t : nullptr);
+        for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(value >> (8 * i));
+        return f;
+    };
+    Bytes psf1Of512 = psf1;
+    psf1Of512[2] |= 1;
     Bytes garbledGzip = Gzip(psf1);
     for (size_t i = 20; i < 60; ++i) garbledGzip[i] ^= 0x5A;
     const Bytes gz = Gzip(psf1);
@@ -299,6 +309,16 @@ TEST(Qv7packFont, DamagedFontsAreRefused) {
         {"PSF2 of too many glyphs", huge,
          "qv7pack: font.psf: damaged font (4294967295 glyphs announced, the file ends before "
          "them)\n"},
+        {"PSF2 header size past the file", psf2Field(8, 0xFFFFFFF0, false),
+         "qv7pack: font.psf: damaged font (256 glyphs announced, the file ends before them)\n"},
+        {"PSF2 header size below a header", psf2Field(8, 4, false),
+         "qv7pack: font.psf: damaged font (256 glyphs announced, the file ends before them)\n"},
+        {"PSF2 of 32 bytes a glyph", psf2Field(20, 32, false),
+         "qv7pack: font.psf: damaged font (32 bytes per 8x16 glyph)\n"},
+        {"PSF2 table flag without a table", psf2Field(12, 1, false),
+         "qv7pack: font.psf: damaged font (Unicode table cut short)\n"},
+        {"PSF1 of 512 glyphs holding 256", psf1Of512,
+         "qv7pack: font.psf: damaged font (512 glyphs announced, the file ends before them)\n"},
         {"gzip cut", Bytes(gz.begin(), gz.begin() + gz.size() / 2),
          "qv7pack: font.psf: gzip data cut short\n"},
         {"gzip garbled", garbledGzip, "qv7pack: font.psf: damaged gzip data"},
