@@ -295,9 +295,23 @@ TEST(Startup, ArgumentsChangeNothing) {
 }
 
 TEST(Startup, BadHostOptionsAreRefusedClearly) {
-    TempDir dir;
-    const RunResult r = testsupport::RunHeadless(dir, {"--keys", "5:Banana"});
-    EXPECT_EQ(r.status, 64);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "qv7inv-headless: --keys: unknown key 'Banana'\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--keys", "5:Banana"}, "qv7inv-headless: --keys: unknown key 'Banana'\n"},
+        {{"--memory", "0"}, "qv7inv-headless: --memory wants megabytes from 1 to 4095, not '0'\n"},
+        {{"--memory", "4096"},
+         "qv7inv-headless: --memory wants megabytes from 1 to 4095, not '4096'\n"},
+        {{"--memory", "64MB"},
+         "qv7inv-headless: --memory wants megabytes from 1 to 4095, not '64MB'\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const RunResult r = testsupport::RunHeadless(dir, c.args);
+        EXPECT_EQ(r.status, 64) << c.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
 }
