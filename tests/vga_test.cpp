@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "machine_fixture.h"
 #include "src/video/platform.h"
 #include "src/video/screen.h"
+#include "support.h"
 
 using testsupport::MachineTest;
 
@@ -163,4 +166,57 @@ TEST_F(MachineTest, HeapLimitsAndRefusals) {
     qv7::MemFree(b);
     qv7::MemFree(nullptr);
     EXPECT_EQ(machine->HeapBlocks(), 0u);
+}
+
+// The heap lives in the PC's extended memory: 64 MB unless the machine is given another size.
+TEST_F(MachineTest, ExtendedMemoryBoundsTheHeap) {
+    EXPECT_EQ(qv7::MemAlloc((64u << 20) + 1), nullptr) << "more than a 64 MB PC has";
+    void* all = qv7::MemAlloc(64u << 20);
+    EXPECT_NE(all, nullptr);
+    EXPECT_EQ(qv7::MemAlloc(1), nullptr);
+    qv7::MemFree(all);
+    pc::MachineConfig small;
+    small.extendedMegabytes = 1;
+    Start(small);
+    void* a = qv7::MemAlloc(700000);
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(qv7::MemAlloc(400000), nullptr);
+    qv7::MemFree(a);
+}
+
+// For a runner of many programs: the program's exit and a fault come back as RunEnded, and a
+// machine that goes releases the heap blocks and the files its run left.
+TEST_F(MachineTest, EndsUnwindToARunnerAndWhatARunLeftGoesWithTheMachine) {
+    const auto openFiles = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    pc::MachineConfig config;
+    config.endsUnwind = true;
+    Start(config);
+    const size_t before = openFiles();
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "left.dat", std::string("open"));
+    ASSERT_NE(qv7::FileOpen((dir / "left.dat").c_str(), "rb"), nullptr);
+    ASSERT_NE(qv7::MemAlloc(5000), nullptr);
+    EXPECT_EQ(openFiles(), before + 1);
+    try {
+        qv7::Exit(6);
+        ADD_FAILURE() << "Exit returned";
+    } catch (const pc::RunEnded& end) {
+        EXPECT_EQ(end.status, 6);
+        EXPECT_FALSE(end.fault);
+    }
+    try {
+        qv7::LinearToPointer(0x12345678, 4);
+        ADD_FAILURE() << "no fault";
+    } catch (const pc::RunEnded& end) {
+        EXPECT_EQ(end.status, pc::Machine::kFaultStatus);
+        EXPECT_TRUE(end.fault);
+    }
+    EXPECT_EQ(machine->HeapBlocks(), 1u);
+    Start();
+    EXPECT_EQ(openFiles(), before);
 }
