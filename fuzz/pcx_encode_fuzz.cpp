@@ -2,6 +2,7 @@
 // encode to exactly the block's size, in the form the encoder promises, and decode with the
 // program's decoder to the same pixels and palette, or are refused, and refused only when even
 // the shortest encoding of that form is over the room.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Require(file.size() == block);
+    Require(std::equal(pal8.begin(), pal8.end(), file.end() - 768));  // stored as given
     CheckForm(file);
     std::vector<uint8_t> picture(kPixels), pal(768);
     qv7::DecodePcx(file.data(), int32_t(file.size()), picture.data(), pal.data());
