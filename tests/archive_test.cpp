@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "dumps.h"
 #include "format/data_format.h"
 #include "support.h"
 
@@ -95,30 +96,33 @@ TEST(Archive, CutInsideEachBlockIsReportedWithItsName) {
     }
 }
 
-// An archive name that leads to no data at all: the program finds nothing to read and says the
-// font block is damaged, after text mode is back, like an empty archive.
-TEST(Archive, NameWithoutDataIsADamagedArchive) {
+// Devices in place of the archive: one with no data is an archive damaged at its font, one of
+// endless zeros an archive of blank blocks, read to its end and shown as usual.
+TEST(Archive, DevicesAreReadLikeFiles) {
     struct Case {
-        const char* name;
-        void (*make)(const std::filesystem::path& archive);
+        const char* device;
+        int status;
+        std::string out;
+        const char* held;  // the machine's last words on the heap
     };
     const Case cases[] = {
-        {"a folder", [](const std::filesystem::path& a) { std::filesystem::create_directory(a); }},
-        {"/dev/null",
-         [](const std::filesystem::path& a) { std::filesystem::create_symlink("/dev/null", a); }},
+        {"/dev/null", 7, "ERROR : qv7_inv.dat is damaged (font)...\n\r",
+         "heap: 1 requests, 0 blocks (0 bytes) still held"},
+        {"/dev/zero", 0, testsupport::kCredits, "heap: 17 requests, 0 blocks (0 bytes) still held"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.device);
         TempDir dir;
-        c.make(dir / "qv7_inv.dat");
+        std::filesystem::create_symlink(c.device, dir / "qv7_inv.dat");
         WriteInfo(dir);
-        const RunResult r = testsupport::RunHeadless(dir, {"--keys", "5:Esc", "--log", "log.txt"});
-        EXPECT_EQ(r.status, 7) << r.err;
-        EXPECT_EQ(r.out, "ERROR : qv7_inv.dat is damaged (font)...\n\r");
+        const RunResult r =
+            testsupport::RunHeadless(dir, {"--keys", "5:Space,10:Esc", "--log", "log.txt"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
         const std::vector<uint8_t> log = testsupport::ReadFile(dir / "log.txt");
         const std::string text(log.begin(), log.end());
         EXPECT_NE(text.find("mode: 0003h set"), std::string::npos);
-        EXPECT_NE(text.find("heap: 1 requests, 0 blocks (0 bytes) still held"), std::string::npos);
+        EXPECT_NE(text.find(c.held), std::string::npos);
     }
 }
 
