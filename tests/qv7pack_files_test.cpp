@@ -209,11 +209,16 @@ TEST(Qv7packFiles, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
         std::string err;
     };
     std::vector<std::string> font = BuildArgs("a.dat"), title = BuildArgs("a.dat");
+    std::vector<std::string> background = BuildArgs("a.dat"), paletteBlock = BuildArgs("a.dat");
     font[4] = "fifo";
     title[6] = "/dev/null";
+    background[8] = "fifo";
+    paletteBlock.insert(paletteBlock.end(), {"--palette-block", "fifo"});
     const Case cases[] = {
         {font, "qv7pack: fifo: a FIFO, not a regular file\n"},
         {title, "qv7pack: /dev/null: a character device, not a regular file\n"},
+        {background, "qv7pack: fifo: a FIFO, not a regular file\n"},
+        {paletteBlock, "qv7pack: fifo: a FIFO, not a regular file\n"},
         {{"check", "fifo"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
         {{"check", "qv7_inv.dat", "fifo"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
         {{"text", "fifo", "-o", "t.dat"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
@@ -227,6 +232,12 @@ TEST(Qv7packFiles, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
     }
     EXPECT_FALSE(fs::exists(dir / "a.dat"));
     EXPECT_FALSE(fs::exists(dir / "t.dat"));
+
+    // A FIFO among the frames is no picture: the frames are the eleven files beside it.
+    ASSERT_EQ(mkfifo((dir / "frames" / "frame05b.png").c_str(), 0644), 0);
+    const auto r = Pack(BuildArgs("b.dat"), dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadFile(dir / "b.dat") == ReadFile(dir / "qv7_inv.dat"));
 }
 
 // check on a file that is no archive says so in its first line.
