@@ -55,6 +55,7 @@ struct Memory {
 
 // A PC of the program's time: its extended memory, where the DOS extender keeps the heap.
 constexpr uint32_t kDefaultExtendedMegabytes = 64;
+constexpr uint32_t kMaxExtendedMegabytes = 4095;  // what a 32-bit extender can address
 
 struct Heap {
     Heap() = default;

@@ -336,6 +336,7 @@ class WindowTest : public ::testing::Test {
     // window to appear. Under AddressSanitizer its leak check is off: what it finds at the end
     // of a window run is libdbus's and the X libraries', loaded by SDL.
     void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {}) {
+        window_.clear();
         const std::string asanOptions = AsanOptionsWithoutLeakCheck();
         std::vector<std::string> argv = {QV7INV};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -699,6 +700,22 @@ TEST_F(WindowTest, AFolderNamedLikeTheArchiveIsNoArchiveAndTheRunSaysWhereItLook
               "qv7inv: no qv7_inv.dat in " + fs::canonical(empty.path()).string() + "\n");
 }
 
+// The PC's memory is the host's to choose: a text whose bitmap a 2 MB PC cannot hold ends the
+// viewer with its own message, while the same run on the default 64 MB shows it.
+TEST_F(WindowTest, MemoryOptionSetsThePcsExtendedMemory) {
+    testsupport::WriteFile(data_ / "qv7_inf.dat", std::string(145, '\r'));
+    StartServer();
+    Launch({"--memory", "2"});
+    Keys({"space"});
+    EXPECT_EQ(Finish(), 5);
+    EXPECT_EQ(out_, "ERROR : Not enough memory (3)...\n\r");
+    Launch();
+    Keys({"space"});
+    Keys({"Escape"});
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, kCredits);
+}
+
 // Pause freezes the intro (its animation stands still) and never reaches the program (which
 // would end the intro); Ctrl+F5 writes what the window shows as the headless host writes it.
 TEST_F(WindowTest, PauseHoldsThePictureAndCtrlF5WritesItAsTheHeadlessHostDoes) {
@@ -798,7 +815,11 @@ TEST_F(WindowTest, TheCommandLineTakesOneFolderAndHelp) {
         std::string outStart, err;
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: qv7inv [FOLDER]\n", ""},
+        {{"--help"}, 0, "Usage: qv7inv [--memory MB] [FOLDER]\n", ""},
+        {{"--memory", "0"},
+         64,
+         "",
+         "qv7inv: --memory wants megabytes from 1 to 4095, not '0'\n"},
         {{"--fast"}, 64, "", "qv7inv: no option --fast (qv7inv --help says what it takes)\n"},
         {{"a", "b"},
          64,

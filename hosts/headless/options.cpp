@@ -146,7 +146,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (name == "--vbe") {
             ok = ParseVbe(value, o.machine);
         } else if (name == "--memory") {
-            if (!ParseNumber(value, n) || n < 1 || n > 4095)
+            if (!ParseNumber(value, n) || n < 1 || n > pc::kMaxExtendedMegabytes)
                 return Fail("--memory wants megabytes from 1 to 4095, not '" + value + "'");
             o.machine.extendedMegabytes = uint32_t(n);
         } else if (name == "--refuse-alloc" || name == "--heap" || name == "--max-retraces") {

@@ -1,8 +1,9 @@
 // qv7inv-web: the invitation in a web page. The program runs on the emulated PC on the page's
 // thread; the web host shows its picture in the canvas, takes the page's keys and paces it by
 // the page's clock. The page gives the two data files (files.js answers the program's file
-// calls from them) and, for its test mode, the options --test, --keys SCRIPT (the headless
-// host's syntax) and --hold N,... (retraces at which the run holds until the page resumes it).
+// calls from them), the option --memory MB (the PC's extended memory) and, for its test mode,
+// --test, --keys SCRIPT (the headless host's syntax) and --hold N,... (retraces at which the
+// run holds until the page resumes it).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "encodings/cp437.h"
 #include "hosts/keyboard/pc_keys.h"
@@ -27,7 +29,7 @@ bool Fail(const std::string& what) {
     return false;
 }
 
-bool ParseOptions(int argc, char** argv, web::TestMode& test) {
+bool ParseOptions(int argc, char** argv, web::TestMode& test, pc::MachineConfig& config) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--test") {
@@ -39,6 +41,11 @@ bool ParseOptions(int argc, char** argv, web::TestMode& test) {
         if (name == "--keys") {
             std::string error;
             if (!headless::ParseKeyScript(value, test.keys, error)) return Fail(error);
+        } else if (name == "--memory") {
+            uint64_t mb = 0;
+            if (!headless::ParseNumber(value, mb) || mb < 1 || mb > pc::kMaxExtendedMegabytes)
+                return Fail("--memory wants megabytes from 1 to 4095, not '" + value + "'");
+            config.extendedMegabytes = uint32_t(mb);
         } else if (name == "--hold") {
             for (const std::string& entry : headless::Split(value, ',')) {
                 uint64_t n = 0;
@@ -82,9 +89,10 @@ EMSCRIPTEN_KEEPALIVE int web_cp437(int code) {
 
 int main(int argc, char** argv) {
     web::TestMode test;
-    if (!ParseOptions(argc, argv, test)) return 64;
+    pc::MachineConfig config;
+    if (!ParseOptions(argc, argv, test, config)) return 64;
     host = std::make_unique<web::WebHost>(std::move(test));
-    machine = std::make_unique<pc::Machine>(pc::MachineConfig{}, *host);
+    machine = std::make_unique<pc::Machine>(std::move(config), *host);
     pc::Install(machine.get());
     char* programArgv[] = {argv[0], nullptr};
     const int status = qv7::main(1, programArgv);

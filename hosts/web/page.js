@@ -177,9 +177,13 @@
 
   // ---- The program -----------------------------------------------------------------------
 
-  function testArguments() {
-    if (!params.has("test")) return [];
-    const args = ["--test"];
+  // The host's options from the page's address: ?memory=MB (the PC's extended memory), and
+  // for the test mode ?test&keys=SCRIPT&hold=N,...
+  function hostArguments() {
+    const args = [];
+    if (params.get("memory")) args.push("--memory", params.get("memory"));
+    if (!params.has("test")) return args;
+    args.push("--test");
     if (params.get("keys")) args.push("--keys", params.get("keys"));
     if (params.get("hold")) args.push("--hold", params.get("hold"));
     return args;
@@ -287,7 +291,7 @@
           if (bytes) module.files[names[i].toLowerCase()] = bytes;
         });
         self.wake = qv7.started = performance.now();
-        module.callMain(testArguments());
+        module.callMain(hostArguments());
       });
     });
   }

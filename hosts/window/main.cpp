@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "format/data_format.h"
 #include "hosts/window/trace.h"
@@ -23,7 +24,7 @@ constexpr int kUsageStatus = 64;     // EX_USAGE
 constexpr int kNoFolderStatus = 66;  // EX_NOINPUT
 
 constexpr const char* kHelp =
-    "Usage: qv7inv [FOLDER]\n"
+    "Usage: qv7inv [--memory MB] [FOLDER]\n"
     "Shows the demo-party invitation in FOLDER (the current folder when none is given) in a\n"
     "window, the program running on its own emulated PC. It reads qv7_inv.dat (the archive of\n"
     "pictures, frames and font) and qv7_inf.dat (the info text) from FOLDER, their names in any\n"
@@ -35,6 +36,8 @@ constexpr const char* kHelp =
     "  F11, Alt+Enter  fullscreen on or off\n"
     "  Pause           freeze the invitation, its clock and its picture; Pause again goes on\n"
     "  Ctrl+F5         write the picture, 640x480, into FOLDER as qv7inv-NNN.png\n"
+    "--memory MB gives the PC MB megabytes of extended memory, where the invitation's heap\n"
+    "lives (1 to 4095; 64 when not given).\n"
     "Closing the window or Ctrl-C ends the run through the invitation's own ending; a second\n"
     "Ctrl-C ends it at once (status 130).\n"
     "\n"
@@ -67,11 +70,24 @@ std::string CurrentFolder() {
 int main(int argc, char** argv) {
     window::Trace("start");
     const char* folder = nullptr;
+    pc::MachineConfig config;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(kHelp, stdout);
             return 0;
+        }
+        if (a == "--memory") {
+            char* end = nullptr;
+            const unsigned long mb = i + 1 < argc ? std::strtoul(argv[i + 1], &end, 10) : 0;
+            if (mb < 1 || mb > pc::kMaxExtendedMegabytes || *end != 0) {
+                std::fprintf(stderr, "qv7inv: --memory wants megabytes from 1 to 4095, not '%s'\n",
+                             i + 1 < argc ? argv[i + 1] : "");
+                return kUsageStatus;
+            }
+            config.extendedMegabytes = uint32_t(mb);
+            ++i;
+            continue;
         }
         if (a[0] == '-' || folder) {  // a folder named so is reached as ./-name
             std::fprintf(stderr, "qv7inv: %s %s (qv7inv --help says what it takes)\n",
@@ -94,7 +110,7 @@ int main(int argc, char** argv) {
                    stderr);
         return window::WindowHost::kNoDisplayStatus;
     }
-    machine = std::make_unique<pc::Machine>(pc::MachineConfig{}, *host);
+    machine = std::make_unique<pc::Machine>(std::move(config), *host);
     pc::Install(machine.get());
     std::atexit(AtExit);
 

@@ -307,6 +307,19 @@ test("a damaged archive: the program's message and exit status, as on the headle
   await page.close();
 });
 
+test("?memory=MB sets the PC's memory: a text bitmap a 2 MB PC cannot hold ends with status 5", async () => {
+  const archive = fs.readFileSync(path.join(demoDir(), kArchive));
+  const page = await openPage("?memory=2&test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  await page.setInputFiles("#files", [
+    { name: kArchive, mimeType: "application/octet-stream", buffer: archive },
+    { name: kInfo, mimeType: "text/plain", buffer: Buffer.from("\r".repeat(145), "latin1") },
+  ]);
+  await page.waitForSelector("body[data-status='5']");
+  assert.equal((await page.textContent("#text")).trim(), "ERROR : Not enough memory (3)...");
+  await page.close();
+});
+
 test("a hidden tab holds the clock; shown again, the intro goes on", async () => {
   const page = await openPage();
   await page.waitForFunction(() => qv7.presents.length >= 2);
