@@ -10,14 +10,14 @@ namespace {
 
 // The headless host's clock: time jumps to wherever the machine asks.
 class VirtualClock : public pc::Host {
-public:
+  public:
     uint64_t Now() override { return now_; }
     void WaitUntil(uint64_t time) override { now_ = std::max(now_, time); }
     void WaitForKey(pc::Machine&) override {}
     void ModeChanged(pc::Machine&, bool) override {}
     void RetraceStarted(pc::Machine&, uint64_t) override {}
 
-private:
+  private:
     uint64_t now_ = 0;
 };
 

@@ -8,7 +8,9 @@
 
 namespace encodings {
 
-constexpr uint8_t WidenDac(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
+constexpr uint8_t WidenDac(uint8_t v) {
+    return uint8_t((v << 2) | (v >> 4));
+}
 
 // The 768 DAC bytes (red, green, blue, 0..63) as 768 bytes of 8-bit components.
 void WidenPalette(const uint8_t* dac, uint8_t* rgb);

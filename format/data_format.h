@@ -50,7 +50,9 @@ static_assert(kArchiveBytes == 1006914);
 constexpr uint32_t kPcxHeaderBytes = 128;
 constexpr uint8_t kPcxPaletteMarker = 0x0C;
 constexpr uint32_t kPcxPaletteTailBytes = 1 + kPaletteBytes;  // the marker and the palette
-constexpr uint32_t PcxMarkerOffset(uint32_t fileBytes) { return fileBytes - kPcxPaletteTailBytes; }
+constexpr uint32_t PcxMarkerOffset(uint32_t fileBytes) {
+    return fileBytes - kPcxPaletteTailBytes;
+}
 // The bytes of run-length data a picture file of `fileBytes` has room for.
 constexpr uint32_t PcxDataRoom(uint32_t fileBytes) {
     return fileBytes - kPcxHeaderBytes - kPcxPaletteTailBytes;

@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs (only what is missing).
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libgif-dev libimagequant-dev libsdl2-dev libsdl2-image-dev
   libavcodec-dev libavformat-dev libavutil-dev ffmpeg

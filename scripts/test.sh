@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets everything up, then builds and runs the whole suite twice: an optimised build, and a
+# Sets everything up, checks that every C++ file is laid out as .clang-format says, then builds
+# and runs the whole suite twice: an optimised build, and a
 # debug build with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first report;
 # then builds the web page and runs its tests in chromium; then runs each fuzz target for 30
 # seconds (clang's libFuzzer), where a finding fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 jobs=$(nproc)
 run_suite() {
   local dir=$1; shift

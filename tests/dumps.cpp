@@ -5,7 +5,9 @@
 
 namespace testsupport {
 
-std::string DumpName(int n) { return std::string("d").append(std::to_string(n)); }
+std::string DumpName(int n) {
+    return std::string("d").append(std::to_string(n));
+}
 
 Dump ReadDump(const std::filesystem::path& file) {
     const std::vector<uint8_t> bytes = ReadFile(file);

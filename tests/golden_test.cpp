@@ -25,7 +25,9 @@ struct Scene {
     std::string hash;
 };
 
-fs::path TablePath() { return testsupport::SourceDir() / "tests" / "golden_screens.tsv"; }
+fs::path TablePath() {
+    return testsupport::SourceDir() / "tests" / "golden_screens.tsv";
+}
 
 std::vector<Scene> ReadTable() {
     std::vector<Scene> scenes;
@@ -73,8 +75,8 @@ TEST(GoldenScreens, DefaultDemoLooksAsReviewed) {
         for (Scene* s : rows) {
             const std::string got = Fnv1a64(testsupport::ReadFile(out / s->name));
             if (update) s->hash = got;
-            EXPECT_EQ(got, s->hash) << s->name << " at retrace " << s->retrace << " (" << keys
-                                    << ")";
+            EXPECT_EQ(got, s->hash)
+                << s->name << " at retrace " << s->retrace << " (" << keys << ")";
         }
     }
     if (!update) return;

@@ -12,10 +12,10 @@
 
 using testsupport::ArchiveParts;
 using testsupport::Dump;
+using testsupport::DumpName;
 using testsupport::kCredits;
 using testsupport::kDacBytes;
 using testsupport::kPictureBytes;
-using testsupport::DumpName;
 using testsupport::ReadDump;
 using testsupport::RunResult;
 using testsupport::SamePicture;

@@ -14,7 +14,7 @@
 namespace testsupport {
 
 class TestHost : public pc::Host {
-public:
+  public:
     uint64_t Now() override { return now; }
     void WaitUntil(uint64_t time) override { now = std::max(now, time); }
     void WaitForKey(pc::Machine& m) override {
@@ -37,7 +37,7 @@ public:
 
 // Installs a fresh machine for each test; `config` may be changed before calling Start().
 class MachineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Start(); }
     void TearDown() override {
         pc::Install(nullptr);

@@ -148,7 +148,8 @@ ArchiveParts SampleArchive() {
     for (int k = 0; k < 11; ++k) {
         std::vector<uint8_t> frame(qv7::kFrameBlockBytes);
         for (int y = 0; y < 200; ++y) {
-            for (int x = 0; x < 320; ++x) frame[y * 320 + x] = uint8_t(1 + k * 20 + (y + x / 40) % 16);
+            for (int x = 0; x < 320; ++x)
+                frame[y * 320 + x] = uint8_t(1 + k * 20 + (y + x / 40) % 16);
         }
         a.frames.push_back(frame);
     }
@@ -192,8 +193,12 @@ RunResult RunHeadless(const TempDir& dir, std::vector<std::string> args) {
     return Run(args, dir.path());
 }
 
-std::string HeadlessPath() { return QV7_HEADLESS; }
+std::string HeadlessPath() {
+    return QV7_HEADLESS;
+}
 
-fs::path SourceDir() { return QV7_SOURCE_DIR; }
+fs::path SourceDir() {
+    return QV7_SOURCE_DIR;
+}
 
 }  // namespace testsupport

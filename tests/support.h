@@ -21,7 +21,7 @@ RunResult Run(const std::vector<std::string>& argv, const std::filesystem::path&
 
 // A fresh folder under the system's temporary folder, removed when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -29,7 +29,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -45,13 +45,13 @@ std::vector<uint8_t> EncodePcx(const std::vector<uint8_t>& picture,
 
 // The parts of a data archive, for tests to change before writing it.
 struct ArchiveParts {
-    std::vector<uint8_t> font;           // 4,096 bytes
-    std::vector<uint8_t> paletteBlock;   // 768 bytes
+    std::vector<uint8_t> font;                 // 4,096 bytes
+    std::vector<uint8_t> paletteBlock;         // 768 bytes
     std::vector<std::vector<uint8_t>> frames;  // 11 of 64,000 bytes
-    std::vector<uint8_t> title;          // 307,200 pixels
-    std::vector<uint8_t> titlePal8;      // 768 bytes, 8-bit components
-    std::vector<uint8_t> background;     // 307,200 pixels
-    std::vector<uint8_t> backgroundPal8; // 768 bytes
+    std::vector<uint8_t> title;                // 307,200 pixels
+    std::vector<uint8_t> titlePal8;            // 768 bytes, 8-bit components
+    std::vector<uint8_t> background;           // 307,200 pixels
+    std::vector<uint8_t> backgroundPal8;       // 768 bytes
 };
 
 // Distinct, recognisable content: glyph k's rows hold k ^ r patterns, frame k is filled with

@@ -816,10 +816,7 @@ TEST_F(WindowTest, TheCommandLineTakesOneFolderAndHelp) {
     };
     const Case cases[] = {
         {{"--help"}, 0, "Usage: qv7inv [--memory MB] [FOLDER]\n", ""},
-        {{"--memory", "0"},
-         64,
-         "",
-         "qv7inv: --memory wants megabytes from 1 to 4095, not '0'\n"},
+        {{"--memory", "0"}, 64, "", "qv7inv: --memory wants megabytes from 1 to 4095, not '0'\n"},
         {{"--fast"}, 64, "", "qv7inv: no option --fast (qv7inv --help says what it takes)\n"},
         {{"a", "b"},
          64,

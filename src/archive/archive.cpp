@@ -8,7 +8,9 @@ namespace qv7 {
 
 FILE* archive = nullptr;
 
-bool ReadArchiveBlock(void* dest, uint32_t size) { return std::fread(dest, size, 1, archive) == 1; }
+bool ReadArchiveBlock(void* dest, uint32_t size) {
+    return std::fread(dest, size, 1, archive) == 1;
+}
 
 void FailDamagedArchive(const char* blockName) {
     std::fputs("ERROR : ", stdout);

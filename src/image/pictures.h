@@ -11,9 +11,9 @@ constexpr uint32_t kPictureBufferBytes = kPictureBytes + 100;  // a Picture and 
 
 using Palette = uint8_t[kPaletteBytes];
 
-extern uint8_t* workBuf;      // title picture, later the viewer's composition buffer
-extern uint8_t* backBuf;      // background picture
-extern Palette palette;       // the colours in use
-extern Palette backPalette;   // the background picture's colours
+extern uint8_t* workBuf;     // title picture, later the viewer's composition buffer
+extern uint8_t* backBuf;     // background picture
+extern Palette palette;      // the colours in use
+extern Palette backPalette;  // the background picture's colours
 
 }  // namespace qv7

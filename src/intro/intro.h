@@ -9,7 +9,6 @@ namespace qv7 {
 
 extern uint8_t* frames[kFrameCount];  // the animation frames, owned by the intro
 
-
 void PlayIntro();
 void AllocFrames();
 void FreeFrames();

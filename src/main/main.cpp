@@ -1,6 +1,4 @@
 // The program's entry point: display mode, archive, font and buffers, the two phases, teardown.
-#include "src/program.h"
-
 #include <cstdio>
 
 #include "format/data_format.h"
@@ -8,6 +6,7 @@
 #include "src/image/pictures.h"
 #include "src/info/info.h"
 #include "src/intro/intro.h"
+#include "src/program.h"
 #include "src/text/font.h"
 #include "src/video/display.h"
 #include "src/video/platform.h"

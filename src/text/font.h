@@ -7,8 +7,8 @@ namespace qv7 {
 
 constexpr uint32_t kFontBufferBytes = 4106;  // the Font and 10 spare bytes
 
-extern uint8_t* font;       // the font buffer, its first 4,096 bytes the Font
-extern uint16_t fontLoaded;  // 1 once LoadFont has allocated the buffer
+extern uint8_t* font;               // the font buffer, its first 4,096 bytes the Font
+extern uint16_t fontLoaded;         // 1 once LoadFont has allocated the buffer
 constexpr uint16_t kCentred = 999;  // DrawString's x that asks for centring
 
 bool LoadFont();

@@ -20,6 +20,8 @@ uint8_t* StartGraphics() {
     Exit(1);
 }
 
-void EndGraphics() { CloseScreen(screen); }
+void EndGraphics() {
+    CloseScreen(screen);
+}
 
 }  // namespace qv7

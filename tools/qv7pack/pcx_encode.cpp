@@ -8,10 +8,11 @@
 // The bytes the room has beyond the shortest data are handed out over the segments, the odd
 // ones only to segments below C0h.
 #include "pcx_encode.h"
-#include "format/little_endian.h"
-#include "format/data_format.h"
 
 #include <algorithm>
+
+#include "format/data_format.h"
+#include "format/little_endian.h"
 
 namespace qv7pack {
 
@@ -144,7 +145,8 @@ std::vector<uint32_t> PcxLiteralGain(const uint8_t* pixels, int width, int heigh
 bool EncodePcx(const uint8_t* pixels, int width, int height, const uint8_t* pal8,
                uint32_t fileBytes, std::vector<uint8_t>& file) {
     file.clear();
-    if (width % 2 != 0 || fileBytes < qv7::kPcxHeaderBytes + qv7::kPcxPaletteTailBytes) return false;
+    if (width % 2 != 0 || fileBytes < qv7::kPcxHeaderBytes + qv7::kPcxPaletteTailBytes)
+        return false;
     const uint32_t room = qv7::PcxDataRoom(fileBytes);
     std::vector<Segment> segments = Segments(pixels, width, height);
     uint64_t shortest = 0;

@@ -2,9 +2,9 @@
 // is allocated; the run-length data is one stream of scan lines, each plane's bytes in turn.
 #include "pcx_read.h"
 
-#include "format/little_endian.h"
 #include "files.h"
 #include "format/data_format.h"
+#include "format/little_endian.h"
 
 namespace qv7pack {
 
@@ -13,7 +13,9 @@ namespace {
 constexpr size_t kHeaderBytes = qv7::kPcxHeaderBytes;
 constexpr size_t kPaletteTail = qv7::kPcxPaletteTailBytes;
 
-uint16_t Word(const std::vector<uint8_t>& file, size_t at) { return qv7::Get16(&file[at]); }
+uint16_t Word(const std::vector<uint8_t>& file, size_t at) {
+    return qv7::Get16(&file[at]);
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ void ReadPcx(const std::vector<uint8_t>& file, const std::string& path, int widt
     }
     size_t dataEnd = file.size();
     if (planes == 1) {
-        if (file.size() < kHeaderBytes + kPaletteTail || file[file.size() - kPaletteTail] != qv7::kPcxPaletteMarker) {
+        if (file.size() < kHeaderBytes + kPaletteTail ||
+            file[file.size() - kPaletteTail] != qv7::kPcxPaletteMarker) {
             Fail(path + ": PCX file without a 256-colour palette at its end");
         }
         dataEnd = file.size() - kPaletteTail;

@@ -7,10 +7,10 @@
 
 #include "files.h"
 #include "font_write.h"
-#include "src/image/pcx.h"
 #include "format/data_format.h"
 #include "pcx_scan.h"
 #include "png_io.h"
+#include "src/image/pcx.h"
 
 namespace qv7pack {
 
