@@ -64,8 +64,8 @@ void AppendUtf8(std::string& out, uint32_t c) {
     }
 }
 
-bool NextUtf8(const std::string& text, size_t& at, uint32_t& c) {
-    const auto byte = [&](size_t i) { return i < text.size() ? uint8_t(text[i]) : uint8_t(0); };
+bool NextUtf8(const uint8_t* bytes, size_t size, size_t& at, uint32_t& c) {
+    const auto byte = [&](size_t i) { return i < size ? bytes[i] : uint8_t(0); };
     const uint8_t first = byte(at);
     int more = 0;
     uint32_t least = 0;

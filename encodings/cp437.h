@@ -19,8 +19,12 @@ int Cp437FromUnicode(uint32_t c);
 // Appends `c` as UTF-8.
 void AppendUtf8(std::string& out, uint32_t c);
 
-// Reads the UTF-8 character at `at` into `c` and moves `at` behind it. False, with `at` left
-// where it was, when the bytes there are no well-formed UTF-8.
-bool NextUtf8(const std::string& text, size_t& at, uint32_t& c);
+// Reads the UTF-8 character at `at` of the `size` bytes at `bytes` into `c` and moves `at`
+// behind it. False, with `at` left where it was, when the bytes there are no well-formed UTF-8
+// (cut short, overlong, a surrogate, past U+10FFFF).
+bool NextUtf8(const uint8_t* bytes, size_t size, size_t& at, uint32_t& c);
+inline bool NextUtf8(const std::string& text, size_t& at, uint32_t& c) {
+    return NextUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size(), at, c);
+}
 
 }  // namespace encodings

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "encodings/cp437.h"
 #include "files.h"
 #include "font_unicode.h"
 #include "gunzip.h"
@@ -21,13 +22,25 @@ class Cursor {
         : bytes_(bytes), path_(path), at_(at) {}
     size_t at() const { return at_; }
     bool atEnd() const { return at_ >= bytes_.size(); }
-    uint8_t Byte(const char* what) {
+    uint8_t Peek(const char* what) {
         if (at_ >= bytes_.size()) Fail(path_ + ": damaged font (" + what + " cut short)");
-        return bytes_[at_++];
+        return bytes_[at_];
+    }
+    uint8_t Byte(const char* what) {
+        const uint8_t b = Peek(what);
+        ++at_;
+        return b;
     }
     uint16_t Word(const char* what) {
         const uint8_t low = Byte(what);
         return uint16_t(low | Byte(what) << 8);
+    }
+    // One UTF-8 character of the Unicode table.
+    uint32_t Utf8() {
+        uint32_t c = 0;
+        if (!encodings::NextUtf8(bytes_.data(), bytes_.size(), at_, c))
+            Fail(path_ + ": damaged font (bad UTF-8 in its Unicode table)");
+        return c;
     }
     uint32_t Long(const char* what) {
         const uint16_t low = Word(what);
@@ -63,40 +76,20 @@ UnicodeMap ReadPsf1Table(Cursor& in, int glyphs) {
     return map;
 }
 
-// One character of UTF-8 whose first byte `first` has been read.
-uint32_t ReadUtf8(Cursor& in, uint8_t first, const std::string& path) {
-    int more = 0;
-    uint32_t u = 0;
-    if (first < 0x80) return first;
-    if ((first & 0xE0) == 0xC0)
-        more = 1, u = first & 0x1F;
-    else if ((first & 0xF0) == 0xE0)
-        more = 2, u = first & 0x0F;
-    else if ((first & 0xF8) == 0xF0)
-        more = 3, u = first & 0x07;
-    else
-        Fail(path + ": damaged font (bad UTF-8 in its Unicode table)");
-    for (int i = 0; i < more; ++i) {
-        const uint8_t next = in.Byte("Unicode table");
-        if ((next & 0xC0) != 0x80) Fail(path + ": damaged font (bad UTF-8 in its Unicode table)");
-        u = u << 6 | (next & 0x3F);
-    }
-    return u;
-}
-
 // PSF2 table: per glyph, UTF-8 characters up to FFh; FEh starts sequences.
-UnicodeMap ReadPsf2Table(Cursor& in, int glyphs, const std::string& path) {
+UnicodeMap ReadPsf2Table(Cursor& in, int glyphs) {
     UnicodeMap map;
     for (int g = 0; g < glyphs; ++g) {
         bool sequences = false;
         for (;;) {
-            const uint8_t b = in.Byte("Unicode table");
+            const uint8_t b = in.Peek("Unicode table");
+            if (b == 0xFF || b == 0xFE) in.Byte("Unicode table");
             if (b == 0xFF) break;
             if (b == 0xFE) {
                 sequences = true;
                 continue;
             }
-            const uint32_t u = ReadUtf8(in, b, path);
+            const uint32_t u = in.Utf8();
             if (!sequences) AddCharacter(map, u, g);
         }
     }
@@ -188,7 +181,7 @@ void ReadPsf2(const std::vector<uint8_t>& bytes, const std::string& path, Loaded
     const uint8_t* glyphData = bytes.data() + headerSize;
     if (!font.unicodeTable) return CopyFirstGlyphs(glyphData, font.fileGlyphs, font);
     Cursor table(bytes, path, size_t(glyphEnd));
-    LayOutThroughTable(glyphData, ReadPsf2Table(table, font.fileGlyphs, path), font);
+    LayOutThroughTable(glyphData, ReadPsf2Table(table, font.fileGlyphs), font);
 }
 
 }  // namespace
