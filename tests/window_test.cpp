@@ -258,9 +258,13 @@ class XServer {
         wm_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"}, "/",
                                         EnvironmentWith({"DISPLAY=" + display_}), dir_ / "wm.out",
                                         dir_ / "wm.err");
+        // openbox names itself (wmctrl -m) early in its start-up and lists its desktops
+        // (wmctrl -d) only once its screen is set up; a window mapped before then may be lost.
         const auto deadline = Clock::now() + 10s;
         while (Clock::now() < deadline) {
-            if (Tool({"/usr/bin/wmctrl", "-m"}).status == 0) return true;
+            if (Tool({"/usr/bin/wmctrl", "-m"}).status == 0 &&
+                !Tool({"/usr/bin/wmctrl", "-d"}).out.empty())
+                return true;
             std::this_thread::sleep_for(20ms);
         }
         return false;
