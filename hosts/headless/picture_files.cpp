@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "encodings/dac.h"
+#include "encodings/picture_change.h"
 #include "encodings/png_write.h"
 #include "machine/machine.h"
 
@@ -102,25 +103,12 @@ void GifRecorder::WritePending(uint64_t untilRetrace) {
     const int delay = std::max(2, int(std::lround(centiseconds)));
     delayDebt_ = centiseconds - delay;
 
-    int left = 0, top = 0, right = 639, bottom = 479;
+    encodings::Box box{0, 0, 640, 480};
     if (havePrevious_ && previous_.dac == pending_.dac) {
-        const uint8_t* a = previous_.pixels.data();
-        const uint8_t* b = pending_.pixels.data();
-        top = 480, bottom = -1, left = 640, right = -1;
-        for (int y = 0; y < 480; ++y) {
-            const uint8_t* ra = a + y * 640;
-            const uint8_t* rb = b + y * 640;
-            if (std::memcmp(ra, rb, 640) == 0) continue;
-            top = std::min(top, y);
-            bottom = y;
-            int l = 0, r = 639;
-            while (ra[l] == rb[l]) ++l;
-            while (ra[r] == rb[r]) --r;
-            left = std::min(left, l);
-            right = std::max(right, r);
-        }
-        if (bottom < 0) top = bottom = left = right = 0;  // same picture: one pixel, for the delay
+        box = encodings::ChangedBox(previous_.pixels.data(), pending_.pixels.data());
+        if (box.w == 0) box = {0, 0, 1, 1};  // same picture: one pixel, for the delay
     }
+
     const uint8_t extension[4] = {0x04, uint8_t(delay & 0xFF), uint8_t(delay >> 8), 0};
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
     GifColorType colours[256];
@@ -130,10 +118,9 @@ void GifRecorder::WritePending(uint64_t untilRetrace) {
                       encodings::WidenDac(pending_.dac[3 * i + 2])};
     }
     ColorMapObject* map = GifMakeMapObject(256, colours);
-    const int width = right - left + 1, height = bottom - top + 1;
-    EGifPutImageDesc(gif, left, top, width, height, false, map);
-    for (int y = top; y <= bottom; ++y) {
-        EGifPutLine(gif, pending_.pixels.data() + y * 640 + left, width);
+    EGifPutImageDesc(gif, box.x, box.y, box.w, box.h, false, map);
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        EGifPutLine(gif, pending_.pixels.data() + y * 640 + box.x, box.w);
     }
     GifFreeMapObject(map);
     std::swap(previous_, pending_);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "encodings/dac.h"
+#include "encodings/picture_change.h"
 
 // performance.now(), in milliseconds.
 EM_JS(double, page_now, (), { return performance.now(); });
@@ -131,12 +132,10 @@ void WebHost::Present(pc::Machine& m) {
     const uint8_t* visible = m.Visible();
     int first = 0, last = kHeight;
     if (valid_) {
-        auto same = [&](int y) {
-            return std::memcmp(visible + y * kWidth, shown_.data() + y * kWidth, kWidth) == 0;
-        };
-        while (first < kHeight && same(first)) ++first;
-        if (first == kHeight) return;
-        while (same(last - 1)) --last;
+        const encodings::Box box = encodings::ChangedBox(shown_.data(), visible);
+        if (box.h == 0) return;
+        first = box.y;
+        last = box.y + box.h;
     }
     const uint32_t begin = uint32_t(first) * kWidth, end = uint32_t(last) * kWidth;
     for (uint32_t i = begin; i < end; ++i) pixels_[i] = table_[visible[i]];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "encodings/dac.h"
+#include "encodings/picture_change.h"
 
 namespace window {
 
@@ -45,25 +46,6 @@ void Presenter::Layout(SDL_Surface* surface) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 }
 
-// The smallest rectangle of the picture holding every index that differs from what is shown.
-SDL_Rect Presenter::ChangedBox(const uint8_t* visible) const {
-    int top = kHeight, bottom = -1, left = kWidth, right = -1;
-    for (int y = 0; y < kHeight; ++y) {
-        const uint8_t* a = shown_.data() + y * kWidth;
-        const uint8_t* b = visible + y * kWidth;
-        if (std::memcmp(a, b, kWidth) == 0) continue;
-        if (top == kHeight) top = y;
-        bottom = y;
-        int l = 0, r = kWidth - 1;
-        while (a[l] == b[l]) ++l;
-        while (a[r] == b[r]) --r;
-        left = std::min(left, l);
-        right = std::max(right, r);
-    }
-    if (bottom < 0) return {0, 0, 0, 0};
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
 // The output pixels of the source rectangle `box`: each row drawn once and copied where the
 // scale repeats it.
 void Presenter::Draw(SDL_Surface* surface, const SDL_Rect& box) const {
@@ -92,7 +74,10 @@ bool Presenter::Update(SDL_Surface* surface, const uint8_t* visible, const uint8
                        SDL_Rect& changed) {
     const bool fresh = surface != surface_ || surface->w != width_ || surface->h != height_;
     const bool colours = fresh || std::memcmp(dac, dac_, pc::kDacBytes) != 0;
-    const SDL_Rect box = colours ? SDL_Rect{0, 0, kWidth, kHeight} : ChangedBox(visible);
+    encodings::Box changedBox;
+    if (!colours) changedBox = encodings::ChangedBox(shown_.data(), visible);
+    const SDL_Rect box = colours ? SDL_Rect{0, 0, kWidth, kHeight}
+                                 : SDL_Rect{changedBox.x, changedBox.y, changedBox.w, changedBox.h};
     if (box.w == 0) return false;
     std::memcpy(shown_.data() + box.y * kWidth, visible + box.y * kWidth, size_t(box.h) * kWidth);
     if (colours) {

@@ -50,7 +50,6 @@ class Presenter {
     };
 
     void Layout(SDL_Surface* surface);
-    SDL_Rect ChangedBox(const uint8_t* visible) const;
     void Draw(SDL_Surface* surface, const SDL_Rect& box) const;
 
     SDL_Surface* surface_ = nullptr;  // the surface last drawn into
