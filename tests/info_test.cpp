@@ -187,41 +187,13 @@ TEST_F(Viewer, ScrollsByTwoLinesWithinItsBounds) {
     }
 }
 
-// Info texts of no usual shape: each is drawn by the line rules and the run ends normally,
-// with the credits and nothing left on the heap. Only line feeds end lines, so a text without
-// them draws nothing; every carriage return reserves 16 rows.
-TEST_F(Viewer, TextsOfAnyShapeEndTheRunNormally) {
+// Bytes of every value, over and over: what they draw is the line rules' business (tested
+// below); the run must end as usual, with the credits and nothing left on the heap.
+TEST_F(Viewer, BinaryTextEndsTheRunNormally) {
     std::string binary;
     for (int round = 0; round < 40; ++round) {
         for (int b = 0; b < 256; ++b) binary += char((b * 7 + round) & 0xFF);
     }
-    struct Case {
-        const char* name;
-        std::string text;
-        std::vector<std::string> drawn;
-        size_t returns;
-    };
-    const Case cases[] = {
-        {"empty", "", {}, 0},
-        {"only carriage returns", std::string(3000, '\r'), {}, 3000},
-        {"only line feeds", std::string(3000, '\n'), {}, 0},
-        {"no carriage return", "Hello\nWorld\n", {"Hell", "Worl"}, 0},
-        {"one huge line", std::string(1 << 20, 'W'), {}, 0},
-        {"one huge line ending in CR LF",
-         std::string(5000, 'a') + "\r\n",
-         {"a" + std::string(5000 % 101 - 1, 'a')},
-         1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const RunResult r = View(c.text, {}, {5}, 8, {"--log", "log.txt"});
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, kCredits);
-        EXPECT_TRUE(Holds(LogOf(dir), "heap: 17 requests, 0 blocks (0 bytes) still held"));
-        ExpectScreen(DumpAt(5), TextBitmap(parts.font, c.drawn, c.returns), 0);
-    }
-    // Every byte value, over and over: what it draws is the line rules' business (tested above);
-    // here the run must end as usual.
     const RunResult r = View(binary, {}, {}, 8, {"--log", "log.txt"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kCredits);
@@ -268,6 +240,8 @@ TEST_F(Viewer, LongLinesFollowTheLineBufferRule) {
     ExpectScreen(DumpAt(5), TextBitmap(parts.font, drawn, std::size(shapes)), 0);
 }
 
+// Each text is drawn by the line rules, and the run ends with the credits and nothing left on
+// the heap.
 TEST_F(Viewer, DrawsWhatEachLineHoldsAndNothingOutsideTheBitmap) {
     std::string overfull;
     std::vector<std::string> overfullDrawn;
@@ -297,12 +271,24 @@ TEST_F(Viewer, DrawsWhatEachLineHoldsAndNothingOutsideTheBitmap) {
         {"a carriage return inside a line is glyph 0Dh", "ab\rcd\r\n", {"ab\rcd"}, 2},
         {"line feeds at position 0", "\n\nab\r\n", {"", "", "ab"}, 1},
         {"more line feeds than the bitmap has rows for", overfull, overfullDrawn, 0},
+        // Texts of no usual shape. Only line feeds end lines, so a text without them draws
+        // nothing; every carriage return reserves 16 rows.
+        {"empty", "", {}, 0},
+        {"only carriage returns", std::string(3000, '\r'), {}, 3000},
+        {"only line feeds", std::string(3000, '\n'), {}, 0},
+        {"no carriage return", "Hello\nWorld\n", {"Hell", "Worl"}, 0},
+        {"one huge line", std::string(1 << 20, 'W'), {}, 0},
+        {"one huge line ending in CR LF",
+         std::string(5000, 'a') + "\r\n",
+         {"a" + std::string(5000 % 101 - 1, 'a')},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult r = View(c.text, {}, {5}, 8);
+        const RunResult r = View(c.text, {}, {5}, 8, {"--log", "log.txt"});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, kCredits);
+        EXPECT_TRUE(Holds(LogOf(dir), "heap: 17 requests, 0 blocks (0 bytes) still held"));
         ExpectScreen(DumpAt(5), TextBitmap(parts.font, c.drawn, c.returns), 0);
     }
 }
