@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "machine/machine.h"
-#include "src/video/bios_records.h"
+#include "seam/bios_records.h"
 
 namespace pc {
 

@@ -12,7 +12,7 @@
 #include "machine/memory.h"
 #include "machine/vbe_bios.h"
 #include "machine/vga.h"
-#include "src/video/platform.h"
+#include "seam/platform.h"
 
 namespace pc {
 

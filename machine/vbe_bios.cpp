@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "src/video/bios_records.h"
+#include "seam/bios_records.h"
 
 namespace pc {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "machine_fixture.h"
-#include "src/video/platform.h"
+#include "seam/platform.h"
 #include "src/video/screen.h"
 #include "support.h"
 

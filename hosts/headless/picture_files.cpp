@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "encodings/dac.h"
-#include "encodings/picture_change.h"
-#include "encodings/png_write.h"
 #include "machine/machine.h"
+#include "shared/changes/picture_change.h"
+#include "shared/dac/dac.h"
+#include "shared/png/png_write.h"
 
 namespace headless {
 
@@ -36,9 +36,9 @@ bool WriteDump(const std::string& path, const uint8_t* pixels, const uint8_t* da
 
 bool WritePng(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
     std::vector<uint8_t> rgb(kPictureBytes * 3);
-    encodings::VisibleToRgb(pixels, kPictureBytes, dac, rgb.data());
+    dac::VisibleToRgb(pixels, kPictureBytes, dac, rgb.data());
     std::string error;
-    const std::vector<uint8_t> png = encodings::EncodeRgbPng(rgb.data(), 640, 480, error);
+    const std::vector<uint8_t> png = png::EncodeRgbPng(rgb.data(), 640, 480, error);
     if (png.empty()) return Complain(path, ("PNG encoding failed: " + error).c_str());
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return Complain(path, std::strerror(errno));
@@ -103,9 +103,9 @@ void GifRecorder::WritePending(uint64_t untilRetrace) {
     const int delay = std::max(2, int(std::lround(centiseconds)));
     delayDebt_ = centiseconds - delay;
 
-    encodings::Box box{0, 0, 640, 480};
+    changes::Box box{0, 0, 640, 480};
     if (havePrevious_ && previous_.dac == pending_.dac) {
-        box = encodings::ChangedBox(previous_.pixels.data(), pending_.pixels.data());
+        box = changes::ChangedBox(previous_.pixels.data(), pending_.pixels.data());
         if (box.w == 0) box = {0, 0, 1, 1};  // same picture: one pixel, for the delay
     }
 
@@ -113,9 +113,8 @@ void GifRecorder::WritePending(uint64_t untilRetrace) {
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
     GifColorType colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i] = {encodings::WidenDac(pending_.dac[3 * i]),
-                      encodings::WidenDac(pending_.dac[3 * i + 1]),
-                      encodings::WidenDac(pending_.dac[3 * i + 2])};
+        colours[i] = {dac::WidenDac(pending_.dac[3 * i]), dac::WidenDac(pending_.dac[3 * i + 1]),
+                      dac::WidenDac(pending_.dac[3 * i + 2])};
     }
     ColorMapObject* map = GifMakeMapObject(256, colours);
     EGifPutImageDesc(gif, box.x, box.y, box.w, box.h, false, map);

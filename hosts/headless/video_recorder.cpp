@@ -13,7 +13,7 @@ extern "C" {
 #include <cstdio>
 #include <thread>
 
-#include "encodings/dac.h"
+#include "shared/dac/dac.h"
 
 namespace headless {
 
@@ -39,7 +39,7 @@ std::string ErrorText(int code) {
 // A DAC entry (6-bit components) as limited-range BT.709 Y, Cb and Cr.
 void ToYuv(const uint8_t* dac, uint8_t yuv[3]) {
     double rgb[3];
-    for (int c = 0; c < 3; ++c) rgb[c] = encodings::WidenDac(dac[c]) / 255.0;
+    for (int c = 0; c < 3; ++c) rgb[c] = dac::WidenDac(dac[c]) / 255.0;
     const double y = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
     const double cb = (rgb[2] - y) / 1.8556, cr = (rgb[0] - y) / 1.5748;
     yuv[0] = uint8_t(std::lround(16 + 219 * y));

@@ -13,9 +13,9 @@
 #include <string>
 #include <utility>
 
-#include "encodings/cp437.h"
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/web/web_host.h"
+#include "shared/encodings/cp437.h"
 #include "src/program.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "encodings/dac.h"
-#include "encodings/picture_change.h"
+#include "shared/changes/picture_change.h"
+#include "shared/dac/dac.h"
 
 // performance.now(), in milliseconds.
 EM_JS(double, page_now, (), { return performance.now(); });
@@ -117,7 +117,7 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
 void WebHost::Present(pc::Machine& m) {
     if (!valid_ || m.DacChanges() != dacChanges_) {
         uint8_t rgb[768];
-        encodings::WidenPalette(m.Dac(), rgb);
+        dac::WidenPalette(m.Dac(), rgb);
         uint32_t table[256];
         for (int i = 0; i < 256; ++i) {  // little-endian: red in the lowest byte
             table[i] = 0xFF000000u | uint32_t(rgb[3 * i + 2]) << 16 |
@@ -132,7 +132,7 @@ void WebHost::Present(pc::Machine& m) {
     const uint8_t* visible = m.Visible();
     int first = 0, last = kHeight;
     if (valid_) {
-        const encodings::Box box = encodings::ChangedBox(shown_.data(), visible);
+        const changes::Box box = changes::ChangedBox(shown_.data(), visible);
         if (box.h == 0) return;
         first = box.y;
         last = box.y + box.h;

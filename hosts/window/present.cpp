@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "encodings/dac.h"
-#include "encodings/picture_change.h"
+#include "shared/changes/picture_change.h"
+#include "shared/dac/dac.h"
 
 namespace window {
 
@@ -74,8 +74,8 @@ bool Presenter::Update(SDL_Surface* surface, const uint8_t* visible, const uint8
                        SDL_Rect& changed) {
     const bool fresh = surface != surface_ || surface->w != width_ || surface->h != height_;
     const bool colours = fresh || std::memcmp(dac, dac_, pc::kDacBytes) != 0;
-    encodings::Box changedBox;
-    if (!colours) changedBox = encodings::ChangedBox(shown_.data(), visible);
+    changes::Box changedBox;
+    if (!colours) changedBox = changes::ChangedBox(shown_.data(), visible);
     const SDL_Rect box = colours ? SDL_Rect{0, 0, kWidth, kHeight}
                                  : SDL_Rect{changedBox.x, changedBox.y, changedBox.w, changedBox.h};
     if (box.w == 0) return false;
@@ -83,7 +83,7 @@ bool Presenter::Update(SDL_Surface* surface, const uint8_t* visible, const uint8
     if (colours) {
         std::memcpy(dac_, dac, pc::kDacBytes);
         uint8_t rgb[pc::kDacBytes];
-        encodings::WidenPalette(dac, rgb);
+        dac::WidenPalette(dac, rgb);
         for (int i = 0; i < 256; ++i)
             table_[i] = SDL_MapRGB(surface->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
     }

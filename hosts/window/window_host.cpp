@@ -14,11 +14,11 @@
 #include <cstring>
 #include <vector>
 
-#include "encodings/dac.h"
-#include "encodings/png_write.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/trace.h"
 #include "hosts/window/x11_guard.h"
+#include "shared/dac/dac.h"
+#include "shared/png/png_write.h"
 
 namespace window {
 
@@ -308,9 +308,9 @@ void WindowHost::ToggleFullscreen() {
 // folder under the first name qv7inv-NNN.png not taken; never over a file that is there.
 void WindowHost::Screenshot() {
     std::vector<uint8_t> rgb(size_t(kPixels) * 3);
-    encodings::VisibleToRgb(presenter_.Pixels(), kPixels, presenter_.Dac(), rgb.data());
+    dac::VisibleToRgb(presenter_.Pixels(), kPixels, presenter_.Dac(), rgb.data());
     std::string error;
-    const std::vector<uint8_t> png = encodings::EncodeRgbPng(rgb.data(), kWidth, kHeight, error);
+    const std::vector<uint8_t> png = png::EncodeRgbPng(rgb.data(), kWidth, kHeight, error);
     if (png.empty()) {
         std::fprintf(stderr, "qv7inv: cannot make the screenshot: %s\n", error.c_str());
         return;

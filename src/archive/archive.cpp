@@ -2,7 +2,7 @@
 #include "src/archive/archive.h"
 
 #include "format/data_format.h"
-#include "src/video/platform.h"
+#include "seam/platform.h"
 
 namespace qv7 {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "format/data_format.h"
+#include "seam/platform.h"
 #include "src/archive/archive.h"
 #include "src/image/pcx.h"
 #include "src/image/pictures.h"
 #include "src/text/font.h"
 #include "src/video/display.h"
-#include "src/video/platform.h"
 #include "src/video/vga.h"
 
 namespace qv7 {

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "format/data_format.h"
+#include "seam/platform.h"
 #include "src/archive/archive.h"
 #include "src/image/pictures.h"
 #include "src/info/info.h"
@@ -9,7 +10,6 @@
 #include "src/program.h"
 #include "src/text/font.h"
 #include "src/video/display.h"
-#include "src/video/platform.h"
 
 namespace qv7 {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "format/data_format.h"
+#include "seam/platform.h"
 #include "src/archive/archive.h"
 #include "src/video/display.h"
-#include "src/video/platform.h"
 
 namespace qv7 {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "format/data_format.h"
-#include "src/video/platform.h"
+#include "seam/platform.h"
 #include "src/video/screen.h"
 
 namespace qv7 {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "src/video/bios_records.h"
-#include "src/video/platform.h"
+#include "seam/bios_records.h"
+#include "seam/platform.h"
 
 namespace qv7 {
 

@@ -1,7 +1,7 @@
 // The DAC palette, the vertical retrace wait and the BIOS keyboard reads.
 #include "src/video/vga.h"
 
-#include "src/video/platform.h"
+#include "seam/platform.h"
 
 namespace qv7 {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "encodings/cp437.h"
 #include "files.h"
+#include "shared/encodings/cp437.h"
 
 namespace demo {
 

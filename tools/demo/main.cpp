@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "background.h"
-#include "encodings/dac.h"
 #include "files.h"
 #include "font_load.h"
 #include "format/data_format.h"
@@ -16,6 +15,7 @@
 #include "infotext.h"
 #include "pcx_encode.h"
 #include "png_io.h"
+#include "shared/dac/dac.h"
 #include "title.h"
 
 namespace demo {
@@ -31,9 +31,9 @@ constexpr int kBadCommandLine = 2;
 void WritePicture(const fs::path& path, const Canvas& c, const Palette6& pal) {
     uint8_t pal8[768];
     for (int i = 0; i < 256; i++) {
-        pal8[3 * i] = encodings::WidenDac(pal[i].r);
-        pal8[3 * i + 1] = encodings::WidenDac(pal[i].g);
-        pal8[3 * i + 2] = encodings::WidenDac(pal[i].b);
+        pal8[3 * i] = dac::WidenDac(pal[i].r);
+        pal8[3 * i + 1] = dac::WidenDac(pal[i].g);
+        pal8[3 * i + 2] = dac::WidenDac(pal[i].b);
     }
     qv7pack::WriteFileAtomically(
         path.string(), qv7pack::EncodeIndexedPng(c.pixels.data(), c.width, c.height, pal8));

@@ -9,7 +9,6 @@
 
 #include "archive_writer.h"
 #include "contrast.h"
-#include "encodings/cp437.h"
 #include "files.h"
 #include "font_load.h"
 #include "format/data_format.h"
@@ -18,6 +17,7 @@
 #include "picture.h"
 #include "quantise.h"
 #include "remap.h"
+#include "shared/encodings/cp437.h"
 
 namespace qv7pack {
 

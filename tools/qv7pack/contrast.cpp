@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "encodings/dac.h"
 #include "format/data_format.h"
+#include "shared/dac/dac.h"
 
 namespace qv7pack {
 
@@ -17,7 +17,7 @@ constexpr double kAutoContrast = 7.0;
 
 // The DAC keeps the top 6 bits of each component.
 uint8_t Shown(uint8_t component) {
-    return encodings::WidenDac(component >> 2);
+    return dac::WidenDac(component >> 2);
 }
 
 double Linear(uint8_t component) {

@@ -4,10 +4,10 @@
 
 #include <unordered_map>
 
-#include "encodings/cp437.h"
 #include "files.h"
 #include "font_unicode.h"
 #include "gunzip.h"
+#include "shared/encodings/cp437.h"
 
 namespace qv7pack {
 

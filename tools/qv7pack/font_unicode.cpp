@@ -1,7 +1,7 @@
 // The characters that fonts give to the glyphs of code page 437.
 #include "font_unicode.h"
 
-#include "encodings/cp437.h"
+#include "shared/encodings/cp437.h"
 
 namespace qv7pack {
 

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "encodings/cp437.h"
 #include "format/little_endian.h"
+#include "shared/encodings/cp437.h"
 
 namespace qv7pack {
 

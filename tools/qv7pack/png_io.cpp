@@ -8,8 +8,8 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "encodings/png_write.h"
 #include "files.h"
+#include "shared/png/png_write.h"
 
 namespace qv7pack {
 
@@ -149,7 +149,7 @@ void ReadPng(const std::vector<uint8_t>& file, const std::string& path, int widt
 std::vector<uint8_t> EncodeIndexedPng(const uint8_t* pixels, int width, int height,
                                       const uint8_t* pal8) {
     std::string error;
-    std::vector<uint8_t> out = encodings::EncodeIndexedPng(pixels, width, height, pal8, error);
+    std::vector<uint8_t> out = png::EncodeIndexedPng(pixels, width, height, pal8, error);
     if (out.empty()) Fail("cannot encode a PNG file (" + error + ")");
     return out;
 }

@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "encodings/cp437.h"
 #include "files.h"
 #include "font_unicode.h"
 #include "format/data_format.h"
+#include "shared/encodings/cp437.h"
 #include "utf8.h"
 
 namespace qv7pack {

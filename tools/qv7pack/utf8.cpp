@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "encodings/cp437.h"
+#include "shared/encodings/cp437.h"
 
 namespace qv7pack {
 

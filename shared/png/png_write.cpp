@@ -1,13 +1,13 @@
 // PNG writing to memory. libpng reports errors by longjmp, so the function that holds the jump
 // buffer keeps no C++ objects of its own.
-#include "encodings/png_write.h"
+#include "shared/png/png_write.h"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
 
-namespace encodings {
+namespace png {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::vector<uint8_t> EncodeRgbPng(const uint8_t* rgb, int width, int height, std
     return Encode(rgb, width, height, nullptr, error);
 }
 
-}  // namespace encodings
+}  // namespace png

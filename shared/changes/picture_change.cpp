@@ -1,11 +1,11 @@
 // The rectangle of a picture that changed: whole rows compared first, then the two ends of each
 // row that differs.
-#include "encodings/picture_change.h"
+#include "shared/changes/picture_change.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace encodings {
+namespace changes {
 
 namespace {
 constexpr int kWidth = 640, kHeight = 480;
@@ -29,4 +29,4 @@ Box ChangedBox(const uint8_t* before, const uint8_t* now) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-}  // namespace encodings
+}  // namespace changes

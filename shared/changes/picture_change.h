@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace encodings {
+namespace changes {
 
 struct Box {
     int x = 0, y = 0, w = 0, h = 0;  // w and h are 0 when nothing changed
@@ -13,4 +13,4 @@ struct Box {
 // The smallest rectangle holding every pixel of `now` that differs from `before`.
 Box ChangedBox(const uint8_t* before, const uint8_t* now);
 
-}  // namespace encodings
+}  // namespace changes

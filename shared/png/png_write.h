@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace encodings {
+namespace png {
 
 // The bytes of an 8-bit indexed PNG of `width` x `height` pixels with all 256 entries of `pal8`
 // (8-bit components). Empty, with libpng's message in `error`, when encoding fails.
@@ -16,4 +16,4 @@ std::vector<uint8_t> EncodeIndexedPng(const uint8_t* pixels, int width, int heig
 // The bytes of an 8-bit RGB PNG of `width` x `height` pixels, three bytes each.
 std::vector<uint8_t> EncodeRgbPng(const uint8_t* rgb, int width, int height, std::string& error);
 
-}  // namespace encodings
+}  // namespace png

@@ -1,7 +1,7 @@
 // The DAC's colours widened to 8 bits.
-#include "encodings/dac.h"
+#include "shared/dac/dac.h"
 
-namespace encodings {
+namespace dac {
 
 void WidenPalette(const uint8_t* dac, uint8_t* rgb) {
     for (int i = 0; i < 768; ++i) rgb[i] = WidenDac(dac[i]);
@@ -25,4 +25,4 @@ void VisibleToRgb(const uint8_t* pixels, size_t count, const uint8_t* dac, uint8
     }
 }
 
-}  // namespace encodings
+}  // namespace dac

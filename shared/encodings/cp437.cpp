@@ -1,5 +1,5 @@
 // Code page 437, the PC's character set, and Unicode.
-#include "encodings/cp437.h"
+#include "shared/encodings/cp437.h"
 
 namespace encodings {
 

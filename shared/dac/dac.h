@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace encodings {
+namespace dac {
 
 constexpr uint8_t WidenDac(uint8_t v) {
     return uint8_t((v << 2) | (v >> 4));
@@ -21,4 +21,4 @@ void PaletteToArgb(const uint8_t* dac, uint32_t* argb);
 // `count` palette indices through the DAC as 8-bit RGB, three bytes a pixel.
 void VisibleToRgb(const uint8_t* pixels, size_t count, const uint8_t* dac, uint8_t* rgb);
 
-}  // namespace encodings
+}  // namespace dac
