@@ -1,9 +1,12 @@
 // The data of the invitation as every reader and writer of it sees it: the two file names, the
-// archive's blocks and their sizes, the pictures and frames in them, and where the program
-// shows them: the animation window of the title and the info text's window, lines and scroll.
+// archive's blocks, their sizes and the program's words for one cut short, the pictures and
+// frames in them, and where the program shows them: the animation window of the title and the
+// info text's window, lines and scroll.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace qv7 {
 
@@ -44,6 +47,58 @@ static_assert(kFramesOffset == 4864);
 static_assert(kTitleOffset == 708864);
 static_assert(kBackgroundOffset == 735527);
 static_assert(kArchiveBytes == 1006914);
+
+// One block of the archive: its name in the program's messages, where it starts, its size.
+struct ArchiveBlock {
+    const char* name;
+    uint32_t offset;
+    uint32_t size;
+};
+
+// The blocks in the order they lie and are read, and where each kind of block is in the table.
+enum ArchiveBlockIndex : uint32_t {
+    kFontBlock = 0,
+    kPaletteBlock = 1,
+    kFirstFrameBlock = 2,  // frame k is block kFirstFrameBlock + k
+    kTitleBlock = kFirstFrameBlock + kFrameBlockCount,
+    kBackgroundBlock = kTitleBlock + 1,
+    kArchiveBlockCount = kBackgroundBlock + 1,
+};
+
+constexpr ArchiveBlock kArchiveBlocks[kArchiveBlockCount] = {
+    {"font", kFontOffset, kFontBlockBytes},
+    {"palette block", kPaletteBlockOffset, kPaletteBlockBytes},
+    {"frame 0", kFramesOffset + 0 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 1", kFramesOffset + 1 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 2", kFramesOffset + 2 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 3", kFramesOffset + 3 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 4", kFramesOffset + 4 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 5", kFramesOffset + 5 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 6", kFramesOffset + 6 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 7", kFramesOffset + 7 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 8", kFramesOffset + 8 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 9", kFramesOffset + 9 * kFrameBlockBytes, kFrameBlockBytes},
+    {"frame 10", kFramesOffset + 10 * kFrameBlockBytes, kFrameBlockBytes},
+    {"title picture", kTitleOffset, kTitleBlockBytes},
+    {"background picture", kBackgroundOffset, kBackgroundBlockBytes},
+};
+
+// Each block starts where the one before it ends, and the last ends with the archive.
+constexpr bool BlocksFollowEachOther() {
+    uint32_t at = 0;
+    for (const ArchiveBlock& block : kArchiveBlocks) {
+        if (block.offset != at) return false;
+        at += block.size;
+    }
+    return at == kArchiveBytes;
+}
+static_assert(BlocksFollowEachOther());
+
+// The program's line, before its line end, for an archive that ends inside block `blockName`.
+inline std::string DamagedArchiveLine(std::string_view blockName) {
+    return std::string("ERROR : ") + kArchiveName + " is damaged (" + std::string(blockName) +
+           ")...";
+}
 
 // A picture block is a whole PCX file: a 128-byte header, the run-length data, the marker 0Ch
 // at the block's length - 769, then the 768-byte palette with 8-bit components.

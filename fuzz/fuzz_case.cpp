@@ -34,22 +34,8 @@ class Reader {
     size_t at_ = 0;
 };
 
-struct BlockSpan {
-    uint32_t offset, size;
-};
-
-// The archive's blocks in order: font, palette block, 11 frames, title, background.
-constexpr uint32_t kBlocks = 2 + qv7::kFrameBlockCount + 2;
-
-BlockSpan Block(uint32_t index) {
-    index %= kBlocks;
-    if (index == 0) return {qv7::kFontOffset, qv7::kFontBlockBytes};
-    if (index == 1) return {qv7::kPaletteBlockOffset, qv7::kPaletteBlockBytes};
-    if (index < 2 + qv7::kFrameBlockCount) {
-        return {qv7::kFramesOffset + (index - 2) * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes};
-    }
-    if (index == 2 + qv7::kFrameBlockCount) return {qv7::kTitleOffset, qv7::kTitleBlockBytes};
-    return {qv7::kBackgroundOffset, qv7::kBackgroundBlockBytes};
+const qv7::ArchiveBlock& Block(uint32_t index) {
+    return qv7::kArchiveBlocks[index % qv7::kArchiveBlockCount];
 }
 
 constexpr uint32_t kMaxInfoBytes = 1 << 20;
@@ -68,7 +54,7 @@ FuzzCase MakeCase(const uint8_t* data, size_t size, const std::vector<uint8_t>& 
 
     c.archive = base;
     const uint8_t cutKind = in.Byte();
-    const BlockSpan cutBlock = Block(in.Byte());
+    const qv7::ArchiveBlock& cutBlock = Block(in.Byte());
     const uint32_t cutOffset = in.Little(3) % cutBlock.size;
     if (cutKind & 1) c.archive.resize(cutBlock.offset + cutOffset);
 
@@ -88,7 +74,7 @@ FuzzCase MakeCase(const uint8_t* data, size_t size, const std::vector<uint8_t>& 
     }
 
     while (in.Left() > 0) {
-        const BlockSpan block = Block(in.Byte());
+        const qv7::ArchiveBlock& block = Block(in.Byte());
         const uint32_t offset = in.Little(3) % block.size;
         const uint32_t length = in.Little(2);
         const uint8_t mode = in.Byte();

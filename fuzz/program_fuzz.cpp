@@ -13,13 +13,7 @@
 #include "format/data_format.h"
 #include "fuzz/fuzz_case.h"
 #include "machine/machine.h"
-#include "src/archive/archive.h"
-#include "src/image/pictures.h"
-#include "src/info/info.h"
-#include "src/intro/intro.h"
 #include "src/program.h"
-#include "src/text/font.h"
-#include "src/video/display.h"
 
 namespace {
 
@@ -58,20 +52,6 @@ class ScriptHost : public pc::Host {
     size_t next_ = 0;
     uint64_t now_ = 0;
 };
-
-// A fresh process starts the program with all its globals zero; so does every run here.
-void ClearProgramState() {
-    qv7::screen = nullptr;
-    qv7::archive = nullptr;
-    qv7::font = nullptr;
-    qv7::fontLoaded = 0;
-    qv7::workBuf = nullptr;
-    qv7::backBuf = nullptr;
-    for (uint8_t*& frame : qv7::frames) frame = nullptr;
-    std::fill(std::begin(qv7::palette), std::end(qv7::palette), 0);
-    std::fill(std::begin(qv7::backPalette), std::end(qv7::backPalette), 0);
-    qv7::textSize = 0;
-}
 
 void WriteOrRemove(const char* name, bool present, const std::vector<uint8_t>& bytes) {
     if (!present) {
@@ -117,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::FuzzCase c = fuzz::MakeCase(data, size, fuzz::DemoArchive());
     WriteOrRemove(qv7::kArchiveName, c.haveArchive, c.archive);
     WriteOrRemove(qv7::kInfoName, c.haveInfo, c.info);
-    ClearProgramState();
+    qv7::ResetProgram();  // every run starts the program as a fresh process would
 
     ScriptHost host(c.keys);
     pc::MachineConfig config;
@@ -138,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::Install(nullptr);
     std::fflush(stdout);
 
-    if (status < 0 || status > 7) Finding("an exit status the program does not have");
+    if (status < qv7::kStatusNormal || status > qv7::kStatusLastError)
+        Finding("an exit status the program does not have");
     if (machine.Graphics()) Finding("the run ended in a graphics mode");
-    if (status == 0 && machine.HeapBlocks() != 0) Finding("a normal end left heap blocks held");
+    if (status == qv7::kStatusNormal && machine.HeapBlocks() != 0)
+        Finding("a normal end left heap blocks held");
     return 0;
 }

@@ -23,6 +23,7 @@ namespace {
 constexpr int kUsageStatus = 64;     // EX_USAGE
 constexpr int kNoFolderStatus = 66;  // EX_NOINPUT
 
+// Printed with the program's statuses: normal, first and last error.
 constexpr const char* kHelp =
     "Usage: qv7inv [--memory MB] [FOLDER]\n"
     "Shows the demo-party invitation in FOLDER (the current folder when none is given) in a\n"
@@ -41,7 +42,7 @@ constexpr const char* kHelp =
     "Closing the window or Ctrl-C ends the run through the invitation's own ending; a second\n"
     "Ctrl-C ends it at once (status 130).\n"
     "\n"
-    "Exit status: the invitation's own (0 when it ended normally or found no archive, 1-7 its\n"
+    "Exit status: the invitation's own (%d when it ended normally or found no archive, %d-%d its\n"
     "errors), 64 a bad command line, 66 a FOLDER that cannot be entered, 69 no display.\n";
 
 std::unique_ptr<window::WindowHost> host;
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(kHelp, stdout);
+            std::printf(kHelp, qv7::kStatusNormal, qv7::kStatusFirstError, qv7::kStatusLastError);
             return 0;
         }
         if (a == "--memory") {
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     char* programArgv[] = {argv[0], nullptr};
     const int status = qv7::main(1, programArgv);
     window::Trace("end", uint64_t(status));
-    if (status == 0 && pc::FindDosFile(qv7::kArchiveName).empty())
+    if (status == qv7::kStatusNormal && pc::FindDosFile(qv7::kArchiveName).empty())
         std::fprintf(stderr, "qv7inv: no %s in %s\n", qv7::kArchiveName, here.c_str());
     std::exit(status);
 }

@@ -3,6 +3,9 @@
 
 #include "format/data_format.h"
 #include "seam/platform.h"
+#include "src/program.h"
+#include "src/text/font.h"
+#include "src/video/display.h"
 
 namespace qv7 {
 
@@ -12,13 +15,17 @@ bool ReadArchiveBlock(void* dest, uint32_t size) {
     return std::fread(dest, size, 1, archive) == 1;
 }
 
-void FailDamagedArchive(const char* blockName) {
-    std::fputs("ERROR : ", stdout);
-    std::fputs(kArchiveName, stdout);
-    std::fputs(" is damaged (", stdout);
-    std::fputs(blockName, stdout);
-    std::fputs(")...\n\r", stdout);
-    Exit(kDamagedArchiveStatus);
+void ReadBlockOrFail(void* dest, const ArchiveBlock& block) {
+    if (ReadArchiveBlock(dest, block.size)) return;
+    EndGraphics();
+    FreeFont();
+    std::fputs(DamagedArchiveLine(block.name).c_str(), stdout);
+    std::fputs("\n\r", stdout);
+    Exit(kStatusDamagedArchive);
+}
+
+void ResetArchive() {
+    archive = nullptr;
 }
 
 }  // namespace qv7

@@ -4,18 +4,22 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "format/data_format.h"
+
 namespace qv7 {
 
 extern FILE* archive;  // "qv7_inv.dat", opened by main and read front to back
 
-constexpr int kDamagedArchiveStatus = 7;
-
 // Reads the next `size` bytes of `archive` into `dest` in one read. False when the read came
-// short or failed. Called by LoadFont and PlayIntro.
+// short or failed.
 bool ReadArchiveBlock(void* dest, uint32_t size);
 
-// The exit for an archive that is cut short or unreadable: one line naming the archive and the
-// block, status 7. The caller has already returned to text mode and released the font.
-[[noreturn]] void FailDamagedArchive(const char* blockName);
+// Reads `block`, the next one of the archive, into `dest`. A block cut short or unreadable
+// ends the run: text mode back, the font released, one line naming the archive and the block,
+// status 7.
+void ReadBlockOrFail(void* dest, const ArchiveBlock& block);
+
+// Forgets the archive stream, as a fresh process has none.
+void ResetArchive();
 
 }  // namespace qv7

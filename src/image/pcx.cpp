@@ -51,16 +51,7 @@ void Fill64(uint8_t* p, uint8_t value) {
 
 }  // namespace
 
-// Called by PlayIntro for the title and the background picture.
-//
-// The pixel data is the bytes from 128 up to, not including, the palette marker at
-// length - 769. A code that would begin at the marker or behind it means the data has run out:
-// decoding stops and the rest of the picture is set to 0. A run header just in front of the
-// marker still takes the byte after it, the marker itself, as its value. So no byte outside the
-// file image is read.
-//
-// Short lengths: with length 897 or less there is no pixel data and the picture is all 0; the
-// palette is still the last 768 bytes if the image has that many (length 768 or more), and all 0
+// The palette is the last 768 bytes if the image has that many (length 768 or more), and all 0
 // if it has not (any length below 768, negative ones included).
 void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* pal) {
     // Palette: the last 768 bytes, 8-bit components cut to the DAC's 6 bits.
@@ -73,6 +64,11 @@ void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* p
     DecodePcxPixels(file, length, picture);
 }
 
+// The pixel data is the bytes from 128 up to, not including, the palette marker at
+// length - 769. A code that would begin at the marker or behind it means the data has run out:
+// decoding stops and the rest of the picture is set to 0. A run header just in front of the
+// marker still takes the byte after it, the marker itself, as its value. So no byte outside the
+// file image is read; with length 897 or less there is no pixel data and the picture is all 0.
 PcxDataEnd DecodePcxPixels(const uint8_t* file, int32_t length, uint8_t* picture) {
     const int64_t dataEnd = int64_t{length} - kPcxPaletteTailBytes;
     int64_t in = kPcxHeaderBytes;

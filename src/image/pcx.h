@@ -6,7 +6,7 @@
 namespace qv7 {
 
 // Decodes the PCX file image `file` of `length` bytes into 307,200 pixels of `picture` and the
-// 768 bytes of `pal` (components shifted to 0..63). Called by PlayIntro, twice.
+// 768 bytes of `pal` (components shifted to 0..63).
 void DecodePcx(const uint8_t* file, int32_t length, uint8_t* picture, uint8_t* pal);
 
 // Where the run-length data of one decoding ended.
@@ -16,7 +16,7 @@ struct PcxDataEnd {
 };
 
 // The pixel half of DecodePcx: fills the 307,200 pixels of `picture` and tells where the data
-// ended, for readers that report on a picture (qv7pack). Called by DecodePcx.
+// ended, for readers that report on a picture.
 PcxDataEnd DecodePcxPixels(const uint8_t* file, int32_t length, uint8_t* picture);
 
 }  // namespace qv7

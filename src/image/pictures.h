@@ -16,4 +16,7 @@ extern uint8_t* backBuf;     // background picture
 extern Palette palette;      // the colours in use
 extern Palette backPalette;  // the background picture's colours
 
+// Forgets both buffers and zeroes both palettes, as a fresh process has them.
+void ResetPictures();
+
 }  // namespace qv7

@@ -9,6 +9,7 @@
 #include "seam/platform.h"
 #include "src/image/pictures.h"
 #include "src/info/compose.h"
+#include "src/program.h"
 #include "src/text/font.h"
 #include "src/video/display.h"
 #include "src/video/vga.h"
@@ -36,8 +37,6 @@ constexpr uint8_t kScanUp = 0x48;
 constexpr uint8_t kScanPgUp = 0x49;
 constexpr uint8_t kScanDown = 0x50;
 constexpr uint8_t kScanPgDn = 0x51;
-
-constexpr int kBitmapFailStatus = 5;
 
 uint8_t* infoText;
 int32_t infoSize;
@@ -77,7 +76,7 @@ bool LoadInfoText(const char* name) {
     MemFree(workBuf);
     MemFree(backBuf);
     std::fputs("ERROR : Not enough memory (3)...\n\r", stdout);
-    Exit(kBitmapFailStatus);
+    Exit(kStatusNoMemory3);
 }
 
 // Sets textSize from the carriage returns of the text and allocates the cleared text bitmap.
@@ -181,7 +180,7 @@ void ComposeTextWindow(uint8_t* work, const uint8_t* back, const uint8_t* text,
     std::memcpy(to + covered, from + covered, kTextWindowBytes - covered);
 }
 
-// Called once by main after the intro: blank screen, the background's palette, then the text.
+// Blanks the screen, sets the background's palette, then shows the text.
 void ShowInfo() {
     WaitRetrace();
     SetColor(0, 0, 0, 0);
@@ -201,6 +200,17 @@ void ViewTextFile(const char* name) {
     RunViewer();
     MemFree(infoText);
     MemFree(textBitmap);
+}
+
+void ResetInfo() {
+    textSize = 0;
+    infoText = nullptr;
+    infoSize = 0;
+    textBitmap = nullptr;
+    textBitmapBytes = 0;
+    std::memset(lineBuf, 0, sizeof lineBuf);
+    std::memset(lineStrip, 0, sizeof lineStrip);
+    scrollOffset = 0;
 }
 
 }  // namespace qv7

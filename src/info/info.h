@@ -9,5 +9,7 @@ extern int32_t textSize;  // bytes of text bitmap reserved for the info lines
 
 void ShowInfo();
 void ViewTextFile(const char* name);
+// Zeroes the viewer's sizes, buffers and scroll, as a fresh process has them.
+void ResetInfo();
 
 }  // namespace qv7

@@ -10,6 +10,7 @@
 #include "src/archive/archive.h"
 #include "src/image/pcx.h"
 #include "src/image/pictures.h"
+#include "src/program.h"
 #include "src/text/font.h"
 #include "src/video/display.h"
 #include "src/video/vga.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kFrameBufferBytes = kFrameBytes + 100;  // a Frame and 100 sp
 // The picture file buffer holds the larger of the two PCX blocks and 100 spare bytes.
 constexpr uint32_t kPictureFileBufferBytes = kBackgroundBlockBytes + 100;
 constexpr int kRetracesPerFrame = 3;
-constexpr int kFrameFailStatus = 4;
 
 // "Loading..." sits at y = 465, so the last row of its glyphs is row 480, one below the
 // picture. The frame buffer is mapped as 4 MB, so that row lands in memory that is mapped but
@@ -33,19 +33,6 @@ constexpr int kFrameFailStatus = 4;
 constexpr uint16_t kLoadingX = 5;
 constexpr uint16_t kLoadingY = 465;
 constexpr uint8_t kLoadingColour = 15;
-
-const char* const kFrameBlockNames[kFrameCount] = {
-    "frame 0", "frame 1", "frame 2", "frame 3", "frame 4",  "frame 5",
-    "frame 6", "frame 7", "frame 8", "frame 9", "frame 10",
-};
-
-// Reads the next block of the archive; one cut short ends the run with status 7.
-void ReadBlock(void* dest, uint32_t size, const char* blockName) {
-    if (ReadArchiveBlock(dest, size)) return;
-    EndGraphics();
-    FreeFont();
-    FailDamagedArchive(blockName);
-}
 
 void SetColourZero(uint8_t level) {
     palette[0] = level;
@@ -64,13 +51,17 @@ void AllocFrames() {
             EndGraphics();
             FreeFont();
             std::fputs("ERROR : Not enough memory (2)...\n\r", stdout);
-            Exit(kFrameFailStatus);
+            Exit(kStatusNoMemory2);
         }
     }
 }
 
 void FreeFrames() {
     for (int k = 0; k < kFrameCount; ++k) MemFree(frames[k]);
+}
+
+void ResetIntro() {
+    for (uint8_t*& frame : frames) frame = nullptr;
 }
 
 // Copies frame `index` into the animation window of the screen, one row copy per frame row.
@@ -86,7 +77,7 @@ void ShowFrame(int index) {
     }
 }
 
-// Called once by main. Reads the rest of the archive, decodes the title picture into workBuf
+// Reads the rest of the archive, decodes the title picture into workBuf
 // and palette and the background into backBuf and backPalette, then animates until a key; every
 // waiting key is discarded so that none reaches the viewer. Without the picture file buffer it
 // returns quietly before anything is decoded.
@@ -94,9 +85,9 @@ void PlayIntro() {
     AllocFrames();
     DrawString(kLoadingX, kLoadingY, "Loading...", kLoadingColour, screen);
 
-    ReadBlock(palette, kPaletteBlockBytes, "palette block");
+    ReadBlockOrFail(palette, kArchiveBlocks[kPaletteBlock]);
     for (int k = 0; k < kFrameCount; ++k) {
-        ReadBlock(frames[k], kFrameBlockBytes, kFrameBlockNames[k]);
+        ReadBlockOrFail(frames[k], kArchiveBlocks[kFirstFrameBlock + k]);
     }
 
     uint8_t* pictureFile = static_cast<uint8_t*>(MemAlloc(kPictureFileBufferBytes));
@@ -104,10 +95,12 @@ void PlayIntro() {
         FreeFrames();
         return;
     }
-    ReadBlock(pictureFile, kTitleBlockBytes, "title picture");
-    DecodePcx(pictureFile, kTitleBlockBytes, workBuf, palette);
-    ReadBlock(pictureFile, kBackgroundBlockBytes, "background picture");
-    DecodePcx(pictureFile, kBackgroundBlockBytes, backBuf, backPalette);
+    const ArchiveBlock& title = kArchiveBlocks[kTitleBlock];
+    ReadBlockOrFail(pictureFile, title);
+    DecodePcx(pictureFile, int32_t(title.size), workBuf, palette);
+    const ArchiveBlock& background = kArchiveBlocks[kBackgroundBlock];
+    ReadBlockOrFail(pictureFile, background);
+    DecodePcx(pictureFile, int32_t(background.size), backBuf, backPalette);
     MemFree(pictureFile);
 
     // Colour 0 is black while the title goes up and white from then on.

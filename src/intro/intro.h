@@ -12,6 +12,7 @@ extern uint8_t* frames[kFrameCount];  // the animation frames, owned by the intr
 void PlayIntro();
 void AllocFrames();
 void FreeFrames();
+void ResetIntro();  // forgets the frames, as a fresh process has none
 void ShowFrame(int index);
 
 }  // namespace qv7

@@ -1,4 +1,5 @@
-// The program's entry point: display mode, archive, font and buffers, the two phases, teardown.
+// The program's entry point: display mode, archive, font and buffers, the two phases, teardown;
+// and the reset of every subsystem's state for a runner that runs it again.
 #include <cstdio>
 
 #include "format/data_format.h"
@@ -16,7 +17,7 @@ namespace qv7 {
 namespace {
 
 // Writes a fixed message to standard output and ends the program with `status`.
-[[noreturn]] void Fail(const char* message, int status) {
+[[noreturn]] void Fail(const char* message, ExitStatus status) {
     std::fputs(message, stdout);
     Exit(status);
 }
@@ -29,26 +30,26 @@ int main(int, char**) {
     archive = FileOpen(kArchiveName, "rb");
     if (!archive) {
         EndGraphics();
-        return 0;
+        return kStatusNormal;
     }
 
     if (!LoadFont()) {
         EndGraphics();
-        Fail("ERROR : Couldn't load font!\n\r", 2);
+        Fail("ERROR : Couldn't load font!\n\r", kStatusFontBuffer);
     }
 
     workBuf = static_cast<uint8_t*>(MemAlloc(kPictureBufferBytes));
     if (!workBuf) {
         EndGraphics();
         FreeFont();
-        Fail("ERROR : Not enough memory (1)...\n\r", 3);
+        Fail("ERROR : Not enough memory (1)...\n\r", kStatusNoMemory1);
     }
     backBuf = static_cast<uint8_t*>(MemAlloc(kPictureBufferBytes));
     if (!backBuf) {
         MemFree(workBuf);
         EndGraphics();
         FreeFont();
-        Fail("ERROR : Not enough memory (4)...\n\r", 6);
+        Fail("ERROR : Not enough memory (4)...\n\r", kStatusNoMemory4);
     }
 
     PlayIntro();
@@ -61,7 +62,16 @@ int main(int, char**) {
     FileClose(archive);
     std::fputs("Code&Gfx by VRENK/Qmt\n\r", stdout);
     std::fputs("See ya at Thursday 27th of june...\n\r", stdout);
-    return 0;
+    return kStatusNormal;
+}
+
+void ResetProgram() {
+    ResetDisplay();
+    ResetArchive();
+    ResetFont();
+    ResetPictures();
+    ResetIntro();
+    ResetInfo();
 }
 
 }  // namespace qv7

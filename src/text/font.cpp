@@ -7,7 +7,6 @@
 #include "format/data_format.h"
 #include "seam/platform.h"
 #include "src/archive/archive.h"
-#include "src/video/display.h"
 
 namespace qv7 {
 
@@ -20,9 +19,9 @@ constexpr uint32_t kPitch = 640;
 constexpr uint8_t kMaxStringChars = 255;  // the reach of DrawString's 8-bit character index
 }  // namespace
 
-// Called by main right after the archive is opened: the font is the archive's first block.
-// A second call reuses the buffer and reads the next 4,096 bytes. False only when the buffer
-// cannot be allocated; then nothing is read.
+// Reads the next 4,096 bytes of the archive as the font: right after the archive is opened,
+// they are its first block. A second call reuses the buffer and reads the next 4,096 bytes.
+// False only when the buffer cannot be allocated; then nothing is read.
 bool LoadFont() {
     if (fontLoaded == 0) {
         font = static_cast<uint8_t*>(MemAlloc(kFontBufferBytes));
@@ -30,19 +29,20 @@ bool LoadFont() {
     }
     // Flagged before the read, so that the damaged-archive exit releases the buffer.
     fontLoaded = 1;
-    if (!ReadArchiveBlock(font, kFontBlockBytes)) {
-        EndGraphics();
-        FreeFont();
-        FailDamagedArchive("font");
-    }
+    ReadBlockOrFail(font, kArchiveBlocks[kFontBlock]);
     return true;
 }
 
-// Called on every path that ends the run after LoadFont. Forgets the buffer as well, so that a
-// second call releases nothing.
+// Releases the buffer LoadFont allocated, if any, and forgets it, so that a second call
+// releases nothing.
 void FreeFont() {
     if (fontLoaded != 1) return;
     MemFree(font);
+    font = nullptr;
+    fontLoaded = 0;
+}
+
+void ResetFont() {
     font = nullptr;
     fontLoaded = 0;
 }

@@ -13,6 +13,7 @@ constexpr uint16_t kCentred = 999;  // DrawString's x that asks for centring
 
 bool LoadFont();
 void FreeFont();
+void ResetFont();  // forgets the buffer, as a fresh process has none
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour, uint8_t* target);
 void DrawChar(uint16_t x, uint16_t y, uint8_t code, uint8_t colour, uint8_t* target);
 void DrawString(uint16_t x, uint16_t y, const char* s, uint8_t colour, uint8_t* target);

@@ -5,6 +5,7 @@
 
 #include "format/data_format.h"
 #include "seam/platform.h"
+#include "src/program.h"
 #include "src/video/screen.h"
 
 namespace qv7 {
@@ -17,11 +18,15 @@ uint8_t* StartGraphics() {
     std::fputs("ERROR : InitScreen failed!\n\r", stdout);
     std::fputs("        Have you remembered UNIVBE?\n\r", stdout);
     std::fputs("\a        ...Using VESA_640x480x256\n\r", stdout);
-    Exit(1);
+    Exit(kStatusNoDisplayMode);
 }
 
 void EndGraphics() {
     CloseScreen(screen);
+}
+
+void ResetDisplay() {
+    screen = nullptr;
 }
 
 }  // namespace qv7

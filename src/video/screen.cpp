@@ -17,7 +17,7 @@ constexpr uint16_t kLinearFrameBufferBit = 0x4000;
 constexpr uint16_t kTextMode = 3;
 
 // Issues real-mode interrupt 10h through DPMI 0300h with EAX, ECX and ES as given and every
-// other field of the call structure 0. Called by GetVbeInfo and GetModeInfo.
+// other field of the call structure 0.
 void RealModeVideoCall(uint32_t eax, uint32_t ecx, uint32_t buffer) {
     uint8_t call[kRealModeCallBytes];
     std::memset(call, 0, sizeof call);
@@ -91,7 +91,6 @@ void UnmapPhysical(uint32_t linear) {
 
 // Finds a width x height mode of 8 bits per pixel with a linear frame buffer, maps the frame
 // buffer and sets the mode. Returns the frame buffer, or null when no mode was set up.
-// Called by StartGraphics.
 uint8_t* InitScreen(int width, int height) {
     uint32_t frameBuffer = 0;
     uint16_t chosenMode = 0;
@@ -138,7 +137,6 @@ uint8_t* InitScreen(int width, int height) {
 }
 
 // Returns to text mode 3 through VBE and releases the frame buffer mapping.
-// Called by EndGraphics.
 void CloseScreen(uint8_t* frameBuffer) {
     SetVbeMode(kTextMode);
     UnmapPhysical(PointerToLinear(frameBuffer, kFrameBufferMapping));

@@ -10,7 +10,6 @@ constexpr uint8_t kRetraceBit = 0x08;
 }
 
 // Waits for the start of the next vertical retrace; one in progress is waited out first.
-// Paces every loop of the intro and the viewer.
 void WaitRetrace() {
     while (PortReadWord(kInputStatusPort) & kRetraceBit) {
     }

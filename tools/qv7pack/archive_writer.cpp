@@ -8,13 +8,14 @@ namespace qv7pack {
 
 namespace {
 
-void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& block, uint32_t size,
-            const char* name) {
-    if (block.size() != size) {
-        Fail(std::string("internal error: the ") + name + " block has " +
-             std::to_string(block.size()) + " bytes, not " + std::to_string(size));
+// Appends the bytes of block `index`, which must have the size the archive gives it.
+void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes, uint32_t index) {
+    const qv7::ArchiveBlock& block = qv7::kArchiveBlocks[index];
+    if (bytes.size() != block.size) {
+        Fail(std::string("internal error: the ") + block.name + " has " +
+             std::to_string(bytes.size()) + " bytes, not " + std::to_string(block.size));
     }
-    out.insert(out.end(), block.begin(), block.end());
+    out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -22,12 +23,13 @@ void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& block, uint32
 std::vector<uint8_t> AssembleArchive(const ArchiveBlocks& blocks) {
     std::vector<uint8_t> out;
     out.reserve(qv7::kArchiveBytes);
-    Append(out, blocks.font, qv7::kFontBlockBytes, "font");
-    Append(out, blocks.paletteBlock, qv7::kPaletteBlockBytes, "palette");
+    Append(out, blocks.font, qv7::kFontBlock);
+    Append(out, blocks.paletteBlock, qv7::kPaletteBlock);
     if (blocks.frames.size() != qv7::kFrameBlockCount) Fail("internal error: not 11 frames");
-    for (const auto& frame : blocks.frames) Append(out, frame, qv7::kFrameBlockBytes, "frame");
-    Append(out, blocks.title, qv7::kTitleBlockBytes, "title");
-    Append(out, blocks.background, qv7::kBackgroundBlockBytes, "background");
+    for (uint32_t k = 0; k < qv7::kFrameBlockCount; ++k)
+        Append(out, blocks.frames[k], qv7::kFirstFrameBlock + k);
+    Append(out, blocks.title, qv7::kTitleBlock);
+    Append(out, blocks.background, qv7::kBackgroundBlock);
     return out;
 }
 

@@ -39,13 +39,6 @@ std::string Rgb(const uint8_t* c) {
     return text;
 }
 
-struct Block {
-    std::string name;
-    uint32_t offset;
-    uint32_t size;
-    int kind;
-};
-
 void CheckFont(const uint8_t* font, Report& report) {
     int blank = 0;
     std::string blankPrintable;
@@ -100,7 +93,7 @@ void CheckHeader(const std::string& name, const uint8_t* file, Report& report) {
 }
 
 // The picture's header, marker and data; the decoded pixels and 8-bit palette go to the caller.
-void CheckPicture(const Block& block, const uint8_t* file, Report& report,
+void CheckPicture(const qv7::ArchiveBlock& block, const uint8_t* file, Report& report,
                   std::vector<uint8_t>& pixels, std::vector<uint8_t>& pal8) {
     report.Line(block.name,
                 std::to_string(block.size) + " bytes at " + std::to_string(block.offset));
@@ -198,20 +191,6 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
                const std::string& infoTextPath, const std::vector<uint8_t>& info) {
     Report report;
 
-    // The blocks in the order the program reads them.
-    enum Kind { kFont, kPaletteBlock, kFrame, kTitle, kBackground };
-    std::vector<Block> blocks = {
-        {"font", qv7::kFontOffset, qv7::kFontBlockBytes, kFont},
-        {"palette block", qv7::kPaletteBlockOffset, qv7::kPaletteBlockBytes, kPaletteBlock}};
-    for (uint32_t k = 0; k < qv7::kFrameBlockCount; ++k) {
-        blocks.push_back({"frame " + std::to_string(k),
-                          qv7::kFramesOffset + k * qv7::kFrameBlockBytes, qv7::kFrameBlockBytes,
-                          kFrame});
-    }
-    blocks.push_back({"title picture", qv7::kTitleOffset, qv7::kTitleBlockBytes, kTitle});
-    blocks.push_back(
-        {"background picture", qv7::kBackgroundOffset, qv7::kBackgroundBlockBytes, kBackground});
-
     const uint64_t size = archive.size();
     const std::string other = OtherKind(archive);
     if (!other.empty()) {
@@ -240,30 +219,27 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
     const uint8_t* data = archive.data();
     const uint8_t* font = nullptr;
     std::vector<uint8_t> titlePixels, titlePal8, backgroundPixels, backgroundPal8;
-    for (const Block& block : blocks) {
+    // The blocks in the order the program reads them.
+    for (uint32_t index = 0; index < qv7::kArchiveBlockCount; ++index) {
+        const qv7::ArchiveBlock& block = qv7::kArchiveBlocks[index];
         if (size < uint64_t(block.offset) + block.size) {
             const uint64_t present = size > block.offset ? size - block.offset : 0;
             report.Problem(block.name, "cut short: " + std::to_string(present) + " of " +
                                            std::to_string(block.size) + " bytes; the program " +
-                                           "stops here with 'ERROR : " + qv7::kArchiveName +
-                                           " is damaged (" + block.name + ")...'");
+                                           "stops here with '" +
+                                           qv7::DamagedArchiveLine(block.name) + "'");
             break;
         }
         const uint8_t* at = data + block.offset;
-        switch (block.kind) {
-            case kFont:
+        switch (index) {
+            case qv7::kFontBlock:
                 font = at;
                 CheckFont(font, report);
                 break;
-            case kPaletteBlock:
+            case qv7::kPaletteBlock:
                 report.Line(block.name, "768 bytes at 4096, never shown");
                 break;
-            case kFrame:
-                if (block.offset == qv7::kFramesOffset) {
-                    report.Line("frames", "11 of 64000 bytes from 4864; frame 10 is never shown");
-                }
-                break;
-            case kTitle:
+            case qv7::kTitleBlock:
                 CheckPicture(block, at, report, titlePixels, titlePal8);
                 CheckWhite(block.name, titlePixels, titlePal8.data(), report);
                 for (uint32_t k = 0; k < 10; ++k) {
@@ -273,7 +249,7 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
                                titlePal8.data(), report);
                 }
                 break;
-            case kBackground: {
+            case qv7::kBackgroundBlock: {
                 CheckPicture(block, at, report, backgroundPixels, backgroundPal8);
                 const BandContrast band =
                     MeasureTextBand(backgroundPixels.data(), backgroundPal8.data());
@@ -281,6 +257,11 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
                 if (band.belowPoor > 0) report.Warning(block.name, TextBandFix(band));
                 break;
             }
+            case qv7::kFirstFrameBlock:
+                report.Line("frames", "11 of 64000 bytes from 4864; frame 10 is never shown");
+                break;
+            default:  // the frames after the first
+                break;
         }
     }
 
