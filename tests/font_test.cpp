@@ -12,7 +12,6 @@
 
 #include "machine_fixture.h"
 #include "src/archive/archive.h"
-#include "src/program.h"
 #include "src/text/font.h"
 
 namespace {
@@ -155,7 +154,6 @@ class FontLoading : public testsupport::MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
-        qv7::ResetProgram();
         for (uint32_t i = 0; i < archiveBytes.size(); ++i) {
             archiveBytes[i] = static_cast<uint8_t>(i * 7 + i / 4096);
         }
@@ -166,7 +164,6 @@ class FontLoading : public testsupport::MachineTest {
     }
     void TearDown() override {
         std::fclose(qv7::archive);
-        qv7::ResetProgram();
         MachineTest::TearDown();
     }
     Bytes Block(uint32_t k) const {

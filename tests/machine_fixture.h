@@ -1,5 +1,5 @@
 // A machine for unit tests: a virtual clock that moves only while the program waits, keys typed
-// by the test, and a record of the host calls.
+// by the test, and a record of the host calls; the program's state reset around each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "src/program.h"
 
 namespace testsupport {
 
@@ -35,12 +36,17 @@ class TestHost : public pc::Host {
     std::vector<Retrace> retraces;
 };
 
-// Installs a fresh machine for each test; `config` may be changed before calling Start().
+// Installs a fresh machine for each test, and the program's globals as a fresh process has
+// them; `config` may be changed before calling Start().
 class MachineTest : public ::testing::Test {
   protected:
-    void SetUp() override { Start(); }
+    void SetUp() override {
+        qv7::ResetProgram();
+        Start();
+    }
     void TearDown() override {
         pc::Install(nullptr);
+        qv7::ResetProgram();
         if (log) std::fclose(log);
         std::free(logBuffer);
     }

@@ -77,10 +77,10 @@ void ShowFrame(int index) {
     }
 }
 
-// Reads the rest of the archive, decodes the title picture into workBuf
-// and palette and the background into backBuf and backPalette, then animates until a key; every
-// waiting key is discarded so that none reaches the viewer. Without the picture file buffer it
-// returns quietly before anything is decoded.
+// Reads the archive's blocks after the font, decodes the title picture into workBuf and palette
+// and the background into backBuf and backPalette, then animates until a key; every waiting key
+// is discarded so that none reaches the viewer. Without the picture file buffer it returns
+// quietly before anything is decoded.
 void PlayIntro() {
     AllocFrames();
     DrawString(kLoadingX, kLoadingY, "Loading...", kLoadingColour, screen);
