@@ -65,6 +65,7 @@ int main(int, char**) {
     return kStatusNormal;
 }
 
+// Each subsystem resets the globals it defines, beside them; a new global joins its own.
 void ResetProgram() {
     ResetDisplay();
     ResetArchive();
