@@ -242,10 +242,10 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
             case qv7::kTitleBlock:
                 CheckPicture(block, at, report, titlePixels, titlePal8);
                 CheckWhite(block.name, titlePixels, titlePal8.data(), report);
-                for (uint32_t k = 0; k < 10; ++k) {
-                    const uint8_t* frame = data + qv7::kFramesOffset + k * qv7::kFrameBlockBytes;
-                    CheckWhite("frame " + std::to_string(k),
-                               std::vector<uint8_t>(frame, frame + qv7::kFrameBlockBytes),
+                for (uint32_t k = 0; k < qv7::kAnimatedFrames; ++k) {
+                    const qv7::ArchiveBlock& frame = qv7::kArchiveBlocks[qv7::kFirstFrameBlock + k];
+                    const uint8_t* pixels = data + frame.offset;
+                    CheckWhite(frame.name, std::vector<uint8_t>(pixels, pixels + frame.size),
                                titlePal8.data(), report);
                 }
                 break;
