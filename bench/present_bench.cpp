@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,23 +22,27 @@ using Bytes = std::vector<uint8_t>;
 // Two pictures of random indices, the second differing from the first in the animation window
 // only, and two DACs of random 6-bit components.
 struct Scene {
-    Bytes pictures[2];
+    Bytes pixels[2];
     Bytes dacs[2];
     Scene() {
         std::mt19937 rng(59);
         for (int k = 0; k < 2; ++k) {
-            pictures[k].resize(window::kPixels);
-            for (uint8_t& b : pictures[k]) b = uint8_t(rng());
+            pixels[k].resize(pc::kVisibleBytes);
+            for (uint8_t& b : pixels[k]) b = uint8_t(rng());
             dacs[k].resize(pc::kDacBytes);
             for (uint8_t& b : dacs[k]) b = uint8_t(rng() & 0x3F);
         }
-        Bytes& framed = pictures[1];
-        framed = pictures[0];
+        Bytes& framed = pixels[1];
+        framed = pixels[0];
         for (int y = 0; y < qv7::kFrameHeight; ++y) {
             uint8_t* row =
-                framed.data() + (qv7::kAnimationY + y) * window::kWidth + qv7::kAnimationX;
+                framed.data() + (qv7::kAnimationY + y) * pc::kVisibleWidth + qv7::kAnimationX;
             for (int x = 0; x < qv7::kFrameWidth; ++x) row[x] = uint8_t(~row[x]);
         }
+    }
+    // Picture `p` through DAC `d`, as the machine hands a picture out.
+    pc::VisiblePicture Picture(uint64_t p, uint64_t d) const {
+        return {pc::kVisibleWidth, pc::kVisibleHeight, pixels[p & 1].data(), dacs[d & 1].data(), d};
     }
 };
 
@@ -54,7 +59,9 @@ SDL_Surface* SurfaceOf(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Args({640, 480})->Args({1280, 960})->Args({1920, 1440})->Args({2560, 1600});
+    for (int scale = 1; scale <= 3; ++scale)
+        b->Args({scale * pc::kVisibleWidth, scale * pc::kVisibleHeight});
+    b->Args({2560, 1600});
     b->Unit(benchmark::kMicrosecond);
 }
 
@@ -63,11 +70,10 @@ void BM_DrawChangedColours(benchmark::State& state) {
     const Scene& scene = TheScene();
     SDL_Surface* surface = SurfaceOf(state);
     window::Presenter presenter;
-    SDL_Rect changed;
     uint64_t k = 0;
     for (auto _ : state) {
         ++k;
-        presenter.Update(surface, scene.pictures[0].data(), scene.dacs[k & 1].data(), changed);
+        presenter.Update(surface, scene.Picture(0, k));
         benchmark::ClobberMemory();
     }
     SDL_FreeSurface(surface);
@@ -79,11 +85,10 @@ void BM_DrawAnimationWindow(benchmark::State& state) {
     const Scene& scene = TheScene();
     SDL_Surface* surface = SurfaceOf(state);
     window::Presenter presenter;
-    SDL_Rect changed;
     uint64_t k = 0;
     for (auto _ : state) {
         ++k;
-        presenter.Update(surface, scene.pictures[k & 1].data(), scene.dacs[0].data(), changed);
+        presenter.Update(surface, scene.Picture(k, 0));
         benchmark::ClobberMemory();
     }
     SDL_FreeSurface(surface);
@@ -95,10 +100,9 @@ void BM_UnchangedFrame(benchmark::State& state) {
     const Scene& scene = TheScene();
     SDL_Surface* surface = SurfaceOf(state);
     window::Presenter presenter;
-    SDL_Rect changed;
-    presenter.Update(surface, scene.pictures[0].data(), scene.dacs[0].data(), changed);
+    presenter.Update(surface, scene.Picture(0, 0));
     for (auto _ : state) {
-        if (presenter.Update(surface, scene.pictures[0].data(), scene.dacs[0].data(), changed))
+        if (presenter.Update(surface, scene.Picture(0, 0)))
             state.SkipWithError("the frame was taken as changed");
     }
     SDL_FreeSurface(surface);
@@ -114,7 +118,7 @@ struct Display {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
         window = SDL_CreateWindow("present_bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  2 * window::kWidth, 2 * window::kHeight, 0);
+                                  2 * pc::kVisibleWidth, 2 * pc::kVisibleHeight, 0);
         label = SDL_GetCurrentVideoDriver();
     }
 };
@@ -134,12 +138,11 @@ void BM_PresentAnimationWindowToTheWindow(benchmark::State& state) {
     }
     const Scene& scene = TheScene();
     window::Presenter presenter;
-    SDL_Rect changed;
     uint64_t k = 0;
     for (auto _ : state) {
         ++k;
-        presenter.Update(surface, scene.pictures[k & 1].data(), scene.dacs[0].data(), changed);
-        SDL_UpdateWindowSurfaceRects(display.window, &changed, 1);
+        const std::optional<SDL_Rect> changed = presenter.Update(surface, scene.Picture(k, 0));
+        if (changed) SDL_UpdateWindowSurfaceRects(display.window, &*changed, 1);
     }
     state.SetLabel(display.label);
 }

@@ -73,10 +73,10 @@ class Machine {
     bool TypeKey(Keystroke key) { return keyboard_.Type(key); }  // false: dropped, buffer full
     bool KeyWaitingInBuffer() const { return keyboard_.Waiting(); }
     bool Graphics() const { return vga_.graphics; }
-    const uint8_t* Visible() const { return vga_.memory.data(); }
-    const uint8_t* Dac() const { return vga_.dac.rgb; }
-    uint64_t DacChanges() const { return vga_.dac.changes; }  // grows whenever the DAC is written
-    uint64_t Retraces() const { return vga_.retraces; }       // retrace starts since the mode set
+    VisiblePicture Picture() const {  // what the screen shows now
+        return {kVisibleWidth, kVisibleHeight, vga_.memory.data(), vga_.dac.rgb, vga_.dac.changes};
+    }
+    uint64_t Retraces() const { return vga_.retraces; }  // retrace starts since the mode set
     uint64_t RetraceStartTime(uint64_t n) const { return vga_.RetraceStartTime(n); }
     void AdvanceTo(uint64_t time);  // lets time pass, announcing each retrace start on the way
     uint64_t HeapInUse() const { return heap_.inUse; }

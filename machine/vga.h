@@ -18,8 +18,20 @@ constexpr uint64_t kFrameTicks = 800 * 525;
 constexpr uint64_t kRetracePulseTicks = 800 * 2;
 
 constexpr uint32_t kVideoMemoryBytes = 4 << 20;
-constexpr uint32_t kVisibleBytes = 640 * 480;
+constexpr int kVisibleWidth = 640;
+constexpr int kVisibleHeight = 480;
+constexpr uint32_t kVisibleBytes = kVisibleWidth * kVisibleHeight;
 constexpr uint32_t kDacBytes = 768;
+
+// The picture the screen shows, as hosts take it: `width` x `height` palette indices, row after
+// row, seen through the DAC's 256 entries of red, green and blue (6 bits each, kDacBytes).
+struct VisiblePicture {
+    int width = kVisibleWidth, height = kVisibleHeight;
+    const uint8_t* pixels = nullptr;
+    const uint8_t* dac = nullptr;
+    uint64_t dacChanges = 0;  // grows whenever the DAC is written
+    uint32_t Pixels() const { return uint32_t(width) * uint32_t(height); }
+};
 
 // The DAC: 256 registers of three 6-bit components, and the run of port writes since anything
 // else was asked of the machine (a burst, which the log reports as one line).

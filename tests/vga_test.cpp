@@ -72,18 +72,18 @@ TEST_F(VgaTest, SetPaletteWritesEveryRegisterWithItsIndex) {
     const auto after = machine->Ports();
     EXPECT_EQ(after.dacIndexWrites - before.dacIndexWrites, 256u);
     EXPECT_EQ(after.dacDataWrites - before.dacDataWrites, 768u);
-    EXPECT_EQ(0, std::memcmp(machine->Dac(), pal, 768));
+    EXPECT_EQ(0, std::memcmp(machine->Picture().dac, pal, 768));
     // Components go out as given: the DAC keeps their low 6 bits, nothing clamps them.
     qv7::SetColor(5, 0x41, 0x7F, 0xC0);
-    EXPECT_EQ(machine->Dac()[15], 0x01);
-    EXPECT_EQ(machine->Dac()[16], 0x3F);
-    EXPECT_EQ(machine->Dac()[17], 0x00);
+    EXPECT_EQ(machine->Picture().dac[15], 0x01);
+    EXPECT_EQ(machine->Picture().dac[16], 0x3F);
+    EXPECT_EQ(machine->Picture().dac[17], 0x00);
     qv7::SetColor(256 + 7, 1, 2, 3);  // the low 8 bits of the index
-    EXPECT_EQ(machine->Dac()[21], 1);
+    EXPECT_EQ(machine->Picture().dac[21], 1);
 }
 
 TEST_F(VgaTest, ModeSetLoadsTheStandardPaletteAndClearsMemory) {
-    const uint8_t* dac = machine->Dac();
+    const uint8_t* dac = machine->Picture().dac;
     const uint8_t expected[][4] = {{0, 0, 0, 0},     {1, 0, 0, 42},    {6, 42, 21, 0},
                                    {15, 63, 63, 63}, {31, 63, 63, 63}, {32, 0, 0, 63},
                                    {40, 63, 0, 0},   {248, 0, 0, 0}};

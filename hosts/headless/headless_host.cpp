@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "hosts/headless/video_recorder.h"
 
@@ -13,9 +12,6 @@ HeadlessHost::HeadlessHost(const Options& options)
     : options_(options),
       keys_(options.keys),
       keepShown_(!options.lastDump.empty() || !options.lastShot.empty()) {
-    std::stable_sort(keys_.begin(), keys_.end(), [](const ScheduledKey& a, const ScheduledKey& b) {
-        return a.retrace < b.retrace;
-    });
     for (const std::string& path : options.records) {
         std::unique_ptr<Recorder> recorder;
         if (VideoRecorder::Handles(path))
@@ -32,49 +28,37 @@ void HeadlessHost::Stop(pc::Machine& m, const char* why) {
                  (unsigned long long)m.Retraces(), why);
     m.Log("host: run stopped: %s", why);
     std::fflush(stdout);
-    std::exit(kStoppedStatus);
+    std::exit(keyboard::kStoppedStatus);
 }
 
 // The program waits for a key and the buffer is empty: time jumps to the next scripted key.
 void HeadlessHost::WaitForKey(pc::Machine& m) {
-    if (!m.Graphics() || nextKey_ == keys_.size())
-        Stop(m, "the program waits for a key and the key script has none left");
-    const uint64_t retrace = std::max(keys_[nextKey_].retrace, m.Retraces() + 1);
-    m.AdvanceTo(m.RetraceStartTime(retrace));
+    if (!keys_.SkipToNextKey(m)) Stop(m, keyboard::kScriptRanOut);
 }
 
 void HeadlessHost::ModeChanged(pc::Machine& m, bool graphics) {
     if (graphics || !haveShown_) return;
     // Text mode is back: what the screen showed last is the run's last picture.
-    if (!options_.lastDump.empty())
-        WriteDump(options_.lastDump, shown_.pixels.data(), shown_.dac.data());
-    if (!options_.lastShot.empty())
-        WritePng(options_.lastShot, shown_.pixels.data(), shown_.dac.data());
+    if (!options_.lastDump.empty()) WriteDump(options_.lastDump, shown_.Picture());
+    if (!options_.lastShot.empty()) WritePng(options_.lastShot, shown_.Picture());
     for (auto& recorder : recorders_) recorder->Close(m.Retraces() + 1);
 }
 
 void HeadlessHost::RetraceStarted(pc::Machine& m, uint64_t n) {
-    const uint8_t* pixels = m.Visible();
-    const uint8_t* dac = m.Dac();
+    const pc::VisiblePicture picture = m.Picture();
     lastRetrace_ = n;
     for (const ScheduledFile& d : options_.dumps) {
-        if (d.retrace == n) WriteDump(d.path, pixels, dac);
+        if (d.retrace == n) WriteDump(d.path, picture);
     }
     for (const ScheduledFile& s : options_.shots) {
-        if (s.retrace == n) WritePng(s.path, pixels, dac);
+        if (s.retrace == n) WritePng(s.path, picture);
     }
-    if (keepShown_) {
-        std::memcpy(shown_.pixels.data(), pixels, kPictureBytes);
-        std::memcpy(shown_.dac.data(), dac, kDacBytes);
-    }
+    if (keepShown_) shown_.Take(picture);
     haveShown_ = true;
     for (auto& recorder : recorders_) {
-        if (recorder->IsOpen()) recorder->Frame(n, pixels, dac);
+        if (recorder->IsOpen()) recorder->Frame(n, picture);
     }
-    while (nextKey_ < keys_.size() && keys_[nextKey_].retrace <= n) {
-        const pc::Keystroke k = keys_[nextKey_++].key;
-        if (!m.TypeKey(k)) m.Log("host: keyboard buffer full, key %02Xh dropped", k.scan);
-    }
+    keys_.TypeDue(m, n);
     if (n >= options_.maxRetraces) Stop(m, "the retrace limit was reached");
 }
 

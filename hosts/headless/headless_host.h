@@ -6,6 +6,7 @@
 
 #include "hosts/headless/options.h"
 #include "hosts/headless/picture_files.h"
+#include "hosts/keyboard/key_script.h"
 #include "machine/machine.h"
 
 namespace headless {
@@ -19,17 +20,14 @@ class HeadlessHost : public pc::Host {
     void WaitForKey(pc::Machine& m) override;
     void ModeChanged(pc::Machine& m, bool graphics) override;
     void RetraceStarted(pc::Machine& m, uint64_t n) override;
-    void Finish();  // at process exit: closes the recording
-
-    static constexpr int kStoppedStatus = 124;
+    void Finish();  // closes the recordings
 
   private:
     [[noreturn]] void Stop(pc::Machine& m, const char* why);
 
     const Options& options_;
     uint64_t now_ = 0;
-    size_t nextKey_ = 0;  // keys are kept sorted by retrace
-    std::vector<ScheduledKey> keys_;
+    keyboard::KeySchedule keys_;
     bool keepShown_;  // the last picture is needed at text mode or for the recording
     Shown shown_;
     bool haveShown_ = false;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "hosts/headless/headless_host.h"
 #include "src/program.h"
@@ -25,7 +27,9 @@ void AtExit() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!headless::ParseOptions(argc, argv, options)) return 64;
+    std::optional<headless::Options> parsed = headless::ParseOptions(argc, argv);
+    if (!parsed) return 64;
+    options = std::move(*parsed);
     if (!options.log.empty()) {
         logFile = std::fopen(options.log.c_str(), "w");
         if (!logFile) {

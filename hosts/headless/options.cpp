@@ -6,7 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/options/option_values.h"
+
 namespace headless {
+
+using options::ParseNumber;
+using options::Split;
 
 const char* const kUsage =
     "usage: qv7inv-headless [OPTIONS] [-- PROGRAM-ARGS]\n"
@@ -37,28 +42,31 @@ bool Fail(const std::string& what) {
     return false;
 }
 
-bool ParseScheduledFile(const std::string& option, const std::string& value,
-                        std::vector<ScheduledFile>& list) {
+// N:FILE; none, with the option's message on stderr, for anything else.
+std::optional<ScheduledFile> ParseScheduledFile(const std::string& option,
+                                                const std::string& value) {
     const size_t colon = value.find(':');
-    uint64_t n = 0;
-    if (colon == std::string::npos || !ParseNumber(value.substr(0, colon), n) ||
-        colon + 1 == value.size())
-        return Fail(option + " wants N:FILE, not '" + value + "'");
-    list.push_back({n, value.substr(colon + 1)});
-    return true;
+    const std::optional<uint64_t> n =
+        colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
+    if (!n || colon + 1 == value.size()) {
+        Fail(option + " wants N:FILE, not '" + value + "'");
+        return std::nullopt;
+    }
+    return ScheduledFile{*n, value.substr(colon + 1)};
 }
 
 // One mode of a "modes=" list: HEX:WxHxBPP followed by flags.
-bool ParseMode(const std::string& entry, pc::VbeMode& mode) {
+std::optional<pc::VbeMode> ParseMode(const std::string& entry) {
     const std::vector<std::string> fields = Split(entry, ':');
-    if (fields.size() < 2) return false;
+    if (fields.size() < 2) return std::nullopt;
     char* end = nullptr;
     const unsigned long number = std::strtoul(fields[0].c_str(), &end, 16);
-    if (fields[0].empty() || *end || number > 0xFFFF) return false;
+    if (fields[0].empty() || *end || number > 0xFFFF) return std::nullopt;
     unsigned w = 0, h = 0, bpp = 0;
     char tail = 0;
-    if (std::sscanf(fields[1].c_str(), "%ux%ux%u%c", &w, &h, &bpp, &tail) != 3) return false;
-    if (w > 0xFFFF || h > 0xFFFF || bpp > 32) return false;
+    if (std::sscanf(fields[1].c_str(), "%ux%ux%u%c", &w, &h, &bpp, &tail) != 3) return std::nullopt;
+    if (w > 0xFFFF || h > 0xFFFF || bpp > 32) return std::nullopt;
+    pc::VbeMode mode;
     mode.number = uint16_t(number);
     mode.width = uint16_t(w);
     mode.height = uint16_t(h);
@@ -73,10 +81,10 @@ bool ParseMode(const std::string& entry, pc::VbeMode& mode) {
                    planes <= 0xFF) {
             mode.planes = uint8_t(planes);
         } else {
-            return false;
+            return std::nullopt;
         }
     }
-    return true;
+    return mode;
 }
 
 bool ParseVbe(const std::string& kind, pc::MachineConfig& config) {
@@ -87,7 +95,8 @@ bool ParseVbe(const std::string& kind, pc::MachineConfig& config) {
         for (pc::VbeMode& m : config.modes) m.linear = false;
     } else if (kind == "no640") {
         std::erase_if(config.modes, [](const pc::VbeMode& m) {
-            return m.width == 640 && m.height == 480 && m.bitsPerPixel == 8;
+            return m.width == pc::kVisibleWidth && m.height == pc::kVisibleHeight &&
+                   m.bitsPerPixel == 8;
         });
     } else if (kind == "nomap") {
         config.mappingFails = true;
@@ -96,9 +105,9 @@ bool ParseVbe(const std::string& kind, pc::MachineConfig& config) {
         const std::string list = kind.substr(6);
         if (list.empty()) return true;
         for (const std::string& entry : Split(list, ',')) {
-            pc::VbeMode mode;
-            if (!ParseMode(entry, mode)) return Fail("--vbe modes: bad entry '" + entry + "'");
-            config.modes.push_back(mode);
+            const std::optional<pc::VbeMode> mode = ParseMode(entry);
+            if (!mode) return Fail("--vbe modes: bad entry '" + entry + "'");
+            config.modes.push_back(*mode);
         }
     } else {
         return Fail("--vbe: unknown kind '" + kind + "'");
@@ -108,28 +117,32 @@ bool ParseVbe(const std::string& kind, pc::MachineConfig& config) {
 
 }  // namespace
 
-bool ParseOptions(int argc, char** argv, Options& o) {
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--") {
             o.programArgs.assign(argv + i + 1, argv + argc);
-            return true;
+            return o;
         }
         if (name == "--help" || name == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
         }
-        if (i + 1 >= argc) return Fail("option " + name + " wants a value (--help lists them)");
+        if (i + 1 >= argc) {
+            Fail("option " + name + " wants a value (--help lists them)");
+            return std::nullopt;
+        }
         const std::string value = argv[++i];
-        uint64_t n = 0;
         bool ok = true;
         if (name == "--keys") {
-            std::string error;
-            if (!ParseKeyScript(value, o.keys, error)) return Fail(error);
-        } else if (name == "--dump") {
-            ok = ParseScheduledFile(name, value, o.dumps);
-        } else if (name == "--shot") {
-            ok = ParseScheduledFile(name, value, o.shots);
+            const keyboard::KeyScript script = keyboard::ParseKeyScript(value);
+            o.keys.insert(o.keys.end(), script.keys.begin(), script.keys.end());
+            if (!script.error.empty()) ok = Fail(script.error);
+        } else if (name == "--dump" || name == "--shot") {
+            const std::optional<ScheduledFile> file = ParseScheduledFile(name, value);
+            if (file) (name == "--dump" ? o.dumps : o.shots).push_back(*file);
+            ok = file.has_value();
         } else if (name == "--last-dump") {
             o.lastDump = value;
         } else if (name == "--last-shot") {
@@ -137,29 +150,40 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (name == "--record") {
             const size_t dot = value.rfind('.');
             const std::string ext = dot == std::string::npos ? "" : value.substr(dot);
-            if (ext != ".gif" && ext != ".mp4" && ext != ".webm")
-                return Fail("--record wants a file ending in .gif, .mp4 or .webm, not '" + value +
-                            "'");
-            o.records.push_back(value);
+            if (ext == ".gif" || ext == ".mp4" || ext == ".webm") {
+                o.records.push_back(value);
+            } else {
+                ok = Fail("--record wants a file ending in .gif, .mp4 or .webm, not '" + value +
+                          "'");
+            }
         } else if (name == "--log") {
             o.log = value;
         } else if (name == "--vbe") {
             ok = ParseVbe(value, o.machine);
         } else if (name == "--memory") {
-            if (!ParseNumber(value, n) || n < 1 || n > pc::kMaxExtendedMegabytes)
-                return Fail("--memory wants megabytes from 1 to 4095, not '" + value + "'");
-            o.machine.extendedMegabytes = uint32_t(n);
+            const options::MemoryOption memory = options::ParseMemoryOption(value);
+            if (memory.error.empty()) {
+                o.machine.extendedMegabytes = memory.megabytes;
+            } else {
+                ok = Fail(memory.error);
+            }
         } else if (name == "--refuse-alloc" || name == "--heap" || name == "--max-retraces") {
-            if (!ParseNumber(value, n)) return Fail(name + " wants a number, not '" + value + "'");
-            if (name == "--refuse-alloc") o.machine.refuseAlloc = n;
-            if (name == "--heap") o.machine.heapLimit = n;
-            if (name == "--max-retraces") o.maxRetraces = n;
+            const std::optional<uint64_t> n = ParseNumber(value);
+            if (!n) {
+                ok = Fail(name + " wants a number, not '" + value + "'");
+            } else if (name == "--refuse-alloc") {
+                o.machine.refuseAlloc = *n;
+            } else if (name == "--heap") {
+                o.machine.heapLimit = *n;
+            } else {
+                o.maxRetraces = *n;
+            }
         } else {
-            return Fail("unknown option " + name + " (--help lists them)");
+            ok = Fail("unknown option " + name + " (--help lists them)");
         }
-        if (!ok) return false;
+        if (!ok) return std::nullopt;
     }
-    return true;
+    return o;
 }
 
 }  // namespace headless

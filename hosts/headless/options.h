@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/keyboard/key_script.h"
 #include "machine/machine.h"
 
 namespace headless {
@@ -17,7 +18,7 @@ struct ScheduledFile {
 
 struct Options {
     pc::MachineConfig machine;
-    std::vector<ScheduledKey> keys;  // in the order given
+    std::vector<keyboard::ScheduledKey> keys;  // in the order given
     std::vector<ScheduledFile> dumps;
     std::vector<ScheduledFile> shots;
     std::string lastDump, lastShot, log;
@@ -26,8 +27,8 @@ struct Options {
     std::vector<std::string> programArgs;  // what follows "--"
 };
 
-// Parses argv; on an error writes one line naming the option to stderr and returns false.
-bool ParseOptions(int argc, char** argv, Options& options);
+// The options of argv; on an error none, with one line naming the option on stderr.
+std::optional<Options> ParseOptions(int argc, char** argv);
 
 extern const char* const kUsage;
 

@@ -25,20 +25,34 @@ bool Complain(const std::string& path, const char* what) {
 
 }  // namespace
 
-bool WriteDump(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
+void Shown::Take(const pc::VisiblePicture& picture) {
+    width = picture.width;
+    height = picture.height;
+    pixels.assign(picture.pixels, picture.pixels + picture.Pixels());
+    dac.assign(picture.dac, picture.dac + pc::kDacBytes);
+}
+
+bool Shown::Same(const pc::VisiblePicture& picture) const {
+    return picture.width == width && picture.height == height &&
+           std::memcmp(pixels.data(), picture.pixels, picture.Pixels()) == 0 &&
+           std::memcmp(dac.data(), picture.dac, pc::kDacBytes) == 0;
+}
+
+bool WriteDump(const std::string& path, const pc::VisiblePicture& picture) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return Complain(path, std::strerror(errno));
-    const bool ok =
-        std::fwrite(pixels, kPictureBytes, 1, f) == 1 && std::fwrite(dac, kDacBytes, 1, f) == 1;
+    const bool ok = std::fwrite(picture.pixels, picture.Pixels(), 1, f) == 1 &&
+                    std::fwrite(picture.dac, pc::kDacBytes, 1, f) == 1;
     if (std::fclose(f) != 0 || !ok) return Complain(path, "write failed");
     return true;
 }
 
-bool WritePng(const std::string& path, const uint8_t* pixels, const uint8_t* dac) {
-    std::vector<uint8_t> rgb(kPictureBytes * 3);
-    dac::VisibleToRgb(pixels, kPictureBytes, dac, rgb.data());
+bool WritePng(const std::string& path, const pc::VisiblePicture& picture) {
+    std::vector<uint8_t> rgb(size_t(picture.Pixels()) * 3);
+    dac::VisibleToRgb(picture.pixels, picture.Pixels(), picture.dac, rgb.data());
     std::string error;
-    const std::vector<uint8_t> png = png::EncodeRgbPng(rgb.data(), 640, 480, error);
+    const std::vector<uint8_t> png =
+        png::EncodeRgbPng(rgb.data(), picture.width, picture.height, error);
     if (png.empty()) return Complain(path, ("PNG encoding failed: " + error).c_str());
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return Complain(path, std::strerror(errno));
@@ -58,7 +72,7 @@ bool GifRecorder::Open(const std::string& path) {
         return Complain(path, GifErrorString(error));
     }
     EGifSetGifVersion(gif, true);
-    if (EGifPutScreenDesc(gif, 640, 480, 8, 0, nullptr) == GIF_ERROR) {
+    if (EGifPutScreenDesc(gif, pc::kVisibleWidth, pc::kVisibleHeight, 8, 0, nullptr) == GIF_ERROR) {
         EGifCloseFile(gif, &error);
         return Complain(path, GifErrorString(error));
     }
@@ -73,13 +87,10 @@ bool GifRecorder::Open(const std::string& path) {
     return true;
 }
 
-void GifRecorder::Frame(uint64_t retrace, const uint8_t* pixels, const uint8_t* dac) {
-    if (havePending_ && std::memcmp(pending_.pixels.data(), pixels, kPictureBytes) == 0 &&
-        std::memcmp(pending_.dac.data(), dac, kDacBytes) == 0)
-        return;  // nothing changed: the pending image lasts longer
+void GifRecorder::Frame(uint64_t retrace, const pc::VisiblePicture& picture) {
+    if (havePending_ && pending_.Same(picture)) return;  // the pending image lasts longer
     if (havePending_) WritePending(retrace);
-    std::memcpy(pending_.pixels.data(), pixels, kPictureBytes);
-    std::memcpy(pending_.dac.data(), dac, kDacBytes);
+    pending_.Take(picture);
     pendingSince_ = retrace;
     havePending_ = true;
 }
@@ -103,7 +114,7 @@ void GifRecorder::WritePending(uint64_t untilRetrace) {
     const int delay = std::max(2, int(std::lround(centiseconds)));
     delayDebt_ = centiseconds - delay;
 
-    changes::Box box{0, 0, 640, 480};
+    changes::Box box{0, 0, pending_.width, pending_.height};
     if (havePrevious_ && previous_.dac == pending_.dac) {
         box = changes::ChangedBox(previous_.pixels.data(), pending_.pixels.data());
         if (box.w == 0) box = {0, 0, 1, 1};  // same picture: one pixel, for the delay
@@ -119,7 +130,7 @@ void GifRecorder::WritePending(uint64_t untilRetrace) {
     ColorMapObject* map = GifMakeMapObject(256, colours);
     EGifPutImageDesc(gif, box.x, box.y, box.w, box.h, false, map);
     for (int y = box.y; y < box.y + box.h; ++y) {
-        EGifPutLine(gif, pending_.pixels.data() + y * 640 + box.x, box.w);
+        EGifPutLine(gif, pending_.pixels.data() + y * pending_.width + box.x, box.w);
     }
     GifFreeMapObject(map);
     std::swap(previous_, pending_);

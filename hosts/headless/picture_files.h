@@ -6,21 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "machine/vga.h"
+
 namespace headless {
 
-constexpr uint32_t kPictureBytes = 640 * 480;
-constexpr uint32_t kDacBytes = 768;
-
-// One picture as the screen showed it: palette indices and the DAC's 6-bit components.
+// A copy of a picture the screen showed, kept after the screen moved on.
 struct Shown {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(kPictureBytes);
-    std::vector<uint8_t> dac = std::vector<uint8_t>(kDacBytes);
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> dac;
+
+    void Take(const pc::VisiblePicture& picture);
+    bool Same(const pc::VisiblePicture& picture) const;  // the same pixels through the same DAC
+    pc::VisiblePicture Picture() const { return {width, height, pixels.data(), dac.data(), 0}; }
 };
 
-// The 307,200 pixels, then the 768 DAC bytes. False (with a line on stderr) on failure.
-bool WriteDump(const std::string& path, const uint8_t* pixels, const uint8_t* dac);
+// The pixels (307,200 of them), then the DAC's bytes (768). False (with a line on stderr) on
+// failure.
+bool WriteDump(const std::string& path, const pc::VisiblePicture& picture);
 // The picture through the DAC, 8-bit RGB.
-bool WritePng(const std::string& path, const uint8_t* pixels, const uint8_t* dac);
+bool WritePng(const std::string& path, const pc::VisiblePicture& picture);
 
 // A recording of the run: it is given the screen at every retrace start.
 class Recorder {
@@ -29,7 +34,7 @@ class Recorder {
     // False (with a line on stderr) when the file cannot be made.
     virtual bool Open(const std::string& path) = 0;
     // The screen at a retrace start; `retrace` counts from the mode set.
-    virtual void Frame(uint64_t retrace, const uint8_t* pixels, const uint8_t* dac) = 0;
+    virtual void Frame(uint64_t retrace, const pc::VisiblePicture& picture) = 0;
     // Completes the file; the last picture lasts until `retrace`. Later calls do nothing.
     virtual void Close(uint64_t retrace) = 0;
     virtual bool IsOpen() const = 0;
@@ -39,7 +44,7 @@ class Recorder {
 class GifRecorder : public Recorder {
   public:
     bool Open(const std::string& path) override;
-    void Frame(uint64_t retrace, const uint8_t* pixels, const uint8_t* dac) override;
+    void Frame(uint64_t retrace, const pc::VisiblePicture& picture) override;
     void Close(uint64_t retrace) override;
     bool IsOpen() const override { return file_ != nullptr; }
 

@@ -20,8 +20,8 @@ namespace headless {
 namespace {
 
 constexpr int kScale = 2;
-constexpr int kWidth = 640 * kScale;
-constexpr int kHeight = 480 * kScale;
+constexpr int kWidth = pc::kVisibleWidth * kScale;
+constexpr int kHeight = pc::kVisibleHeight * kScale;
 constexpr AVRational kFrameDuration = {1001, 60000};  // one retrace
 constexpr int kKeyFrameEvery = 300;                   // about five seconds
 
@@ -156,7 +156,7 @@ bool VideoRecorder::Encode(const AVFrame* frame) {
     return Fail(ErrorText(error));
 }
 
-void VideoRecorder::Frame(uint64_t retrace, const uint8_t* pixels, const uint8_t* dac) {
+void VideoRecorder::Frame(uint64_t retrace, const pc::VisiblePicture& picture) {
     if (!IsOpen() || failed_ || int64_t(retrace) < frames_) return;
     // Retraces the host did not report show the picture before them.
     while (frames_ > 0 && frames_ < int64_t(retrace) && !failed_) {
@@ -168,14 +168,14 @@ void VideoRecorder::Frame(uint64_t retrace, const uint8_t* pixels, const uint8_t
         return;
     }
     uint8_t yuv[256][3];
-    for (int i = 0; i < 256; ++i) ToYuv(dac + 3 * i, yuv[i]);
-    for (int y = 0; y < 480; ++y) {
-        const uint8_t* row = pixels + y * 640;
+    for (int i = 0; i < 256; ++i) ToYuv(picture.dac + 3 * i, yuv[i]);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* row = picture.pixels + y * picture.width;
         uint8_t* luma0 = frame_->data[0] + size_t(2 * y) * frame_->linesize[0];
         uint8_t* luma1 = luma0 + frame_->linesize[0];
         uint8_t* cb = frame_->data[1] + size_t(y) * frame_->linesize[1];
         uint8_t* cr = frame_->data[2] + size_t(y) * frame_->linesize[2];
-        for (int x = 0; x < 640; ++x) {
+        for (int x = 0; x < picture.width; ++x) {
             const uint8_t* c = yuv[row[x]];
             luma0[2 * x] = luma0[2 * x + 1] = luma1[2 * x] = luma1[2 * x + 1] = c[0];
             cb[x] = c[1];

@@ -25,7 +25,7 @@ class VideoRecorder : public Recorder {
     // True when `path` ends in .mp4 or .webm.
     static bool Handles(const std::string& path);
     bool Open(const std::string& path) override;
-    void Frame(uint64_t retrace, const uint8_t* pixels, const uint8_t* dac) override;
+    void Frame(uint64_t retrace, const pc::VisiblePicture& picture) override;
     void Close(uint64_t retrace) override;
     bool IsOpen() const override { return format_ != nullptr; }
 

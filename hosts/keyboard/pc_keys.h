@@ -1,9 +1,11 @@
 // The PC keyboard as hosts see it: a physical key, named by its USB HID usage (which SDL's
-// scancodes are) or by the browser's KeyboardEvent.code, turned into the set-1 scan code and the
-// character code that the BIOS would put in its buffer (US layout).
+// scancodes are), by the browser's KeyboardEvent.code or by its name in a key script, turned into
+// the set-1 scan code and the character code that the BIOS would put in its buffer (US layout).
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "machine/keyboard.h"
 
@@ -18,11 +20,16 @@ enum Modifier : unsigned {
     kNumLock = 16,
 };
 
-// The keystroke of the key with USB HID usage `usage` (keyboard page); false for keys the PC
+// The keystroke of the key with USB HID usage `usage` (keyboard page); none for keys the PC
 // keyboard does not have or that a BIOS passes over (modifiers alone).
-bool KeystrokeOfUsage(unsigned usage, unsigned modifiers, pc::Keystroke& key);
+std::optional<pc::Keystroke> KeystrokeOfUsage(unsigned usage, unsigned modifiers);
 
 // The same for the key a browser names `code` ("KeyA", "ArrowUp", "Numpad7", ...).
-bool KeystrokeOfCode(const char* code, unsigned modifiers, pc::Keystroke& key);
+std::optional<pc::Keystroke> KeystrokeOfCode(const char* code, unsigned modifiers);
+
+// The keystroke a key script names: Esc, Up, Down, Left, Right, PgUp, PgDn, Home, End, Enter,
+// Space, Backspace, Tab, F1-F12, a letter (upper case: with Shift) or digit of the main keys,
+// or a scan code in hex ("0x48") with no character. None when the name is unknown.
+std::optional<pc::Keystroke> KeyByName(const std::string& name);
 
 }  // namespace keyboard

@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "hosts/keyboard/key_script.h"
 #include "hosts/keyboard/pc_keys.h"
+#include "hosts/options/option_values.h"
 #include "hosts/web/web_host.h"
 #include "shared/encodings/cp437.h"
 #include "src/program.h"
@@ -24,40 +27,46 @@ std::unique_ptr<web::WebHost> host;
 std::unique_ptr<pc::Machine> machine;
 char keyCode[32];  // the page writes a KeyboardEvent.code here before calling web_key
 
-bool Fail(const std::string& what) {
+std::nullopt_t Fail(const std::string& what) {
     std::fprintf(stderr, "qv7inv-web: %s\n", what.c_str());
-    return false;
+    return std::nullopt;
 }
 
-bool ParseOptions(int argc, char** argv, web::TestMode& test, pc::MachineConfig& config) {
+// What the page asks of the run.
+struct WebOptions {
+    web::TestMode test;
+    pc::MachineConfig machine;
+};
+
+std::optional<WebOptions> ParseOptions(int argc, char** argv) {
+    WebOptions o;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--test") {
-            test.on = true;
+            o.test.on = true;
             continue;
         }
         if (i + 1 >= argc) return Fail("option " + name + " wants a value");
         const std::string value = argv[++i];
         if (name == "--keys") {
-            std::string error;
-            if (!headless::ParseKeyScript(value, test.keys, error)) return Fail(error);
+            const keyboard::KeyScript script = keyboard::ParseKeyScript(value);
+            o.test.keys.insert(o.test.keys.end(), script.keys.begin(), script.keys.end());
+            if (!script.error.empty()) return Fail(script.error);
         } else if (name == "--memory") {
-            uint64_t mb = 0;
-            if (!headless::ParseNumber(value, mb) || mb < 1 || mb > pc::kMaxExtendedMegabytes)
-                return Fail("--memory wants megabytes from 1 to 4095, not '" + value + "'");
-            config.extendedMegabytes = uint32_t(mb);
+            const options::MemoryOption memory = options::ParseMemoryOption(value);
+            if (!memory.error.empty()) return Fail(memory.error);
+            o.machine.extendedMegabytes = memory.megabytes;
         } else if (name == "--hold") {
-            for (const std::string& entry : headless::Split(value, ',')) {
-                uint64_t n = 0;
-                if (!headless::ParseNumber(entry, n))
-                    return Fail("--hold wants retrace numbers, not '" + entry + "'");
-                test.holds.push_back(n);
+            for (const std::string& entry : options::Split(value, ',')) {
+                const std::optional<uint64_t> n = options::ParseNumber(entry);
+                if (!n) return Fail("--hold wants retrace numbers, not '" + entry + "'");
+                o.test.holds.push_back(*n);
             }
         } else {
             return Fail("unknown option " + name);
         }
     }
-    return true;
+    return o;
 }
 
 }  // namespace
@@ -74,9 +83,9 @@ EMSCRIPTEN_KEEPALIVE char* web_key_code() {
 // page then prevents (scrolling, for the program's keys).
 EMSCRIPTEN_KEEPALIVE int web_key(unsigned modifiers) {
     keyCode[sizeof keyCode - 1] = 0;
-    pc::Keystroke k;
-    if (!keyboard::KeystrokeOfCode(keyCode, modifiers, k)) return 0;
-    if (machine) machine->TypeKey(k);
+    const std::optional<pc::Keystroke> k = keyboard::KeystrokeOfCode(keyCode, modifiers);
+    if (!k) return 0;
+    if (machine) machine->TypeKey(*k);
     return 1;
 }
 
@@ -88,11 +97,10 @@ EMSCRIPTEN_KEEPALIVE int web_cp437(int code) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    web::TestMode test;
-    pc::MachineConfig config;
-    if (!ParseOptions(argc, argv, test, config)) return 64;
-    host = std::make_unique<web::WebHost>(std::move(test));
-    machine = std::make_unique<pc::Machine>(std::move(config), *host);
+    std::optional<WebOptions> options = ParseOptions(argc, argv);
+    if (!options) return 64;
+    host = std::make_unique<web::WebHost>(std::move(options->test));
+    machine = std::make_unique<pc::Machine>(std::move(options->machine), *host);
     pc::Install(machine.get());
     char* programArgv[] = {argv[0], nullptr};
     const int status = qv7::main(1, programArgv);

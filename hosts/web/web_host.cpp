@@ -22,7 +22,7 @@ EM_JS(void, page_sleep, (double ms),
 EM_JS(void, page_hold, (double n),
       { Asyncify.handleSleep(function(wake) { Module["page"]["hold"](n, wake); }); });
 
-// Rows `first` to `first + rows` of the 640x480 RGBA picture at `pixels` into the canvas.
+// Rows `first` to `first + rows` of the RGBA picture at `pixels` into the canvas.
 EM_JS(void, page_present, (const void* pixels, int first, int rows),
       { Module["page"]["present"](HEAPU8.buffer, pixels, first, rows); });
 
@@ -41,19 +41,7 @@ constexpr double kShortestYieldMs = 1.0;
 }  // namespace
 
 WebHost::WebHost(TestMode test)
-    : test_(std::move(test)),
-      origin_(page_now()),
-      lastYield_(origin_),
-      shown_(kPixels),
-      pixels_(kPixels) {
-    // In the order of their retraces, keys of one retrace in the script's order (an insertion
-    // sort: a script is short, and std::stable_sort would add a tenth to the page's program).
-    std::vector<headless::ScheduledKey>& keys = test_.keys;
-    for (size_t i = 1; i < keys.size(); ++i) {
-        for (size_t j = i; j > 0 && keys[j - 1].retrace > keys[j].retrace; --j)
-            std::swap(keys[j - 1], keys[j]);
-    }
-}
+    : test_(std::move(test)), keys_(test_.keys), origin_(page_now()), lastYield_(origin_) {}
 
 // The machine's time stands still between waits, as on the window host; a wait gives the page
 // the thread until the page's clock reaches it (once a frame: the retrace start), and a wait
@@ -81,13 +69,10 @@ void WebHost::WaitForKey(pc::Machine& m) {
         m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
         return;
     }
-    if (!m.Graphics() || nextKey_ == test_.keys.size()) {
-        std::fputs("qv7inv-web: the program waits for a key and the key script has none left\n",
-                   stderr);
-        std::exit(kStoppedStatus);
+    if (!keys_.SkipToNextKey(m)) {
+        std::fprintf(stderr, "qv7inv-web: %s\n", keyboard::kScriptRanOut);
+        std::exit(keyboard::kStoppedStatus);
     }
-    const uint64_t retrace = std::max(test_.keys[nextKey_].retrace, m.Retraces() + 1);
-    m.AdvanceTo(m.RetraceStartTime(retrace));
 }
 
 void WebHost::ModeChanged(pc::Machine&, bool graphics) {
@@ -99,25 +84,22 @@ void WebHost::ModeChanged(pc::Machine&, bool graphics) {
 // thread for a moment (on the virtual clock nothing else would), and the script's keys for this
 // retrace are typed.
 void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
-    Present(m);
+    Present(m.Picture());
     if (!test_.on) return;
     if (std::find(test_.holds.begin(), test_.holds.end(), n) != test_.holds.end()) {
         page_hold(n);
     } else {
         page_sleep(0);
     }
-    while (nextKey_ < test_.keys.size() && test_.keys[nextKey_].retrace <= n) {
-        const pc::Keystroke k = test_.keys[nextKey_++].key;
-        if (!m.TypeKey(k)) m.Log("host: keyboard buffer full, key %02Xh dropped", k.scan);
-    }
+    keys_.TypeDue(m, n);
 }
 
 // Only the rows that changed since the last present are converted and sent, all of them when
 // the colours changed.
-void WebHost::Present(pc::Machine& m) {
-    if (!valid_ || m.DacChanges() != dacChanges_) {
-        uint8_t rgb[768];
-        dac::WidenPalette(m.Dac(), rgb);
+void WebHost::Present(const pc::VisiblePicture& picture) {
+    if (!valid_ || picture.dacChanges != dacChanges_) {
+        uint8_t rgb[pc::kDacBytes];
+        dac::WidenPalette(picture.dac, rgb);
         uint32_t table[256];
         for (int i = 0; i < 256; ++i) {  // little-endian: red in the lowest byte
             table[i] = 0xFF000000u | uint32_t(rgb[3 * i + 2]) << 16 |
@@ -127,17 +109,23 @@ void WebHost::Present(pc::Machine& m) {
             std::memcpy(table_, table, sizeof table);
             valid_ = false;
         }
-        dacChanges_ = m.DacChanges();
+        dacChanges_ = picture.dacChanges;
     }
-    const uint8_t* visible = m.Visible();
-    int first = 0, last = kHeight;
+    if (shown_.size() != picture.Pixels()) {  // the first picture: nothing is shown yet
+        shown_.resize(picture.Pixels());
+        pixels_.resize(picture.Pixels());
+        valid_ = false;
+    }
+    const uint8_t* visible = picture.pixels;
+    int first = 0, last = picture.height;
     if (valid_) {
         const changes::Box box = changes::ChangedBox(shown_.data(), visible);
         if (box.h == 0) return;
         first = box.y;
         last = box.y + box.h;
     }
-    const uint32_t begin = uint32_t(first) * kWidth, end = uint32_t(last) * kWidth;
+    const uint32_t begin = uint32_t(first) * uint32_t(picture.width),
+                   end = uint32_t(last) * uint32_t(picture.width);
     for (uint32_t i = begin; i < end; ++i) pixels_[i] = table_[visible[i]];
     std::memcpy(shown_.data() + begin, visible + begin, end - begin);
     valid_ = true;

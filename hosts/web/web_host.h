@@ -7,20 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/headless/key_script.h"
+#include "hosts/keyboard/key_script.h"
 #include "machine/machine.h"
 
 namespace web {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr uint32_t kPixels = kWidth * kHeight;
 
 // The page's test mode: a virtual clock as on the headless host, a key script, and retraces at
 // which the run holds until the page resumes it.
 struct TestMode {
     bool on = false;
-    std::vector<headless::ScheduledKey> keys;  // sorted by retrace
+    std::vector<keyboard::ScheduledKey> keys;  // in the order given
     std::vector<uint64_t> holds;
 };
 
@@ -34,13 +30,11 @@ class WebHost : public pc::Host {
     void ModeChanged(pc::Machine& m, bool graphics) override;
     void RetraceStarted(pc::Machine& m, uint64_t n) override;
 
-    static constexpr int kStoppedStatus = 124;  // a test run whose key script ran out
-
   private:
-    void Present(pc::Machine& m);
+    void Present(const pc::VisiblePicture& picture);
 
     TestMode test_;
-    size_t nextKey_ = 0;
+    keyboard::KeySchedule keys_;
     double origin_;             // performance.now() milliseconds at time 0
     uint64_t now_ = 0;          // the machine's time, in dots
     double lastYield_;          // when the page last had the thread

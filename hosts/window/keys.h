@@ -4,12 +4,14 @@
 
 #include <SDL.h>
 
-#include "machine/machine.h"
+#include <optional>
+
+#include "machine/keyboard.h"
 
 namespace window {
 
-// The keystroke for a key pressed with modifiers `mod` (US layout); false for keys the PC
+// The keystroke for a key pressed with modifiers `mod` (US layout); none for keys the PC
 // keyboard does not have or that a BIOS passes over (modifiers alone).
-bool KeystrokeOf(SDL_Scancode code, uint16_t mod, pc::Keystroke& key);
+std::optional<pc::Keystroke> KeystrokeOf(SDL_Scancode code, uint16_t mod);
 
 }  // namespace window

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "format/data_format.h"
+#include "hosts/options/option_values.h"
 #include "hosts/window/trace.h"
 #include "hosts/window/window_host.h"
 #include "machine/dos_files.h"
@@ -79,14 +80,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (a == "--memory") {
-            char* end = nullptr;
-            const unsigned long mb = i + 1 < argc ? std::strtoul(argv[i + 1], &end, 10) : 0;
-            if (mb < 1 || mb > pc::kMaxExtendedMegabytes || *end != 0) {
-                std::fprintf(stderr, "qv7inv: --memory wants megabytes from 1 to 4095, not '%s'\n",
-                             i + 1 < argc ? argv[i + 1] : "");
+            const options::MemoryOption memory =
+                options::ParseMemoryOption(i + 1 < argc ? argv[i + 1] : "");
+            if (!memory.error.empty()) {
+                std::fprintf(stderr, "qv7inv: %s\n", memory.error.c_str());
                 return kUsageStatus;
             }
-            config.extendedMegabytes = uint32_t(mb);
+            config.extendedMegabytes = memory.megabytes;
             ++i;
             continue;
         }

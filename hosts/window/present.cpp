@@ -8,19 +8,24 @@
 
 namespace window {
 
-SDL_Rect Letterbox(int w, int h) {
+namespace {
+
+// The largest rectangle of a `width` x `height` picture's proportions centred in a w x h output.
+SDL_Rect Letterbox(int w, int h, int width, int height) {
     SDL_Rect r{0, 0, w, h};
-    if (int64_t(w) * kHeight > int64_t(h) * kWidth) {
-        r.w = int(int64_t(h) * kWidth / kHeight);
+    if (int64_t(w) * height > int64_t(h) * width) {
+        r.w = int(int64_t(h) * width / height);
         r.x = (w - r.w) / 2;
     } else {
-        r.h = int(int64_t(w) * kHeight / kWidth);
+        r.h = int(int64_t(w) * height / width);
         r.y = (h - r.h) / 2;
     }
     return r;
 }
 
-Presenter::Presenter() : shown_(kPixels) {}
+}  // namespace
+
+Presenter::Presenter() : shown_(pc::kVisibleBytes) {}
 
 void Presenter::Axis::Fit(int sources, int length) {
     source.resize(size_t(length));
@@ -39,9 +44,9 @@ void Presenter::Layout(SDL_Surface* surface) {
     surface_ = surface;
     width_ = surface->w;
     height_ = surface->h;
-    picture_ = Letterbox(width_, height_);
-    columns_.Fit(kWidth, picture_.w);
-    rows_.Fit(kHeight, picture_.h);
+    picture_ = Letterbox(width_, height_, shownWidth_, shownHeight_);
+    columns_.Fit(shownWidth_, picture_.w);
+    rows_.Fit(shownHeight_, picture_.h);
     if (picture_.w != width_ || picture_.h != height_)
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 }
@@ -63,48 +68,52 @@ void Presenter::Draw(SDL_Surface* surface, const SDL_Rect& box) const {
         if (previous && rows_.source[size_t(y) - 1] == from) {
             std::memcpy(d + x0, previous + x0, size_t(x1 - x0) * 4);
         } else {
-            const uint8_t* __restrict s = shown_.data() + size_t(from) * kWidth;
+            const uint8_t* __restrict s = shown_.data() + size_t(from) * size_t(shownWidth_);
             for (int x = x0; x < x1; ++x) d[x] = t[s[columns[x]]];
         }
         previous = d;
     }
 }
 
-bool Presenter::Update(SDL_Surface* surface, const uint8_t* visible, const uint8_t* dac,
-                       SDL_Rect& changed) {
-    const bool fresh = surface != surface_ || surface->w != width_ || surface->h != height_;
-    const bool colours = fresh || std::memcmp(dac, dac_, pc::kDacBytes) != 0;
+std::optional<SDL_Rect> Presenter::Update(SDL_Surface* surface, const pc::VisiblePicture& picture) {
+    const bool resized = picture.width != shownWidth_ || picture.height != shownHeight_;
+    if (resized) {
+        shownWidth_ = picture.width;
+        shownHeight_ = picture.height;
+        shown_.resize(picture.Pixels());
+    }
+    const bool fresh =
+        resized || surface != surface_ || surface->w != width_ || surface->h != height_;
+    const bool colours = fresh || std::memcmp(picture.dac, dac_, pc::kDacBytes) != 0;
     changes::Box changedBox;
-    if (!colours) changedBox = changes::ChangedBox(shown_.data(), visible);
-    const SDL_Rect box = colours ? SDL_Rect{0, 0, kWidth, kHeight}
+    if (!colours) changedBox = changes::ChangedBox(shown_.data(), picture.pixels);
+    const SDL_Rect box = colours ? SDL_Rect{0, 0, shownWidth_, shownHeight_}
                                  : SDL_Rect{changedBox.x, changedBox.y, changedBox.w, changedBox.h};
-    if (box.w == 0) return false;
-    std::memcpy(shown_.data() + box.y * kWidth, visible + box.y * kWidth, size_t(box.h) * kWidth);
+    if (box.w == 0) return std::nullopt;
+    const size_t row = size_t(shownWidth_);
+    std::memcpy(shown_.data() + box.y * row, picture.pixels + box.y * row, size_t(box.h) * row);
+    dacChanges_ = picture.dacChanges;
     if (colours) {
-        std::memcpy(dac_, dac, pc::kDacBytes);
+        std::memcpy(dac_, picture.dac, pc::kDacBytes);
         uint8_t rgb[pc::kDacBytes];
-        dac::WidenPalette(dac, rgb);
+        dac::WidenPalette(picture.dac, rgb);
         for (int i = 0; i < 256; ++i)
             table_[i] = SDL_MapRGB(surface->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
     }
     if (fresh) Layout(surface);
     Draw(surface, box);
-    if (fresh) {
-        changed = {0, 0, width_, height_};
-    } else {
-        const int x0 = columns_.first[size_t(box.x)], y0 = rows_.first[size_t(box.y)];
-        changed = {picture_.x + x0, picture_.y + y0, columns_.first[size_t(box.x + box.w)] - x0,
-                   rows_.first[size_t(box.y + box.h)] - y0};
-    }
-    return true;
+    if (fresh) return SDL_Rect{0, 0, width_, height_};
+    const int x0 = columns_.first[size_t(box.x)], y0 = rows_.first[size_t(box.y)];
+    return SDL_Rect{picture_.x + x0, picture_.y + y0, columns_.first[size_t(box.x + box.w)] - x0,
+                    rows_.first[size_t(box.y + box.h)] - y0};
 }
 
-bool Presenter::Refresh(SDL_Surface* surface, SDL_Rect& changed) {
-    if (surface == surface_ && surface->w == width_ && surface->h == height_) return false;
+std::optional<SDL_Rect> Presenter::Refresh(SDL_Surface* surface) {
+    if (surface == surface_ && surface->w == width_ && surface->h == height_) return std::nullopt;
     uint8_t dac[pc::kDacBytes];
     std::memcpy(dac, dac_, pc::kDacBytes);
     const std::vector<uint8_t> pixels = shown_;
-    return Update(surface, pixels.data(), dac, changed);
+    return Update(surface, {shownWidth_, shownHeight_, pixels.data(), dac, dacChanges_});
 }
 
 }  // namespace window

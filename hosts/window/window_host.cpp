@@ -147,9 +147,9 @@ void WindowHost::WaitForKey(pc::Machine& m) {
 // The window opens at the mode set, which takes effect on the emulated PC when it is shown: the
 // clock's origin moves on by the time the window took to appear, so the first retrace comes a
 // frame after that, not at once.
-void WindowHost::ModeChanged(pc::Machine&, bool graphics) {
+void WindowHost::ModeChanged(pc::Machine& m, bool graphics) {
     if (graphics) {
-        if (!window_) OpenWindow();
+        if (!window_) OpenWindow(m.Picture());
         origin_ = MonotonicNs() - NsOf(now_);
     } else {
         CloseWindow();
@@ -172,14 +172,14 @@ bool WindowHost::Ending() {
 }
 
 // The window opens at the largest whole multiple of the picture that fits the desktop.
-void WindowHost::OpenWindow() {
+void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     int scale = 1;
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
-        scale = std::max(1, std::min(desktop.w / kWidth, desktop.h / kHeight));
-    window_ =
-        SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
-                         kHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        scale = std::max(1, std::min(desktop.w / picture.width, desktop.h / picture.height));
+    window_ = SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               picture.width * scale, picture.height * scale,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_) Fail("cannot open a window");
     ShowTitle();
     GuardX11Window(window_);
@@ -212,12 +212,11 @@ void WindowHost::Show(const pc::Machine* m, uint64_t n) {
     if (!surface) Fail("cannot draw in the window");
     if (surface->format->BytesPerPixel != 4)
         Fail("cannot draw in a window of other than 32-bit pixels");
-    SDL_Rect changed;
-    const bool drawn = m ? presenter_.Update(surface, m->Visible(), m->Dac(), changed)
-                         : presenter_.Refresh(surface, changed);
-    if (drawn) {
-        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
-        Trace("present", n, uint64_t(changed.h));
+    const std::optional<SDL_Rect> changed =
+        m ? presenter_.Update(surface, m->Picture()) : presenter_.Refresh(surface);
+    if (changed) {
+        SDL_UpdateWindowSurfaceRects(window_, &*changed, 1);
+        Trace("present", n, uint64_t(changed->h));
     } else if (exposed_) {
         SDL_UpdateWindowSurface(window_);
         Trace("present", n, uint64_t(surface->h));
@@ -293,10 +292,10 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
         return;
     }
     if (paused_) return;
-    pc::Keystroke k;
-    if (!KeystrokeOf(code, key.keysym.mod, k)) return;
-    const bool typed = m.TypeKey(k);
-    Trace("key", k.scan, typed);
+    const std::optional<pc::Keystroke> k = KeystrokeOf(code, key.keysym.mod);
+    if (!k) return;
+    const bool typed = m.TypeKey(*k);
+    Trace("key", k->scan, typed);
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -304,13 +303,15 @@ void WindowHost::ToggleFullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// The picture the window shows, 640x480 pixels through the DAC, as a PNG in the invitation's
-// folder under the first name qv7inv-NNN.png not taken; never over a file that is there.
+// The picture the window shows, through the DAC, as a PNG in the invitation's folder under the
+// first name qv7inv-NNN.png not taken; never over a file that is there.
 void WindowHost::Screenshot() {
-    std::vector<uint8_t> rgb(size_t(kPixels) * 3);
-    dac::VisibleToRgb(presenter_.Pixels(), kPixels, presenter_.Dac(), rgb.data());
+    const pc::VisiblePicture shown = presenter_.Shown();
+    std::vector<uint8_t> rgb(size_t(shown.Pixels()) * 3);
+    dac::VisibleToRgb(shown.pixels, shown.Pixels(), shown.dac, rgb.data());
     std::string error;
-    const std::vector<uint8_t> png = png::EncodeRgbPng(rgb.data(), kWidth, kHeight, error);
+    const std::vector<uint8_t> png =
+        png::EncodeRgbPng(rgb.data(), shown.width, shown.height, error);
     if (png.empty()) {
         std::fprintf(stderr, "qv7inv: cannot make the screenshot: %s\n", error.c_str());
         return;

@@ -24,7 +24,7 @@ class WindowHost : public pc::Host {
 
     // Starts SDL's video; false when there is no display at all (no X11, Wayland or KMS).
     bool OpenDisplay();
-    // Closes the window if one is open and shuts SDL down. Called at process exit.
+    // Closes the window if one is open and shuts SDL down.
     void Close();
     // The invitation's folder: named in the window's title, where screenshots go.
     void SetFolder(const std::string& path, const std::string& name);
@@ -39,7 +39,7 @@ class WindowHost : public pc::Host {
     static constexpr int kInterruptedStatus = 130;  // a second Ctrl-C: 128 + SIGINT
 
   private:
-    void OpenWindow();
+    void OpenWindow(const pc::VisiblePicture& picture);
     void CloseWindow();
     void Show(const pc::Machine* m, uint64_t n);
     void HandleEvents(pc::Machine& m);
