@@ -28,7 +28,7 @@ class HeadlessHost : public pc::Host {
     const Options& options_;
     uint64_t now_ = 0;
     keyboard::KeySchedule keys_;
-    bool keepShown_;  // the last picture is needed at text mode or for the recording
+    bool keepShown_;  // the last picture is written when text mode returns
     Shown shown_;
     bool haveShown_ = false;
     uint64_t lastRetrace_ = 0;

@@ -2,8 +2,8 @@
 // thread; the web host shows its picture in the canvas, takes the page's keys and paces it by
 // the page's clock. The page gives the two data files (files.js answers the program's file
 // calls from them), the option --memory MB (the PC's extended memory) and, for its test mode,
-// --test, --keys SCRIPT (the headless host's syntax) and --hold N,... (retraces at which the
-// run holds until the page resumes it).
+// --test, --keys SCRIPT (a key script) and --hold N,... (retraces at which the run holds until
+// the page resumes it).
 #include <emscripten.h>
 
 #include <cstdio>

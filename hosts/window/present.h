@@ -1,7 +1,7 @@
 // Presenting the machine's picture in the window's own surface, with no renderer: the host
 // scales the picture itself (nearest pixel, the largest 4:3 rectangle centred, black around it)
 // and draws only the rectangle of it that changed since the last retrace, so that only those rows
-// go to the display. A library of its own, which the benchmarks time too.
+// go to the display.
 #pragma once
 
 #include <SDL.h>

@@ -7,7 +7,7 @@
 
 namespace window {
 
-// Watches `window` when it lives on an X server; does nothing elsewhere. Called again before
+// Watches `window` when it lives on an X server; does nothing elsewhere. Wanted again before
 // the window is destroyed, since GL drivers may have put their own error handler in place.
 void GuardX11Window(SDL_Window* window);
 
