@@ -33,7 +33,9 @@ void HeadlessHost::Stop(pc::Machine& m, const char* why) {
 
 // The program waits for a key and the buffer is empty: time jumps to the next scripted key.
 void HeadlessHost::WaitForKey(pc::Machine& m) {
-    if (!keys_.SkipToNextKey(m)) Stop(m, keyboard::kScriptRanOut);
+    const std::optional<uint64_t> retrace = keys_.NextKeyRetrace(m);
+    if (!retrace) Stop(m, keyboard::kScriptRanOut);
+    m.AdvanceTo(m.RetraceStartTime(*retrace));
 }
 
 void HeadlessHost::ModeChanged(pc::Machine& m, bool graphics) {

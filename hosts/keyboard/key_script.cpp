@@ -39,11 +39,9 @@ KeySchedule::KeySchedule(std::vector<ScheduledKey> keys) : keys_(std::move(keys)
     }
 }
 
-bool KeySchedule::SkipToNextKey(pc::Machine& m) {
-    if (!m.Graphics() || next_ == keys_.size()) return false;
-    const uint64_t retrace = std::max(keys_[next_].retrace, m.Retraces() + 1);
-    m.AdvanceTo(m.RetraceStartTime(retrace));
-    return true;
+std::optional<uint64_t> KeySchedule::NextKeyRetrace(const pc::Machine& m) const {
+    if (!m.Graphics() || next_ == keys_.size()) return std::nullopt;
+    return std::max(keys_[next_].retrace, m.Retraces() + 1);
 }
 
 void KeySchedule::TypeDue(pc::Machine& m, uint64_t n) {

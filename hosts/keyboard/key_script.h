@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,10 @@ class KeySchedule {
   public:
     explicit KeySchedule(std::vector<ScheduledKey> keys);
 
-    // The program waits for a key with the buffer empty: time moves on to the retrace of the next
-    // key. False when no key can come (the script has none left, or no graphics mode is set).
-    [[nodiscard]] bool SkipToNextKey(pc::Machine& m);
+    // The program waits for a key with the buffer empty: the retrace to move time on to, the next
+    // key's (the next retrace at the earliest). None when no key can come (the script has none
+    // left, or no graphics mode is set).
+    std::optional<uint64_t> NextKeyRetrace(const pc::Machine& m) const;
     // Retrace `n` started: the keys due by then go into the BIOS buffer (a full one drops them).
     void TypeDue(pc::Machine& m, uint64_t n);
 

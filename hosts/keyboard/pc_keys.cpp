@@ -144,9 +144,11 @@ std::optional<pc::Keystroke> KeystrokeOfCode(const char* code, unsigned modifier
 std::optional<pc::Keystroke> KeyByName(const std::string& name) {
     // A letter in upper case is the letter's key with Shift held.
     const bool upper = name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
-    const std::string key = upper ? std::string(1, char(name[0] - 'A' + 'a')) : name;
+    const char lower[2] = {char(name[0] - 'A' + 'a'), 0};
+    const char* key = upper ? lower : name.c_str();
     for (const PcKey& k : kKeys) {
-        if (k.name && key == k.name) return KeystrokeOf(k, upper ? unsigned(kShift) : 0u);
+        if (k.name && std::strcmp(key, k.name) == 0)
+            return KeystrokeOf(k, upper ? unsigned(kShift) : 0u);
     }
     if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
         char* end = nullptr;

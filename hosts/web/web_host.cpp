@@ -69,10 +69,12 @@ void WebHost::WaitForKey(pc::Machine& m) {
         m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
         return;
     }
-    if (!keys_.SkipToNextKey(m)) {
+    const std::optional<uint64_t> retrace = keys_.NextKeyRetrace(m);
+    if (!retrace) {
         std::fprintf(stderr, "qv7inv-web: %s\n", keyboard::kScriptRanOut);
         std::exit(keyboard::kStoppedStatus);
     }
+    m.AdvanceTo(m.RetraceStartTime(*retrace));
 }
 
 void WebHost::ModeChanged(pc::Machine&, bool graphics) {
