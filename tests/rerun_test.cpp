@@ -13,7 +13,7 @@
 
 #include "dumps.h"
 #include "format/data_format.h"
-#include "hosts/headless/key_script.h"
+#include "hosts/keyboard/key_script.h"
 #include "machine/machine.h"
 #include "src/program.h"
 #include "support.h"
@@ -33,34 +33,35 @@ struct Outcome {
     std::optional<Dump> last;
 };
 
-// The headless host's clock and key script: time jumps to the next key when the program waits
+// The headless host's clock and key schedule: time jumps to the next key when the program waits
 // for one, and each key is typed at the start of its retrace.
 class ScriptHost : public pc::Host {
   public:
-    explicit ScriptHost(std::vector<headless::ScheduledKey> keys) : keys_(std::move(keys)) {}
+    explicit ScriptHost(std::vector<keyboard::ScheduledKey> keys) : keys_(std::move(keys)) {}
     uint64_t Now() override { return now_; }
     void WaitUntil(uint64_t time) override { now_ = std::max(now_, time); }
     void WaitForKey(pc::Machine& m) override {
-        if (next_ == keys_.size()) {
+        const std::optional<uint64_t> retrace = keys_.NextKeyRetrace(m);
+        if (!retrace) {
             ADD_FAILURE() << "the program waits for a key the script does not have";
             throw pc::RunEnded{pc::Machine::kFaultStatus, true};
         }
-        m.AdvanceTo(m.RetraceStartTime(std::max(keys_[next_].retrace, m.Retraces() + 1)));
+        m.AdvanceTo(m.RetraceStartTime(*retrace));
     }
     void ModeChanged(pc::Machine&, bool graphics) override {
         if (!graphics && shown_) last = shown_;
     }
     void RetraceStarted(pc::Machine& m, uint64_t n) override {
-        shown_ = Dump{{m.Visible(), m.Visible() + testsupport::kPictureBytes},
-                      {m.Dac(), m.Dac() + testsupport::kDacBytes}};
-        while (next_ < keys_.size() && keys_[next_].retrace <= n) m.TypeKey(keys_[next_++].key);
+        const pc::VisiblePicture picture = m.Picture();
+        shown_ = Dump{{picture.pixels, picture.pixels + picture.Pixels()},
+                      {picture.dac, picture.dac + pc::kDacBytes}};
+        keys_.TypeDue(m, n);
     }
 
     std::optional<Dump> last;
 
   private:
-    std::vector<headless::ScheduledKey> keys_;
-    size_t next_ = 0;
+    keyboard::KeySchedule keys_;
     uint64_t now_ = 0;
     std::optional<Dump> shown_;
 };
@@ -103,12 +104,12 @@ Outcome Fresh(const RunCase& run) {
 Outcome InProcess(const RunCase& run) {
     TempDir dir;
     WriteData(dir, run);
-    std::vector<headless::ScheduledKey> keys;
-    std::string error;
+    keyboard::KeyScript script;
     if (!run.keys.empty()) {
-        EXPECT_TRUE(headless::ParseKeyScript(run.keys, keys, error)) << error;
+        script = keyboard::ParseKeyScript(run.keys);
+        EXPECT_EQ(script.error, "");
     }
-    ScriptHost host(keys);
+    ScriptHost host(script.keys);
 
     char* logText = nullptr;
     size_t logSize = 0;
