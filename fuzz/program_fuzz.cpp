@@ -58,9 +58,11 @@ void WriteOrRemove(const char* name, bool present, const std::vector<uint8_t>& b
         unlink(name);
         return;
     }
+    // An empty vector may hold no buffer at all, which fwrite must not be given.
     FILE* file = std::fopen(name, "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
-        std::fclose(file) != 0) {
+    const bool written =
+        file && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    if (!written || std::fclose(file) != 0) {
         std::perror(name);
         std::exit(2);
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for SECONDS in JOBS processes, from the working corpus in WORK (started
 # from the committed SEEDS), and prints one line: executions, coverage, corpus, findings.
-# Ends with status 1 when the fuzzer found something (the input is kept in WORK/findings).
+# Ends with status 1 when the fuzzer found something; the input is kept in WORK/findings and
+# shown on stderr (a hex dump of its first bytes, and base64 of all of it).
 set -uo pipefail
 if [ $# -ne 5 ]; then
   echo "usage: run_target.sh TARGET SECONDS JOBS WORK SEEDS" >&2
@@ -37,5 +38,18 @@ echo "$name: ${execs:-0} executions in ${elapsed} s over $jobs processes ($rate 
 if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
   echo "$name: the fuzzer stopped with status $status; log $log, inputs in $work/findings:" >&2
   grep -E 'ERROR|SUMMARY|==[0-9]+==|runtime error|deadly signal|Test unit written' "$log" | head -n 40 >&2
+  # Each input that found something, so that the log alone is enough to run it again: its
+  # first bytes, and the whole of it as base64 when it is small enough to print.
+  find "$work/findings" -type f -print0 | sort -z | while IFS= read -r -d '' input; do
+    size=$(stat -c %s "$input")
+    echo "$name: finding $input ($size bytes), first bytes:" >&2
+    od -A x -t x1z -v -N 256 "$input" >&2
+    if [ "$size" -le 65536 ]; then
+      echo "$name: the whole input as base64 (base64 -d >FILE, then $target FILE):" >&2
+      base64 -w 76 "$input" >&2
+    else
+      echo "$name: too long to print; run it again with $target $input" >&2
+    fi
+  done
   exit 1
 fi

@@ -2,9 +2,7 @@
 // the scroll bounds, the shapes of lines and files it must survive, its failures and teardown.
 // Expected screens are drawn here from the font bytes of the archive, not by the program.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -452,18 +450,9 @@ TEST_F(Viewer, WholeRunUnderValgrindIsCleanAndFreesEverything) {
 #ifdef QV7_TESTS_SANITIZED
     GTEST_SKIP() << "the suite is built with sanitizers";
 #else
-    std::string valgrind;
-    const char* path = std::getenv("PATH");
-    for (std::string rest = path ? path : ""; !rest.empty();) {
-        const size_t colon = rest.find(':');
-        const std::string candidate = rest.substr(0, colon) + "/valgrind";
-        if (access(candidate.c_str(), X_OK) == 0) {
-            valgrind = candidate;
-            break;
-        }
-        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-    }
-    if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed";
+    if (const std::string missing = testsupport::MissingTools({"valgrind"}); !missing.empty())
+        GTEST_SKIP() << missing << " is not installed";
+    const std::string valgrind = testsupport::FindInPath("valgrind");
 
     std::string text = "\n";
     for (int i = 0; i < 3; ++i) text += std::string(150, char('A' + i)) + "\r\n";

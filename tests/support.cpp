@@ -2,10 +2,12 @@
 #include "support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -186,6 +188,33 @@ std::vector<uint8_t> BuildArchive(const ArchiveParts& a) {
     out.insert(out.end(), background.begin(), background.end());
     if (out.size() != qv7::kArchiveBytes) throw std::runtime_error("archive parts of wrong sizes");
     return out;
+}
+
+std::string MissingTools(const std::vector<std::string>& tools) {
+    std::string missing;
+    for (const std::string& tool : tools) {
+        const bool installed = tool.find('/') == std::string::npos
+                                   ? !FindInPath(tool).empty()
+                                   : access(tool.c_str(), X_OK) == 0;
+        if (installed) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += fs::path(tool).filename().string();
+    }
+    const char* ci = std::getenv("CI");
+    if (!missing.empty() && ci && std::string(ci) == "true")
+        ADD_FAILURE() << "not installed, and CI=true needs every tool: " << missing;
+    return missing;
+}
+
+std::string FindInPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    for (std::string rest = path ? path : ""; !rest.empty();) {
+        const size_t colon = rest.find(':');
+        const std::string candidate = rest.substr(0, colon) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+    return "";
 }
 
 RunResult RunHeadless(const TempDir& dir, std::vector<std::string> args) {

@@ -1,5 +1,5 @@
 // Helpers shared by the end-to-end tests: temporary folders, subprocess runs with captured
-// output, and small data archives built from distinct byte values.
+// output, the tools a test needs, and small data archives built from distinct byte values.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,14 @@ std::vector<uint8_t> BuildArchive(const ArchiveParts& parts);
 
 // Runs qv7inv-headless with `args` in `dir`.
 RunResult RunHeadless(const TempDir& dir, std::vector<std::string> args);
+
+// The tools of `tools` (each an absolute path, or a name looked up in PATH) that are not
+// installed, by name ("Xvfb, weston"), or "" when all are. A test skips what needs a missing
+// tool; under CI (CI=true in the environment), where every tool must be there, a missing one
+// is also a failure of the test, naming it.
+std::string MissingTools(const std::vector<std::string>& tools);
+// The first `name` in PATH that can be run, or "" when there is none.
+std::string FindInPath(const std::string& name);
 
 // The path of the headless binary and the source tree, as the build told the tests.
 std::string HeadlessPath();

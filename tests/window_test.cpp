@@ -33,10 +33,6 @@ const std::string kCredits =
     "Code&Gfx by VRENK/Qmt\n\r"
     "See ya at Thursday 27th of june...\n\r";
 
-bool Installed(const char* tool) {
-    return access(tool, X_OK) == 0;
-}
-
 // This process's environment without any way to a display, and with the "NAME=value" entries
 // of `extra` in place of any it had.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
@@ -252,9 +248,9 @@ class XServer {
         return testsupport::Run(argv, dir_.path(), {"DISPLAY=" + display_});
     }
 
-    // A window manager (openbox), for what only one can do: fullscreen, wmctrl.
+    // A window manager (openbox), for what only one can do: fullscreen, wmctrl. Both tools
+    // must be installed (kWindowManagerTools); false if it did not start.
     bool StartWindowManager() {
-        if (!Installed("/usr/bin/openbox")) return false;
         wm_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"}, "/",
                                         EnvironmentWith({"DISPLAY=" + display_}), dir_ / "wm.out",
                                         dir_ / "wm.err");
@@ -275,6 +271,8 @@ class XServer {
     std::unique_ptr<Process> server_, wm_;
     std::string display_;
 };
+
+const std::vector<std::string> kWindowManagerTools = {"/usr/bin/openbox", "/usr/bin/wmctrl"};
 
 // Sends WM_DELETE_WINDOW to a window, as a window manager does when its close button is pressed.
 const char* const kDeleteWindowScript = R"(
@@ -323,9 +321,9 @@ std::string AsanOptionsWithoutLeakCheck() {
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool") ||
-            !Installed("/usr/bin/xwd"))
-            GTEST_SKIP() << "Xvfb, xdotool and xwd are needed";
+        const std::string missing =
+            testsupport::MissingTools({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xwd"});
+        if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
         testsupport::WriteFile(data_ / "qv7_inv.dat",
                                testsupport::BuildArchive(testsupport::SampleArchive()));
         testsupport::WriteFile(data_ / "qv7_inf.dat", InfoText());
@@ -339,10 +337,11 @@ class WindowTest : public ::testing::Test {
     // Starts qv7inv with `args` in `cwd` (the data folder when none is given) and waits for its
     // window to appear. Under AddressSanitizer its leak check is off: what it finds at the end
     // of a window run is libdbus's and the X libraries', loaded by SDL.
-    void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {}) {
+    void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {},
+                const char* binary = QV7INV) {
         window_.clear();
         const std::string asanOptions = AsanOptionsWithoutLeakCheck();
-        std::vector<std::string> argv = {QV7INV};
+        std::vector<std::string> argv = {binary};
         argv.insert(argv.end(), args.begin(), args.end());
         program_ = std::make_unique<Process>(
             argv, cwd.empty() ? data_.path() : cwd,
@@ -360,6 +359,49 @@ class WindowTest : public ::testing::Test {
         ASSERT_FALSE(window_.empty()) << "no window appeared; the X server's windows:\n"
                                       << server_->Tool({"/usr/bin/xwininfo", "-root", "-tree"}).out
                                       << "stderr: " << Text(data_ / "err.txt");
+    }
+
+    // Launches qv7inv-trace, whose events TraceSoFar reads.
+    void LaunchTraced() { Launch({}, {}, QV7INV_TRACE); }
+
+    // The run's standard error so far: qv7inv-trace's events without their times ("key 80 1"),
+    // and apart from them the lines the host writes itself.
+    struct TraceLines {
+        std::vector<std::string> events;
+        std::string other;
+        // The events that are `event` or begin with it and a space ("key 80" for "key 80 1").
+        size_t Count(const std::string& event) const {
+            return size_t(std::count_if(events.begin(), events.end(), [&](const std::string& e) {
+                return e.rfind(event, 0) == 0 &&
+                       (e.size() == event.size() || e[event.size()] == ' ');
+            }));
+        }
+    };
+    TraceLines TraceSoFar() const {
+        TraceLines trace;
+        std::istringstream in(Text(data_ / "err.txt"));
+        for (std::string line; std::getline(in, line);) {
+            const size_t space = line.find(' ');
+            const bool timed = space != std::string::npos && space > 0 &&
+                               line.find_first_not_of("0123456789") == space;
+            if (timed) {
+                trace.events.push_back(line.substr(space + 1));
+            } else {
+                trace.other += line + "\n";
+            }
+        }
+        return trace;
+    }
+    // Waits up to 20 seconds for the trace to hold what `done` looks for; the trace then.
+    template <typename Done>
+    TraceLines TracedEventually(Done done) const {
+        const auto deadline = Clock::now() + 20s;
+        TraceLines trace = TraceSoFar();
+        while (!done(trace) && Clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+            trace = TraceSoFar();
+        }
+        return trace;
     }
 
     std::string WindowName() const {
@@ -487,18 +529,6 @@ class WindowTest : public ::testing::Test {
         return shots;
     }
 
-    // Waits up to 10 seconds for the run's standard error to hold `count` lines.
-    std::string ErrLinesEventually(size_t count) const {
-        const auto deadline = Clock::now() + 10s;
-        std::string err = Text(data_ / "err.txt");
-        while (size_t(std::count(err.begin(), err.end(), '\n')) < count &&
-               Clock::now() < deadline) {
-            std::this_thread::sleep_for(20ms);
-            err = Text(data_ / "err.txt");
-        }
-        return err;
-    }
-
     TempDir data_;
     std::unique_ptr<XServer> server_;
     std::unique_ptr<Process> program_;
@@ -554,35 +584,36 @@ TEST_F(WindowTest, AKeyEndsTheIntroScrollKeysMoveTheTextAndEscEnds) {
     EXPECT_TRUE(WindowGone());
 }
 
+// Down is held until the program has had four of it (the X server repeats after 660 ms, 25
+// times a second), then let go; a key the viewer ignores follows, so that once the trace shows
+// it every Down before it is in. The text has moved one step for each Down the program took,
+// as on the headless host with as many presses.
 TEST_F(WindowTest, HoldingAKeyRepeatsItAsTypematicDoes) {
-    // Down pressed k times, one press every ten retraces, for k = 0 to 18 (where the text of 60
-    // lines stops).
+    // The trace's "key SCAN TYPED": Down (50h) taken into the BIOS buffer, and A (1Eh).
+    const std::string kDownTaken = "key 80 1", kA = "key 30";
+    const Dump viewer = HeadlessDump("60:Space", 195);
+    StartServer();
+    LaunchTraced();
+    Keys({"space"});
+    ASSERT_EQ(ShowsEventually(viewer, nullptr), 0);
+    server_->Tool({"/usr/bin/xdotool", "keydown", "Down"});
+    const size_t held = TracedEventually([&](const TraceLines& t) {
+                            return t.Count(kDownTaken) >= 4;
+                        }).Count(kDownTaken);
+    server_->Tool({"/usr/bin/xdotool", "keyup", "Down"});
+    ASSERT_GE(held, 4u) << "a held key repeats";
+    Keys({"a"});
+    const TraceLines trace = TracedEventually([&](const TraceLines& t) { return t.Count(kA) > 0; });
+    ASSERT_EQ(trace.Count(kA), 1u);
+    const int downs = int(trace.Count(kDownTaken));
     std::string keys = "60:Space";
-    std::vector<int> at = {195};
-    for (int k = 1; k <= 18; ++k) {
+    for (int k = 1; k <= downs; ++k) {
         keys += ',';
         keys += std::to_string(190 + 10 * k);
         keys += ":Down";
-        at.push_back(195 + 10 * k);
     }
-    const std::vector<Dump> scrolled = HeadlessDumps(keys, at);
-    StartServer();
-    Launch();
-    Keys({"space"});
-    ASSERT_EQ(ShowsEventually(scrolled[0], nullptr), 0);
-    server_->Tool({"/usr/bin/xdotool", "keydown", "Down"});
-    std::this_thread::sleep_for(1200ms);  // the X server repeats after 660 ms, 25 times a second
-    server_->Tool({"/usr/bin/xdotool", "keyup", "Down"});
-    int steps = -1;
-    for (int tries = 0; tries < 100 && steps < 0; ++tries) {
-        std::this_thread::sleep_for(100ms);
-        const Image shot = Screenshot();
-        for (size_t k = 0; k < scrolled.size() && shot.width; ++k) {
-            if (Mismatches(shot, scrolled[k], {0, 0, shot.width, shot.height}, nullptr) == 0)
-                steps = int(k);
-        }
-    }
-    EXPECT_GE(steps, 3) << "a held key scrolls on; one press moves one step";
+    EXPECT_EQ(ShowsEventually(HeadlessDump(keys, 195 + 10 * downs), nullptr), 0)
+        << "one step for each of the " << downs << " Downs";
     Keys({"Escape"});
     EXPECT_EQ(Finish(), 0);
 }
@@ -617,8 +648,11 @@ TEST_F(WindowTest, ResizedTheWindowKeepsTheAspectWithBlackBordersAndSharpPixels)
 
 TEST_F(WindowTest, F11AndAltEnterToggleFullscreenWithoutReachingTheProgram) {
     const Dump title = HeadlessDump("", 120);
+    if (const std::string missing = testsupport::MissingTools(kWindowManagerTools);
+        !missing.empty())
+        GTEST_SKIP() << "fullscreen needs a window manager, not installed: " << missing;
     StartServer("1600x1024");
-    if (!server_->StartWindowManager()) GTEST_SKIP() << "fullscreen needs a window manager";
+    ASSERT_TRUE(server_->StartWindowManager()) << "openbox did not start";
     Launch();
     ASSERT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
     Keys({"F11"});
@@ -648,10 +682,16 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughItsTeardown) {
         {"xdotool windowclose", false}, {"WM_DELETE_WINDOW", false}, {"wmctrl -c", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        if (c.needsWindowManager) {
+            const std::string missing = testsupport::MissingTools(kWindowManagerTools);
+            if (!missing.empty()) {
+                std::cout << "skipped " << c.how << ", not installed: " << missing << "\n";
+                continue;
+            }
+        }
         StartServer();
-        if (c.needsWindowManager && !server_->StartWindowManager()) {
-            std::cout << "skipped " << c.how << ": no window manager installed\n";
-            continue;
+        if (c.needsWindowManager) {
+            ASSERT_TRUE(server_->StartWindowManager()) << "openbox did not start";
         }
         window_.clear();
         Launch();
@@ -728,18 +768,17 @@ TEST_F(WindowTest, PauseHoldsThePictureAndCtrlF5WritesItAsTheHeadlessHostDoes) {
     for (int n = 121; n <= 150; ++n) at.push_back(n);
     const std::vector<std::vector<uint8_t>> shots = HeadlessShots("", at);
     StartServer();
-    Launch();
+    LaunchTraced();
     const std::string name = WindowName();
     ASSERT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
     Keys({"Pause"});
     ASSERT_TRUE(NamedEventually(name + " (paused: Pause goes on)"));
     const Image held = Screenshot();
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(Screenshot().rgb, held.rgb) << "the picture moved while paused";
 
     Keys({"ctrl+F5"});
     const std::string shot = (fs::canonical(data_.path()) / "qv7inv-001.png").string();
-    EXPECT_EQ(ErrLinesEventually(1), "qv7inv: screenshot " + shot + "\n");
+    EXPECT_EQ(TracedEventually([](const TraceLines& t) { return !t.other.empty(); }).other,
+              "qv7inv: screenshot " + shot + "\n");
     const std::vector<uint8_t> png = testsupport::ReadFile(shot);
     EXPECT_NE(std::find(shots.begin(), shots.end(), png), shots.end())
         << "the screenshot is none of the headless host's screenshots of the animation";
@@ -747,6 +786,18 @@ TEST_F(WindowTest, PauseHoldsThePictureAndCtrlF5WritesItAsTheHeadlessHostDoes) {
 
     Keys({"Pause"});
     EXPECT_TRUE(NamedEventually(name));
+    // The program's clock stood still: no retrace from the pause to its end.
+    const std::vector<std::string> events =
+        TracedEventually([](const TraceLines& t) {
+            return std::count(t.events.begin(), t.events.end(), "resumed 0 0") > 0;
+        }).events;
+    const auto paused = std::find(events.begin(), events.end(), "paused 0 0");
+    const auto resumed = std::find(paused, events.end(), "resumed 0 0");
+    ASSERT_NE(resumed, events.end());
+    EXPECT_EQ(std::find_if(paused, resumed,
+                           [](const std::string& e) { return e.rfind("retrace ", 0) == 0; }),
+              resumed)
+        << "a retrace while paused";
     bool moved = false;
     for (int tries = 0; tries < 100 && !moved; ++tries) {
         std::this_thread::sleep_for(50ms);
@@ -780,7 +831,9 @@ TEST_F(WindowTest, ASecondCtrlCEndsTheProcessAtOnceWithStatus130) {
 // seat, as headless weston is, so weston runs as a window of the test's X server, which gives it
 // a keyboard and a pointer.
 TEST_F(WindowTest, OpensUnderWaylandAndEndsOnCtrlCThroughItsTeardown) {
-    if (!Installed("/usr/bin/weston")) GTEST_SKIP() << "weston is needed";
+    if (const std::string missing = testsupport::MissingTools({"/usr/bin/weston"});
+        !missing.empty())
+        GTEST_SKIP() << "not installed: " << missing;
     StartServer();
     TempDir runtime;
     fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);

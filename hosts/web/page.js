@@ -5,6 +5,9 @@
 // Test mode: ?test&keys=N:KEY,...&hold=N,... runs the machine on the virtual clock with the key
 // script (the headless host's syntax) and holds at each listed retrace (data-held on <body>)
 // until qv7.resume() is called.
+//
+// While the tab is hidden the program's clock stands still: the yield that finds it hidden
+// waits for the tab to be shown (data-waits-for-tab on <body> meanwhile).
 "use strict";
 
 (function () {
@@ -199,6 +202,7 @@
     qv7.busy = { count: 0, total: 0, max: 0 };
     delete body.dataset.status;
     delete body.dataset.held;
+    delete body.dataset.waitsForTab;
     statusLine.textContent = "";
     showText(false);
     context.fillStyle = "#000";
@@ -227,9 +231,11 @@
         const go = () => {
           if (self.stopped) return;
           if (document.hidden) {
+            body.dataset.waitsForTab = "";
             document.addEventListener("visibilitychange", go, { once: true });
             return;
           }
+          delete body.dataset.waitsForTab;
           self.wake = performance.now();
           resume(wake);
         };

@@ -56,8 +56,9 @@ function serve() {
 before(async () => {
   await serve();
   const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
-  const executable = fs.existsSync("/usr/lib/chromium/chromium") ? "/usr/lib/chromium/chromium"
-    : "/usr/bin/chromium";
+  // The browser is needed everywhere: without it every test fails, naming it.
+  const executable = ["/usr/lib/chromium/chromium", "/usr/bin/chromium"].find((p) => fs.existsSync(p));
+  if (!executable) throw new Error("chromium is not installed (the Debian package chromium)");
   browser = await chromium.launch({ executablePath: executable, args });
 });
 
@@ -134,9 +135,10 @@ async function openPage(query = "", prefix = "/") {
   return page;
 }
 
-// Polls until the canvas equals `expected` (the real clock decides when that happens).
+// Polls until the canvas equals `expected` (the real clock decides when that happens), for up
+// to 20 seconds.
 async function waitForPicture(page, expected, what) {
-  for (let i = 0; i < 100; ++i) {
+  for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
     if (differences(await canvasPixels(page), expected).length === 0) return;
     await page.waitForTimeout(50);
   }
@@ -328,12 +330,17 @@ test("a hidden tab holds the clock; shown again, the intro goes on", async () =>
     document.dispatchEvent(new Event("visibilitychange"));
   }, hidden);
   await setHidden(true);
-  await page.waitForTimeout(100);  // the yield under way ends and finds the tab hidden
+  // The yield under way ends, finds the tab hidden and waits.
+  await page.waitForSelector("body[data-waits-for-tab]", { state: "attached" });
   const held = await page.evaluate(() => qv7.busy.count);
+  // A third of a second in which a running program would yield about twenty times; the page
+  // has said that it waits, so a yield here is a fault, never a late one.
   await page.waitForTimeout(300);
   assert.equal(await page.evaluate(() => qv7.busy.count), held, "no retrace while hidden");
+  assert.equal(await page.getAttribute("body", "data-waits-for-tab"), "");
   await setHidden(false);
   await page.waitForFunction((n) => qv7.busy.count > n + 5, held);
+  assert.equal(await page.getAttribute("body", "data-waits-for-tab"), null);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
