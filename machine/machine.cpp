@@ -7,8 +7,8 @@
 
 namespace pc {
 
-Machine::Machine(MachineConfig config, Host& host)
-    : host_(host), log_(config.log), endsUnwind_(config.endsUnwind) {
+Machine::Machine(MachineConfig config, Host& host, Drive& drive)
+    : host_(host), log_(config.log), endsUnwind_(config.endsUnwind), files_(drive) {
     heap_.limit = std::min(config.heapLimit, uint64_t{config.extendedMegabytes} << 20);
     heap_.refuse = config.refuseAlloc;
     dpmi_.mappingFails = config.mappingFails;
@@ -17,18 +17,7 @@ Machine::Machine(MachineConfig config, Host& host)
     videoBios_.WriteRom(memory_.conventional.data());
 }
 
-Machine::~Machine() {
-    for (FILE* file : openFiles_) fclose(file);
-}
-
-FILE* Machine::FileOpened(FILE* file) {
-    if (file) openFiles_.push_back(file);
-    return file;
-}
-
-void Machine::FileClosed(FILE* file) {
-    std::erase(openFiles_, file);
-}
+Machine::~Machine() = default;
 
 // The program ends: the process with it, or back to a runner that asked for that.
 void Machine::Exit(int status) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "machine/dos_files.h"
 #include "machine/dpmi.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
@@ -50,7 +51,8 @@ class Host {
 
 class Machine {
   public:
-    Machine(MachineConfig config, Host& host);
+    Machine(MachineConfig config, Host& host);  // DOS's files: the host's current directory
+    Machine(MachineConfig config, Host& host, Drive& drive);  // DOS's files: those of `drive`
     ~Machine();  // closes the files a run left open; the heap and the mappings go with it
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -65,8 +67,7 @@ class Machine {
     }
     void* HeapAlloc(uint32_t size);
     void HeapFree(void* block);
-    FILE* FileOpened(FILE* file);  // the run-time's files, kept to be closed at the end
-    void FileClosed(FILE* file);
+    DosFiles& Files() { return files_; }  // the run-time's files, closed at the end of the run
     [[noreturn]] void Exit(int status);
 
     // For hosts.
@@ -111,7 +112,6 @@ class Machine {
     Host& host_;
     FILE* log_;
     bool endsUnwind_;
-    std::vector<FILE*> openFiles_;
     Memory memory_;
     Heap heap_;
     DpmiHost dpmi_;
@@ -119,6 +119,7 @@ class Machine {
     Vga vga_;
     Keyboard keyboard_;
     PortCounts ports_;
+    DosFiles files_;
 };
 
 // Binds the seam to `machine` (null unbinds): the program's calls reach it from then on.

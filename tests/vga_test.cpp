@@ -199,7 +199,7 @@ TEST_F(MachineTest, EndsUnwindToARunnerAndWhatARunLeftGoesWithTheMachine) {
     const size_t before = openFiles();
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "left.dat", std::string("open"));
-    ASSERT_NE(qv7::FileOpen((dir / "left.dat").c_str(), "rb"), nullptr);
+    ASSERT_NE(qv7::FileOpen((dir / "left.dat").c_str()), nullptr);
     ASSERT_NE(qv7::MemAlloc(5000), nullptr);
     EXPECT_EQ(openFiles(), before + 1);
     try {
