@@ -46,11 +46,7 @@ class Drive {
 
 // The host's current directory. Anything that opens as a stream of bytes is a file: a pipe or a
 // device too, as on DOS.
-class HostDirectory : public Drive {
-  public:
-    std::unique_ptr<qv7::File> Open(const char* name) override;
-};
-HostDirectory& CurrentDirectory();
+Drive& CurrentDirectory();
 
 // The entry of the host's current directory that DOS would open as `name`; empty when none.
 std::string FindDosFile(const char* name);

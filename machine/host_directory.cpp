@@ -40,6 +40,11 @@ class HostFile : public qv7::File {
     FILE* file_;
 };
 
+class HostDirectory : public Drive {
+  public:
+    std::unique_ptr<qv7::File> Open(const char* name) override;
+};
+
 }  // namespace
 
 std::string FindDosFile(const char* name) {
@@ -62,7 +67,7 @@ std::unique_ptr<qv7::File> HostDirectory::Open(const char* name) {
     return std::make_unique<HostFile>(file);
 }
 
-HostDirectory& CurrentDirectory() {
+Drive& CurrentDirectory() {
     static HostDirectory directory;
     return directory;
 }
