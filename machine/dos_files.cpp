@@ -55,18 +55,29 @@ void DosNameMatch::Offer(const std::string& entry) {
 }
 
 uint8_t* MemoryDrive::Add(const std::string& name, uint32_t size) {
-    std::vector<uint8_t>& bytes = files_[name];
-    bytes.assign(size, 0);
-    return bytes.data();
+    Given* file = nullptr;
+    for (const auto& given : files_) {
+        if (given->name == name) file = given.get();
+    }
+    if (!file) {
+        files_.push_back(std::make_unique<Given>());
+        file = files_.back().get();
+        file->name = name;
+    }
+    file->bytes.assign(size, 0);
+    return file->bytes.data();
 }
 
 std::unique_ptr<qv7::File> MemoryDrive::Open(const char* name) {
     DosNameMatch match(name);
-    for (const auto& file : files_) {
-        if (match.Wants(file.first.c_str())) match.Offer(file.first);
+    for (const auto& given : files_) {
+        if (match.Wants(given->name.c_str())) match.Offer(given->name);
     }
-    if (match.Found().empty()) return nullptr;
-    return std::make_unique<MemoryFile>(files_.at(match.Found()));
+    for (const auto& given : files_) {
+        if (!match.Found().empty() && given->name == match.Found())
+            return std::make_unique<MemoryFile>(given->bytes);
+    }
+    return nullptr;
 }
 
 qv7::File* DosFiles::Open(const char* name) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +59,11 @@ class MemoryDrive : public Drive {
     std::unique_ptr<qv7::File> Open(const char* name) override;
 
   private:
-    std::map<std::string, std::vector<uint8_t>> files_;  // in byte order of their names
+    struct Given {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<std::unique_ptr<Given>> files_;  // each where open files read it
 };
 
 // The run's file table: files opened on the machine's drive, held until closed or the run ends.
