@@ -1,10 +1,7 @@
-// DOS file names on the host's file system.
+// DOS's file names, the file table of a run, and files held in memory.
 #include "machine/dos_files.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -20,36 +17,80 @@ bool SameButCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-// Anything that can be opened as a stream of bytes (a file, a pipe, a device, or a link to one);
-// a folder cannot.
-bool IsFile(const char* path) {
-    struct stat s;
-    return stat(path, &s) == 0 && !S_ISDIR(s.st_mode);
-}
+// A file held in memory, read from a position that may lie past its end.
+class MemoryFile : public qv7::File {
+  public:
+    explicit MemoryFile(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    uint32_t Read(void* dest, uint32_t size) override {
+        const uint64_t left = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+        const uint32_t n = uint32_t(std::min<uint64_t>(size, left));
+        if (n > 0) std::memcpy(dest, bytes_.data() + position_, n);
+        position_ += n;
+        return n;
+    }
+    bool Seek(int64_t offset, qv7::SeekFrom from) override {
+        const int64_t base = from == qv7::SeekFrom::kStart     ? 0
+                             : from == qv7::SeekFrom::kCurrent ? int64_t(position_)
+                                                               : int64_t(bytes_.size());
+        if (offset < -base) return false;
+        position_ = uint64_t(base + offset);
+        return true;
+    }
+    int64_t Tell() override { return int64_t(position_); }
+
+  private:
+    const std::vector<uint8_t>& bytes_;
+    uint64_t position_ = 0;
+};
 
 }  // namespace
 
-std::string FindDosFile(const char* name) {
-    if (IsFile(name)) return name;
-    std::string found;
-    DIR* dir = opendir(".");
-    if (!dir) return found;
-    while (const dirent* entry = readdir(dir)) {
-        if (!SameButCase(entry->d_name, name) || !IsFile(entry->d_name)) continue;
-        if (found.empty() || found > entry->d_name) found = entry->d_name;
-    }
-    closedir(dir);
-    return found;
+bool DosNameMatch::Wants(const char* entry) const {
+    return !exact_ && SameButCase(entry, name_);
 }
 
-FILE* OpenDosFile(const char* name, const char* mode) {
-    const std::string found = FindDosFile(name);
-    if (!found.empty()) return std::fopen(found.c_str(), mode);
-    if (mode[0] == 'r') {
-        errno = ENOENT;
-        return nullptr;
+void DosNameMatch::Offer(const std::string& entry) {
+    exact_ = entry == name_;
+    if (exact_ || found_.empty() || entry < found_) found_ = entry;
+}
+
+uint8_t* MemoryDrive::Add(const std::string& name, uint32_t size) {
+    Given* file = nullptr;
+    for (const auto& given : files_) {
+        if (given->name == name) file = given.get();
     }
-    return std::fopen(name, mode);
+    if (!file) {
+        files_.push_back(std::make_unique<Given>());
+        file = files_.back().get();
+        file->name = name;
+    }
+    file->bytes.assign(size, 0);
+    return file->bytes.data();
+}
+
+std::unique_ptr<qv7::File> MemoryDrive::Open(const char* name) {
+    DosNameMatch match(name);
+    for (const auto& given : files_) {
+        if (match.Wants(given->name.c_str())) match.Offer(given->name);
+    }
+    for (const auto& given : files_) {
+        if (!match.Found().empty() && given->name == match.Found())
+            return std::make_unique<MemoryFile>(given->bytes);
+    }
+    return nullptr;
+}
+
+qv7::File* DosFiles::Open(const char* name) {
+    std::unique_ptr<qv7::File> file = drive_.Open(name);
+    if (!file) return nullptr;
+    open_.push_back(std::move(file));
+    return open_.back().get();
+}
+
+void DosFiles::Close(qv7::File* file) {
+    open_.erase(std::remove_if(open_.begin(), open_.end(),
+                               [file](const auto& open) { return open.get() == file; }),
+                open_.end());
 }
 
 }  // namespace pc

@@ -1,4 +1,5 @@
-// The machine's core: its devices wired together, the log, the clock and the ports.
+// The machine's core: its devices wired together, the log, the clock, and the ports dispatched to
+// the devices that answer them.
 #include "machine/machine.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 
 namespace pc {
 
-Machine::Machine(MachineConfig config, Host& host)
-    : host_(host), log_(config.log), endsUnwind_(config.endsUnwind) {
+Machine::Machine(MachineConfig config, Host& host, Drive& drive)
+    : host_(host), log_(config.log), endsUnwind_(config.endsUnwind), files_(drive) {
     heap_.limit = std::min(config.heapLimit, uint64_t{config.extendedMegabytes} << 20);
     heap_.refuse = config.refuseAlloc;
     dpmi_.mappingFails = config.mappingFails;
@@ -17,18 +18,7 @@ Machine::Machine(MachineConfig config, Host& host)
     videoBios_.WriteRom(memory_.conventional.data());
 }
 
-Machine::~Machine() {
-    for (FILE* file : openFiles_) fclose(file);
-}
-
-FILE* Machine::FileOpened(FILE* file) {
-    if (file) openFiles_.push_back(file);
-    return file;
-}
-
-void Machine::FileClosed(FILE* file) {
-    std::erase(openFiles_, file);
-}
+Machine::~Machine() = default;
 
 // The program ends: the process with it, or back to a runner that asked for that.
 void Machine::Exit(int status) {
@@ -119,44 +109,38 @@ void Machine::Sync() {
     }
 }
 
-// A read of 3DAh in the same interval as the one before it is a spinning poll: time moves on
-// to the interval's end, and the poll sees the next interval even if a real-time host wakes
-// past its end.
-uint16_t Machine::ReadInputStatus() {
-    ++ports_.statusReads;
-    Sync();
-    uint64_t interval = vga_.StatusInterval(host_.Now());
-    if (interval == vga_.lastStatusInterval) {
-        AdvanceTo(vga_.IntervalEnd(interval));
-        ++interval;
+// The devices' ports.
+const Machine::PortHandler* Machine::FindPort(uint16_t port) const {
+    for (const PortTable* table : {&kVgaPorts}) {
+        for (size_t i = 0; i < table->count; ++i) {
+            if (table->handlers[i].port == port) return &table->handlers[i];
+        }
     }
-    vga_.lastStatusInterval = interval;
-    return Vga::InputStatus(interval);
+    return nullptr;
 }
 
 uint16_t Machine::PortReadWord(uint16_t port) {
     EndDacBurst();
-    if (port == 0x3DA) return ReadInputStatus();
+    const PortHandler* h = FindPort(port);
+    if (h && h->read) {
+        ++(ports_.*h->count);
+        return (this->*h->read)();
+    }
     ++ports_.other;
     Log("port: read of %04Xh, which nothing answers", port);
     return 0xFFFF;
 }
 
 void Machine::PortWriteByte(uint16_t port, uint8_t value) {
-    switch (port) {
-        case 0x3C8:
-            ++ports_.dacIndexWrites;
-            vga_.dac.WriteIndex(value);
-            return;
-        case 0x3C9:
-            ++ports_.dacDataWrites;
-            vga_.dac.WriteData(value);
-            return;
-        default:
-            EndDacBurst();
-            ++ports_.other;
-            Log("port: write of %02Xh to %04Xh, which nothing answers", value, port);
+    const PortHandler* h = FindPort(port);
+    if (!h || !h->write || !h->dacBurst) EndDacBurst();
+    if (h && h->write) {
+        ++(ports_.*h->count);
+        (this->*h->write)(value);
+        return;
     }
+    ++ports_.other;
+    Log("port: write of %02Xh to %04Xh, which nothing answers", value, port);
 }
 
 // A run of DAC writes ends when anything else is asked: the log has it as one line.

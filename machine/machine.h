@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "machine/dos_files.h"
 #include "machine/dpmi.h"
 #include "machine/keyboard.h"
 #include "machine/memory.h"
@@ -50,7 +51,8 @@ class Host {
 
 class Machine {
   public:
-    Machine(MachineConfig config, Host& host);
+    Machine(MachineConfig config, Host& host);  // DOS's files: the host's current directory
+    Machine(MachineConfig config, Host& host, Drive& drive);  // DOS's files: those of `drive`
     ~Machine();  // closes the files a run left open; the heap and the mappings go with it
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -65,8 +67,7 @@ class Machine {
     }
     void* HeapAlloc(uint32_t size);
     void HeapFree(void* block);
-    FILE* FileOpened(FILE* file);  // the run-time's files, kept to be closed at the end
-    void FileClosed(FILE* file);
+    DosFiles& Files() { return files_; }  // the run-time's files, closed at the end of the run
     [[noreturn]] void Exit(int status);
 
     // For hosts.
@@ -93,25 +94,79 @@ class Machine {
     const PortCounts& Ports() const { return ports_; }
 
   private:
-    void Int10(qv7::InterruptRegs& r);
-    void Int16(qv7::InterruptRegs& r);
-    void Int21(qv7::InterruptRegs& r);
-    void Int31(qv7::InterruptRegs& r, uint16_t es);
+    // A port a device answers: reads give a word, writes take a byte (null: not answered that
+    // way). Each access is counted in `count`; DAC writes run on as one burst in the log.
+    struct PortHandler {
+        uint16_t port;
+        uint16_t (Machine::*read)();
+        void (Machine::*write)(uint8_t value);
+        uint64_t PortCounts::*count;
+        bool dacBurst;
+    };
+    struct PortTable {
+        const PortHandler* handlers;
+        size_t count;
+    };
+    // A function of an interrupt that a device answers, with the registers and ES of the call.
+    struct Service {
+        uint16_t function;
+        void (Machine::*answer)(qv7::InterruptRegs& r, uint16_t es);
+    };
+    // An interrupt a device owns: its functions, chosen by AH or by AX, and what a function it
+    // does not have is told (a log line with the function's number) and given.
+    struct Vector {
+        uint8_t number;
+        bool realMode;             // reached through DPMI 0300h
+        bool functionInAh;         // AH chooses the function, else AX
+        bool clearsCarry;          // the carry flag is cleared before any function
+        const char* unanswered;    // printf format of the log line, with the function
+        uint16_t unansweredError;  // non-zero: returned in AX with the carry flag set
+        const Service* services;
+        size_t count;
+    };
+    // The devices' ports and interrupts, each table in its device's file; Machine wires them.
+    static const PortTable kVgaPorts;
+    static const Vector kVideoBios, kRealModeVideoBios, kKeyboardBios, kDosConsole, kDpmiHost;
+    const PortHandler* FindPort(uint16_t port) const;
+    const Vector* FindVector(uint8_t number, bool realMode) const;
+    void Dispatch(const Vector& vector, qv7::InterruptRegs& r, uint16_t es);
+
+    // The VGA (vga_ports.cpp).
+    uint16_t ReadInputStatus();
+    void WriteDacIndex(uint8_t value);
+    void WriteDacData(uint8_t value);
+    // The video BIOS (video_bios_services.cpp).
+    void VbeControllerInfo(qv7::InterruptRegs& r, uint16_t es);
+    void VbeModeInfo(qv7::InterruptRegs& r, uint16_t es);
+    void VbeSetMode(qv7::InterruptRegs& r, uint16_t es);
+    // The BIOS keyboard (keyboard_services.cpp).
+    void ReadKeystroke(qv7::InterruptRegs& r, uint16_t es);
+    void PeekKeystroke(qv7::InterruptRegs& r, uint16_t es);
+    void ShiftFlags(qv7::InterruptRegs& r, uint16_t es);
+    // DOS's console (dos_console.cpp).
+    void InputStatus(qv7::InterruptRegs& r, uint16_t es);
+    // The DPMI host (dpmi_services.cpp).
+    void AllocateDosMemory(qv7::InterruptRegs& r, uint16_t es);
+    void FreeDosMemory(qv7::InterruptRegs& r, uint16_t es);
+    void SimulateRealModeInterrupt(qv7::InterruptRegs& r, uint16_t es);
+    void MapPhysicalAddress(qv7::InterruptRegs& r, uint16_t es);
+    void FreePhysicalMapping(qv7::InterruptRegs& r, uint16_t es);
+
+    // A service's answer in AX; a failure is that with the carry flag set.
+    static void SetAx(qv7::InterruptRegs& r, uint16_t ax) { r.eax = (r.eax & 0xFFFF0000u) | ax; }
+    static void Fail(qv7::InterruptRegs& r, uint16_t code) {
+        SetAx(r, code);
+        r.carry = 1;
+    }
     void RealModeCall(uint8_t number, uint8_t* call);
-    void RealModeInt10(uint32_t& eax, uint32_t& ebx, uint32_t& ecx, uint16_t es, uint32_t edi);
-    void VbeControllerInfo(uint16_t es, uint16_t di, uint32_t& eax);
-    void VbeModeInfo(uint16_t mode, uint16_t es, uint16_t di, uint32_t& eax);
-    void VbeSetMode(uint16_t mode, uint32_t& eax);
     void EndDacBurst();
     void Sync();
-    uint16_t ReadInputStatus();
     void DescribeCallStructure(const qv7::InterruptRegs& r, uint16_t es, char* out);
     [[noreturn]] void Fault(const char* what, uint32_t linear);
 
     Host& host_;
     FILE* log_;
     bool endsUnwind_;
-    std::vector<FILE*> openFiles_;
     Memory memory_;
     Heap heap_;
     DpmiHost dpmi_;
@@ -119,6 +174,7 @@ class Machine {
     Vga vga_;
     Keyboard keyboard_;
     PortCounts ports_;
+    DosFiles files_;
 };
 
 // Binds the seam to `machine` (null unbinds): the program's calls reach it from then on.

@@ -2,7 +2,6 @@
 // linear addresses are translated into host memory.
 #include <cstdlib>
 
-#include "machine/dos_files.h"
 #include "machine/machine.h"
 
 namespace pc {
@@ -62,13 +61,24 @@ void MemFree(void* block) {
 }
 
 // DOS names: any case of the letters finds the file, and a folder is no file.
-FILE* FileOpen(const char* name, const char* mode) {
-    return pc::installed->FileOpened(pc::OpenDosFile(name, mode));
+File* FileOpen(const char* name) {
+    return pc::installed->Files().Open(name);
 }
 
-void FileClose(FILE* file) {
-    pc::installed->FileClosed(file);
-    std::fclose(file);
+uint32_t FileRead(File* file, void* dest, uint32_t size) {
+    return file->Read(dest, size);
+}
+
+bool FileSeek(File* file, int64_t offset, SeekFrom from) {
+    return file->Seek(offset, from);
+}
+
+int64_t FileTell(File* file) {
+    return file->Tell();
+}
+
+void FileClose(File* file) {
+    pc::installed->Files().Close(file);
 }
 
 void Exit(int status) {

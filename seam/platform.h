@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 namespace qv7 {
 
@@ -39,9 +38,18 @@ uint32_t PointerToLinear(const void* pointer, uint32_t size);
 void* MemAlloc(uint32_t size);
 void MemFree(void* block);
 
-// The run-time's files (fopen and fclose): `name` is a DOS file name in the current directory.
-FILE* FileOpen(const char* name, const char* mode);
-void FileClose(FILE* file);
+// The run-time's files, opened for reading ("rb") by a DOS name in the current directory and read
+// as a stream of bytes (fopen, fread, fseek, ftell, fclose). `File` is the run-time's record of
+// an open file, which only the platform sees into.
+struct File;
+File* FileOpen(const char* name);  // null when DOS finds no file of that name
+// Reads up to `size` bytes into `dest` and moves on past them: fewer only at the file's end or
+// when the file cannot be read further.
+uint32_t FileRead(File* file, void* dest, uint32_t size);
+enum class SeekFrom { kStart, kCurrent, kEnd };
+bool FileSeek(File* file, int64_t offset, SeekFrom from);  // false: the file cannot seek there
+int64_t FileTell(File* file);  // the position from the start, -1 when it cannot be told
+void FileClose(File* file);
 
 // The run-time's exit: ends the program with `status`; open files are closed.
 [[noreturn]] void Exit(int status);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -157,14 +156,15 @@ class FontLoading : public testsupport::MachineTest {
         for (uint32_t i = 0; i < archiveBytes.size(); ++i) {
             archiveBytes[i] = static_cast<uint8_t>(i * 7 + i / 4096);
         }
-        qv7::archive = std::tmpfile();
-        ASSERT_NE(qv7::archive, nullptr);
-        std::fwrite(archiveBytes.data(), 1, archiveBytes.size(), qv7::archive);
-        std::rewind(qv7::archive);
+        GiveArchive(uint32_t(archiveBytes.size()));
     }
-    void TearDown() override {
-        std::fclose(qv7::archive);
-        MachineTest::TearDown();
+    // A fresh machine whose archive is the first `size` bytes of archiveBytes, opened.
+    void GiveArchive(uint32_t size) {
+        std::copy_n(archiveBytes.begin(), size, files.Add("qv7_inv.dat", size));
+        drive = &files;
+        Start();
+        qv7::archive = qv7::FileOpen("qv7_inv.dat");
+        ASSERT_NE(qv7::archive, nullptr);
     }
     Bytes Block(uint32_t k) const {
         return Bytes(archiveBytes.begin() + 4096 * k, archiveBytes.begin() + 4096 * (k + 1));
@@ -172,6 +172,7 @@ class FontLoading : public testsupport::MachineTest {
     Bytes Glyphs() const { return Bytes(qv7::font, qv7::font + 4096); }
 
     Bytes archiveBytes = Bytes(3 * 4096);
+    pc::MemoryDrive files;
 };
 
 TEST_F(FontLoading, LoadFontReadsTheFirstBlockAndAgainTheNext) {
@@ -179,14 +180,14 @@ TEST_F(FontLoading, LoadFontReadsTheFirstBlockAndAgainTheNext) {
     EXPECT_EQ(qv7::fontLoaded, 1);
     EXPECT_EQ(machine->HeapRequests(), 1u);
     EXPECT_EQ(machine->HeapInUse(), qv7::kFontBufferBytes);
-    EXPECT_EQ(std::ftell(qv7::archive), 4096);
+    EXPECT_EQ(qv7::FileTell(qv7::archive), 4096);
     EXPECT_EQ(Glyphs(), Block(0));
 
     uint8_t* const first = qv7::font;
     ASSERT_TRUE(qv7::LoadFont());
     EXPECT_EQ(qv7::font, first);
     EXPECT_EQ(machine->HeapRequests(), 1u);
-    EXPECT_EQ(std::ftell(qv7::archive), 8192);
+    EXPECT_EQ(qv7::FileTell(qv7::archive), 8192);
     EXPECT_EQ(Glyphs(), Block(1));
 
     qv7::FreeFont();
@@ -206,19 +207,17 @@ TEST_F(FontLoading, RefusedBufferReadsNothingAndFreesNothing) {
     pc::MachineConfig config;
     config.refuseAlloc = 1;
     Start(config);
+    qv7::archive = qv7::FileOpen("qv7_inv.dat");
     EXPECT_FALSE(qv7::LoadFont());
     EXPECT_EQ(qv7::fontLoaded, 0);
-    EXPECT_EQ(std::ftell(qv7::archive), 0);
+    EXPECT_EQ(qv7::FileTell(qv7::archive), 0);
     qv7::FreeFont();
     EXPECT_EQ(machine->HeapRequests(), 1u);
     EXPECT_EQ(machine->HeapBlocks(), 0u);
 }
 
 TEST_F(FontLoading, ShortArchiveEndsTheRunAsDamaged) {
-    std::fclose(qv7::archive);
-    qv7::archive = std::tmpfile();
-    std::fwrite(archiveBytes.data(), 1, 4000, qv7::archive);
-    std::rewind(qv7::archive);
+    GiveArchive(4000);
     EXPECT_EXIT(qv7::LoadFont(), testing::ExitedWithCode(7), "");
 }
 

@@ -37,7 +37,7 @@ class TestHost : public pc::Host {
 };
 
 // Installs a fresh machine for each test, and the program's globals as a fresh process has
-// them; `config` may be changed before calling Start().
+// them; `config` and `drive` may be changed before calling Start().
 class MachineTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,7 +53,8 @@ class MachineTest : public ::testing::Test {
     void Start(pc::MachineConfig config = {}) {
         pc::Install(nullptr);
         host = std::make_unique<TestHost>();
-        machine = std::make_unique<pc::Machine>(std::move(config), *host);
+        machine = drive ? std::make_unique<pc::Machine>(std::move(config), *host, *drive)
+                        : std::make_unique<pc::Machine>(std::move(config), *host);
         pc::Install(machine.get());
     }
     // Starts the machine with a log kept in memory; LogText() gives what it holds so far.
@@ -67,6 +68,7 @@ class MachineTest : public ::testing::Test {
         return std::string(logBuffer, logSize);
     }
 
+    pc::Drive* drive = nullptr;  // where DOS finds files; null: the current directory
     std::unique_ptr<TestHost> host;
     std::unique_ptr<pc::Machine> machine;
     FILE* log = nullptr;

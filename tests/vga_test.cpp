@@ -199,7 +199,7 @@ TEST_F(MachineTest, EndsUnwindToARunnerAndWhatARunLeftGoesWithTheMachine) {
     const size_t before = openFiles();
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "left.dat", std::string("open"));
-    ASSERT_NE(qv7::FileOpen((dir / "left.dat").c_str(), "rb"), nullptr);
+    ASSERT_NE(qv7::FileOpen((dir / "left.dat").c_str()), nullptr);
     ASSERT_NE(qv7::MemAlloc(5000), nullptr);
     EXPECT_EQ(openFiles(), before + 1);
     try {
@@ -219,4 +219,63 @@ TEST_F(MachineTest, EndsUnwindToARunnerAndWhatARunLeftGoesWithTheMachine) {
     EXPECT_EQ(machine->HeapBlocks(), 1u);
     Start();
     EXPECT_EQ(openFiles(), before);
+}
+
+// What no device answers is logged as such, in the words of the interrupt's owner, and changes
+// nothing else; DPMI fails it with 8001h. A port access ends a DAC burst before its own line.
+TEST_F(MachineTest, WhatNoDeviceAnswersIsLoggedByItsOwner) {
+    StartLogged();
+    struct Case {
+        uint8_t number;
+        uint32_t eax;
+        const char* line;
+        uint32_t eaxOut;
+        uint32_t carry;
+    };
+    const Case cases[] = {
+        {0x10, 0x4F00, "int 10h: function 4F00h is not answered in protected mode", 0x4F00, 0},
+        {0x16, 0x0500, "int 16h: function 05h is not answered", 0x0500, 0},
+        {0x21, 0x4C00, "int 21h: function 4Ch is not answered", 0x4C00, 0},
+        {0x31, 0x0400, "dpmi: function 0400h is not answered", 0x8001, 1},
+        {0x33, 0x0000, "int 33h: nothing answers", 0x0000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        qv7::InterruptRegs r{};
+        r.eax = c.eax;
+        qv7::CallInterrupt(c.number, &r);
+        EXPECT_EQ(r.eax, c.eaxOut);
+        EXPECT_EQ(r.carry, c.carry);
+        EXPECT_NE(LogText().find(std::string(c.line) + "\nint "), std::string::npos);
+    }
+    // Real-mode interrupts through DPMI 0300h: the call structure's AX comes back unchanged.
+    for (const uint8_t number : {0x10, 0x33}) {
+        uint8_t call[50] = {};
+        call[0x1C] = 0x03;
+        call[0x1D] = 0x4F;
+        qv7::InterruptRegs r{};
+        r.eax = 0x0300;
+        r.ebx = number;
+        r.edi = qv7::PointerToLinear(call, sizeof call);
+        qv7::CallInterruptSegs(0x31, &r, qv7::DataSelector(), qv7::DataSelector());
+        EXPECT_EQ(r.carry, 0u);
+        EXPECT_EQ(call[0x1C] | call[0x1D] << 8, 0x4F03);
+    }
+    const std::string log = LogText();
+    EXPECT_NE(log.find("\nreal-mode int 10h: function 4F03h is not answered\nint 31h"),
+              std::string::npos);
+    EXPECT_NE(log.find("\nreal-mode int 33h: nothing answers\nint 31h"), std::string::npos);
+
+    qv7::PortWriteByte(0x3C8, 7);
+    qv7::PortWriteByte(0x3C9, 1);
+    EXPECT_EQ(qv7::PortReadWord(0x3C8), 0xFFFF);
+    qv7::PortWriteByte(0x3DA, 5);
+    EXPECT_NE(LogText().find("dac: burst of 2 writes from index 7, 0 colours completed\n"
+                             "port: read of 03C8h, which nothing answers\n"
+                             "port: write of 05h to 03DAh, which nothing answers\n"),
+              std::string::npos);
+    EXPECT_EQ(machine->Ports().other, 2u);
+    EXPECT_EQ(machine->Ports().dacIndexWrites, 1u);
+    EXPECT_EQ(machine->Ports().dacDataWrites, 1u);
+    EXPECT_EQ(machine->Ports().statusReads, 0u);
 }

@@ -1,9 +1,9 @@
 // qv7inv-web: the invitation in a web page. The program runs on the emulated PC on the page's
 // thread; the web host shows its picture in the canvas, takes the page's keys and paces it by
-// the page's clock. The page gives the two data files (files.js answers the program's file
-// calls from them), the option --memory MB (the PC's extended memory) and, for its test mode,
-// --test, --keys SCRIPT (a key script) and --hold N,... (retraces at which the run holds until
-// the page resumes it).
+// the page's clock. The page gives the two data files (web_file), which the machine holds in
+// memory as its drive, the option --memory MB (the PC's extended memory) and, for its test mode,
+// --test, --keys SCRIPT (a key script) and --hold N,... (retraces at which the
+// run holds until the page resumes it).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -25,7 +25,9 @@ namespace {
 
 std::unique_ptr<web::WebHost> host;
 std::unique_ptr<pc::Machine> machine;
-char keyCode[32];  // the page writes a KeyboardEvent.code here before calling web_key
+pc::MemoryDrive files;  // what the page gave, where the program's DOS finds its files
+char keyCode[32];       // the page writes a KeyboardEvent.code here before calling web_key
+char fileName[64];      // the page writes a file's name here before calling web_file
 
 std::nullopt_t Fail(const std::string& what) {
     std::fprintf(stderr, "qv7inv-web: %s\n", what.c_str());
@@ -89,6 +91,18 @@ EMSCRIPTEN_KEEPALIVE int web_key(unsigned modifiers) {
     return 1;
 }
 
+// Where the page writes the name of a file it gives (at most 63 characters and a zero).
+EMSCRIPTEN_KEEPALIVE char* web_file_name() {
+    return fileName;
+}
+
+// The page gives the program a file before it starts: `size` bytes named as in web_file_name(),
+// which the page writes at the address returned. The program finds it by its DOS name.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_file(unsigned size) {
+    fileName[sizeof fileName - 1] = 0;
+    return files.Add(fileName, size);
+}
+
 // The Unicode character of CP437 code `code` (0 to 255).
 EMSCRIPTEN_KEEPALIVE int web_cp437(int code) {
     return encodings::kCp437ToUnicode[code & 0xFF];
@@ -100,7 +114,7 @@ int main(int argc, char** argv) {
     std::optional<WebOptions> options = ParseOptions(argc, argv);
     if (!options) return 64;
     host = std::make_unique<web::WebHost>(std::move(options->test));
-    machine = std::make_unique<pc::Machine>(std::move(options->machine), *host);
+    machine = std::make_unique<pc::Machine>(std::move(options->machine), *host, files);
     pc::Install(machine.get());
     char* programArgv[] = {argv[0], nullptr};
     const int status = qv7::main(1, programArgv);

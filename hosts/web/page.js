@@ -39,6 +39,7 @@
   const names = [body.dataset.archive, body.dataset.info];  // as the program asks for them
   let cp437 = null;  // the Unicode character of each CP437 code
   let files = null;  // [archive, info]: Uint8Array, or null when missing
+  const fileNames = names.slice();  // the name each of them came by, as the program is given it
   // The page's own files, fetched at once beside the program.
   const fetched = Promise.all(names.map(fetchFile)).then((results) => {
     if (files) return;  // the visitor's came first
@@ -170,7 +171,9 @@
     Promise.all(picked.map((f) => (f ? f.arrayBuffer() : null))).then((buffers) => {
       if (!files) files = [null, null];
       buffers.forEach((b, i) => {
-        if (b) files[i] = new Uint8Array(b);
+        if (!b) return;
+        files[i] = new Uint8Array(b);
+        fileNames[i] = picked[i].name;
       });
       say("Running your " + picked.filter((f) => f).map((f) => f.name).join(" and ") +
         " (read in this page, not uploaded)." + (files[0] ? "" : " " + names[0] + " is still missing."));
@@ -190,6 +193,16 @@
     if (params.get("keys")) args.push("--keys", params.get("keys"));
     if (params.get("hold")) args.push("--hold", params.get("hold"));
     return args;
+  }
+
+  // Gives the machine of `module` a file, which the program finds by its DOS name.
+  function giveFile(module, name, bytes) {
+    const at = module._web_file_name();
+    const code = name.slice(0, 63);
+    for (let i = 0; i < code.length; ++i) module.HEAPU8[at + i] = code.charCodeAt(i) & 0xff;
+    module.HEAPU8[at + code.length] = 0;
+    const to = module._web_file(bytes.length);  // the memory may grow: HEAPU8 is taken after
+    module.HEAPU8.set(bytes, to);
   }
 
   // Starts a new instance of the program on a new machine with `files`; a running one is
@@ -292,9 +305,8 @@
       fetched.then(() => {
         if (self.stopped) return;
         showInfo();
-        module.files = {};
         files.forEach((bytes, i) => {
-          if (bytes) module.files[names[i].toLowerCase()] = bytes;
+          if (bytes) giveFile(module, fileNames[i], bytes);
         });
         self.wake = qv7.started = performance.now();
         module.callMain(hostArguments());

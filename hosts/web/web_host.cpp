@@ -3,6 +3,7 @@
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
+#include <wasi/api.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +29,23 @@ EM_JS(void, page_present, (const void* pixels, int first, int rows),
 
 // A graphics mode was set (the canvas shows) or text mode came back (the text screen shows).
 EM_JS(void, page_mode, (int graphics), { Module["page"]["mode"](graphics); });
+
+// `size` bytes at `bytes` written to standard output (1) or error (2).
+EM_JS(void, page_output, (int fd, const void* bytes, size_t size),
+      { Module["page"]["output"](fd, HEAPU8.slice(bytes, bytes + size)); });
+
+// The run-time's writes, in place of a file system: standard output and error go to the page as
+// bytes, which it shows as the text screen does.
+extern "C" __wasi_errno_t __wasi_fd_write(__wasi_fd_t fd, const __wasi_ciovec_t* iovs, size_t count,
+                                          __wasi_size_t* written) {
+    __wasi_size_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        page_output(int(fd), iovs[i].buf, iovs[i].buf_len);
+        total += iovs[i].buf_len;
+    }
+    *written = total;
+    return __WASI_ERRNO_SUCCESS;
+}
 
 namespace web {
 

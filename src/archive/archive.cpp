@@ -1,6 +1,8 @@
 // The archive stream, its block reads, and the exit for an archive that is cut short.
 #include "src/archive/archive.h"
 
+#include <cstdio>
+
 #include "format/data_format.h"
 #include "seam/platform.h"
 #include "src/program.h"
@@ -9,10 +11,10 @@
 
 namespace qv7 {
 
-FILE* archive = nullptr;
+File* archive = nullptr;
 
 bool ReadArchiveBlock(void* dest, uint32_t size) {
-    return std::fread(dest, size, 1, archive) == 1;
+    return FileRead(archive, dest, size) == size;
 }
 
 void ReadBlockOrFail(void* dest, const ArchiveBlock& block) {

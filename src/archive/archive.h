@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "format/data_format.h"
+#include "seam/platform.h"
 
 namespace qv7 {
 
-extern FILE* archive;  // "qv7_inv.dat", opened by main and read front to back
+extern File* archive;  // "qv7_inv.dat", opened by main and read front to back
 
 // Reads the next `size` bytes of `archive` into `dest` in one read. False when the read came
 // short or failed.

@@ -24,7 +24,7 @@ constexpr uint32_t kPitch = 640;
 constexpr uint32_t kBitmapSpareBytes = 160000;
 constexpr uint32_t kInfoSpareBytes = 100;
 // The largest file the info text's allocation, a signed 32-bit size with 100 spare bytes, takes.
-constexpr long kMaxInfoSize = INT32_MAX - kInfoSpareBytes;
+constexpr int64_t kMaxInfoSize = INT32_MAX - kInfoSpareBytes;
 
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kCarriageReturn = 0x0D;
@@ -50,11 +50,11 @@ int32_t scrollOffset;
 // its size cannot be taken or is too large for the sizes above, or the buffer is refused. A
 // short read shortens the text to what was read.
 bool LoadInfoText(const char* name) {
-    FILE* file = FileOpen(name, "rb");
+    File* file = FileOpen(name);
     if (file == nullptr) return false;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size < 0 || size > kMaxInfoSize || std::fseek(file, 0, SEEK_SET) != 0) {
+    int64_t size = -1;
+    if (FileSeek(file, 0, SeekFrom::kEnd)) size = FileTell(file);
+    if (size < 0 || size > kMaxInfoSize || !FileSeek(file, 0, SeekFrom::kStart)) {
         FileClose(file);
         return false;
     }
@@ -63,7 +63,7 @@ bool LoadInfoText(const char* name) {
         FileClose(file);
         return false;
     }
-    infoSize = static_cast<int32_t>(std::fread(infoText, 1, static_cast<size_t>(size), file));
+    infoSize = static_cast<int32_t>(FileRead(file, infoText, static_cast<uint32_t>(size)));
     FileClose(file);
     return true;
 }

@@ -27,7 +27,7 @@ namespace {
 int main(int, char**) {
     StartGraphics();
 
-    archive = FileOpen(kArchiveName, "rb");
+    archive = FileOpen(kArchiveName);
     if (!archive) {
         EndGraphics();
         return kStatusNormal;

@@ -1,0 +1,79 @@
+// DOS's files in the host's current directory, the drive of every host with a file system.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "machine/dos_files.h"
+#include "machine/machine.h"
+
+namespace pc {
+
+namespace {
+
+// Anything that can be opened as a stream of bytes (a file, a pipe, a device, or a link to one);
+// a folder cannot.
+bool IsFile(const char* path) {
+    struct stat s;
+    return stat(path, &s) == 0 && !S_ISDIR(s.st_mode);
+}
+
+// A file of the host, read through the C run-time's stream.
+class HostFile : public qv7::File {
+  public:
+    explicit HostFile(FILE* file) : file_(file) {}
+    ~HostFile() override { std::fclose(file_); }
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+    uint32_t Read(void* dest, uint32_t size) override {
+        return uint32_t(std::fread(dest, 1, size, file_));
+    }
+    bool Seek(int64_t offset, qv7::SeekFrom from) override {
+        const int whence = from == qv7::SeekFrom::kStart     ? SEEK_SET
+                           : from == qv7::SeekFrom::kCurrent ? SEEK_CUR
+                                                             : SEEK_END;
+        return fseeko(file_, off_t(offset), whence) == 0;
+    }
+    int64_t Tell() override { return int64_t(ftello(file_)); }
+
+  private:
+    FILE* file_;
+};
+
+class HostDirectory : public Drive {
+  public:
+    std::unique_ptr<qv7::File> Open(const char* name) override;
+};
+
+}  // namespace
+
+std::string FindDosFile(const char* name) {
+    if (IsFile(name)) return name;
+    DosNameMatch match(name);
+    DIR* dir = opendir(".");
+    if (!dir) return match.Found();
+    while (const dirent* entry = readdir(dir)) {
+        if (match.Wants(entry->d_name) && IsFile(entry->d_name)) match.Offer(entry->d_name);
+    }
+    closedir(dir);
+    return match.Found();
+}
+
+std::unique_ptr<qv7::File> HostDirectory::Open(const char* name) {
+    const std::string found = FindDosFile(name);
+    if (found.empty()) return nullptr;
+    FILE* file = std::fopen(found.c_str(), "rb");
+    if (!file) return nullptr;
+    return std::make_unique<HostFile>(file);
+}
+
+Drive& CurrentDirectory() {
+    static HostDirectory directory;
+    return directory;
+}
+
+// A machine of a host with a file system finds DOS's files in the current directory.
+Machine::Machine(MachineConfig config, Host& host)
+    : Machine(std::move(config), host, CurrentDirectory()) {}
+
+}  // namespace pc
