@@ -32,10 +32,8 @@ LoadedFont ReadFont(const std::string& path) {
     if (!font.lacking.empty()) {
         std::string list;
         for (int code : font.lacking) {
-            char item[24];
-            std::snprintf(item, sizeof item, "%s%02Xh (U+%04X)", list.empty() ? "" : ", ", code,
-                          encodings::kCp437ToUnicode[code]);
-            list += item;
+            list += (list.empty() ? "" : ", ") + Hex(code) + " (" +
+                    CodePoint(encodings::kCp437ToUnicode[code]) + ")";
         }
         Warn(path + ": no glyph for " + std::to_string(font.lacking.size()) +
              " characters of code page 437, drawn blank: " + list);

@@ -11,6 +11,12 @@ std::string Hex(int code) {
     return text;
 }
 
+std::string CodePoint(uint32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", c);
+    return text;
+}
+
 std::string Rgb(const uint8_t* rgb) {
     char text[24];
     std::snprintf(text, sizeof text, "(%u, %u, %u)", rgb[0], rgb[1], rgb[2]);

@@ -10,6 +10,9 @@ namespace qv7pack {
 // A byte in hexadecimal as the messages write it: "0Dh".
 std::string Hex(int code);
 
+// A Unicode character by its number: "U+20AC".
+std::string CodePoint(uint32_t c);
+
 // The 8-bit components of a palette entry: "(255, 128, 0)".
 std::string Rgb(const uint8_t* rgb);
 

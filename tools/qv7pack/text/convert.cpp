@@ -3,7 +3,6 @@
 // letter with an accent the code page lacks), else as '?', listed with its line and column.
 #include "tools/qv7pack/text/convert.h"
 
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -225,12 +224,6 @@ Kind ToCp437(uint32_t c, std::string& out) {
     return Kind::kNone;
 }
 
-std::string CharacterName(uint32_t c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", c);
-    return text;
-}
-
 // One line of the input: its characters (Unicode, or code page 437 bytes as they are) and
 // the column of each, from 1.
 struct Line {
@@ -344,7 +337,7 @@ InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path
                 continue;
             }
             if (c < 0x20 || c == 0x7F) {
-                made.none.Add(CharacterName(c) + " (" + at + ", a control character)");
+                made.none.Add(CodePoint(c) + " (" + at + ", a control character)");
                 text += '?';
                 continue;
             }
@@ -355,7 +348,7 @@ InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path
                 form = text.substr(before);
                 ++count;
             } else if (kind == Kind::kNone) {
-                made.none.Add(CharacterName(c) + " (" + at + ")");
+                made.none.Add(CodePoint(c) + " (" + at + ")");
             }
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -386,7 +379,7 @@ InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path
             encodings::AppendUtf8(shown, encodings::kCp437ToUnicode[uint8_t(b)]);
         }
         encodings::AppendUtf8(character, c);
-        made.closest.Add(CharacterName(c) + " " + character + " as " +
+        made.closest.Add(CodePoint(c) + " " + character + " as " +
                          (shown.empty() ? "nothing" : "'" + shown + "'") +
                          (form.second > 1 ? " (" + std::to_string(form.second) + " times)" : ""));
     }

@@ -3,7 +3,6 @@
 // position 0 of a 150-byte buffer whose positions 1 to 101 are reused in turn; nothing clips.
 #include "tools/qv7pack/text/infotext.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "format/data_format.h"
