@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "check.h"
-#include "files.h"
 #include "fuzz/fuzz_case.h"
+#include "tools/qv7pack/commands/check.h"
+#include "tools/qv7pack/messages/failure.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The report goes nowhere; what matters is that it is made without a fault.

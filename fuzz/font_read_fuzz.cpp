@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "files.h"
-#include "font_load.h"
-#include "gunzip.h"
+#include "tools/qv7pack/fonts/font_load.h"
+#include "tools/qv7pack/fonts/gunzip.h"
+#include "tools/qv7pack/messages/failure.h"
 
 namespace {
 

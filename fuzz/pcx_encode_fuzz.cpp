@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format/data_format.h"
-#include "pcx_encode.h"
 #include "src/image/pcx.h"
+#include "tools/qv7pack/pictures/pcx_encode.h"
 
 namespace {
 
@@ -83,15 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t n = body[2 * k + 1] + 1u; n > 0 && out < kPixels; --n) pixels[out++] = value;
     }
 
-    std::vector<uint8_t> file;
-    const bool encoded =
-        qv7pack::EncodePcx(pixels.data(), kWidth, kHeight, pal8.data(), block, file);
+    const std::vector<uint8_t> file =
+        qv7pack::EncodePcx(pixels.data(), kWidth, kHeight, pal8.data(), block);
+    const bool encoded = !file.empty();
     const bool fits = ShortestData(pixels) <= qv7::PcxDataRoom(block);
     Require(encoded == fits);
-    if (!encoded) {
-        Require(file.empty());
-        return 0;
-    }
+    if (!encoded) return 0;
     Require(file.size() == block);
     Require(std::equal(pal8.begin(), pal8.end(), file.end() - 768));  // stored as given
     CheckForm(file);

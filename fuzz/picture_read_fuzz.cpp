@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "files.h"
-#include "picture.h"
+#include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/pictures/picture.h"
 
 namespace {
 

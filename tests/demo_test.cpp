@@ -252,11 +252,11 @@ TEST(DemoGenerator, RefusesBadInvocations) {
 // Packed by qv7pack, the frames land in the archive index for index.
 TEST_F(DemoData, PacksIntoAnArchiveWithFramesUnchanged) {
     fs::path archive = At("qv7_inv.dat");
-    testsupport::RunResult r = testsupport::Run(
-        {QV7PACK, "build", "-o", archive.string(), "--font",
-         "/usr/share/consolefonts/default8x16.psf.gz", "--title", At("title.png").string(),
-         "--background", At("background.png").string(), "--frames", At("frames").string()},
-        dir_->path());
+    testsupport::RunResult r =
+        testsupport::Run({QV7PACK, "build", "-o", archive.string(), "--font", QV7_DEMO_FONT,
+                          "--title", At("title.png").string(), "--background",
+                          At("background.png").string(), "--frames", At("frames").string()},
+                         dir_->path());
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<uint8_t> bytes = ReadFile(archive);
     ASSERT_EQ(bytes.size(), qv7::kArchiveBytes);

@@ -1,7 +1,8 @@
 // Golden screens of the default demo: each row of golden_screens.tsv names a scene, the key
 // script that reaches it, the retrace of the dump and the hash of its 307,200 + 768 bytes. Any
 // change to what people see shows up as a reviewed diff of that table. QV7_UPDATE_GOLDEN=1
-// rewrites the table from the current build instead of comparing.
+// rewrites the table from the current build instead of comparing. A screen that differs is
+// written as SCENE.png into golden_failures/ of the build, to be looked at.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -13,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "dumps.h"
+#include "shared/dac/dac.h"
+#include "shared/png/png_write.h"
 #include "support.h"
 
 namespace {
@@ -56,6 +60,25 @@ std::string Fnv1a64(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
+// Writes the dump `dump` as an indexed PNG through its DAC into the build's golden_failures/
+// and returns the PNG's path, or what went wrong.
+std::string WriteFailedScreen(const fs::path& dump, const std::string& scene) {
+    const testsupport::Dump d = testsupport::ReadDump(dump);
+    if (d.pixels.size() != testsupport::kPictureBytes || d.dac.size() != testsupport::kDacBytes) {
+        return "no picture: the dump is cut short";
+    }
+    uint8_t pal8[testsupport::kDacBytes];
+    dac::WidenPalette(d.dac.data(), pal8);
+    std::string error;
+    const std::vector<uint8_t> png = png::EncodeIndexedPng(d.pixels.data(), 640, 480, pal8, error);
+    if (png.empty()) return "no picture: " + error;
+    const fs::path folder = QV7_GOLDEN_FAILURES_DIR;
+    fs::create_directories(folder);
+    const fs::path file = folder / (scene + ".png");
+    testsupport::WriteFile(file, png);
+    return file.string();
+}
+
 TEST(GoldenScreens, DefaultDemoLooksAsReviewed) {
     std::vector<Scene> scenes = ReadTable();
     ASSERT_FALSE(scenes.empty()) << TablePath();
@@ -63,6 +86,7 @@ TEST(GoldenScreens, DefaultDemoLooksAsReviewed) {
     std::map<std::string, std::vector<Scene*>> runs;
     for (Scene& s : scenes) runs[s.keys].push_back(&s);
     testsupport::TempDir out;
+    fs::remove_all(QV7_GOLDEN_FAILURES_DIR);  // only the screens of this run
     const bool update = std::getenv("QV7_UPDATE_GOLDEN") != nullptr;
     for (auto& [keys, rows] : runs) {
         std::vector<std::string> argv = {testsupport::HeadlessPath(), "--keys", keys};
@@ -75,8 +99,10 @@ TEST(GoldenScreens, DefaultDemoLooksAsReviewed) {
         for (Scene* s : rows) {
             const std::string got = Fnv1a64(testsupport::ReadFile(out / s->name));
             if (update) s->hash = got;
-            EXPECT_EQ(got, s->hash)
-                << s->name << " at retrace " << s->retrace << " (" << keys << ")";
+            if (got == s->hash) continue;
+            ADD_FAILURE() << s->name << " at retrace " << s->retrace << " (" << keys << "): hash "
+                          << got << ", want " << s->hash << "; the screen as it is now: "
+                          << WriteFailedScreen(out / s->name, s->name);
         }
     }
     if (!update) return;

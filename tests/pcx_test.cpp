@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/data_format.h"
+#include "tests/reference/pcx_reference.h"
 
 namespace {
 
@@ -72,23 +73,12 @@ Decoded Decode(const Bytes& file) {
     return Decode(file, static_cast<int32_t>(file.size()));
 }
 
-// The plain reading of the format, one code at a time, with the same rule for data that runs
-// out (no code begins at the marker, black behind; a run's value may be the marker). The decoder's
-// fast path must agree with it.
+// The picture of the plain reading of the format, one code at a time, with the same rule for
+// data that runs out (no code begins at the marker, black behind; a run's value may be the
+// marker). The decoder's fast path must agree with it.
 Bytes ReferencePicture(const Bytes& file) {
-    Bytes picture(kPixels, 0);
-    const size_t end = file.size() > 769 ? file.size() - 769 : 0;
-    size_t in = 128;
-    uint32_t out = 0;
-    while (out < kPixels && in < end) {
-        const uint8_t code = file[in++];
-        if (code < 0xC0) {
-            picture[out++] = code;
-        } else {
-            const uint8_t value = file[in++];  // the marker at most
-            for (int n = code & 0x3F; n > 0 && out < kPixels; --n) picture[out++] = value;
-        }
-    }
+    Bytes picture(kPixels), pal(768);
+    reference::DecodePcx(file.data(), int64_t(file.size()), picture.data(), pal.data());
     return picture;
 }
 

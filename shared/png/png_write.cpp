@@ -5,7 +5,8 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
+
+#include "shared/png/png_error.h"
 
 namespace png {
 
@@ -13,7 +14,7 @@ namespace {
 
 struct WriteState {
     std::vector<uint8_t>* out = nullptr;
-    char error[256] = {};
+    ErrorText error;
 };
 
 void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -23,19 +24,11 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushNothing(png_structp) {}
 
-void OnError(png_structp png, png_const_charp message) {
-    char* error = static_cast<char*>(png_get_error_ptr(png));
-    std::snprintf(error, 256, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
 // One picture of 8-bit indices with the palette `pal8`, or of RGB pixels when `pal8` is null.
 bool EncodePng(WriteState& state, const uint8_t* pixels, int width, int height,
                const uint8_t* pal8) {
     png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, state.error, OnError, OnWarning);
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &state.error, KeepError, IgnoreWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -71,7 +64,7 @@ std::vector<uint8_t> Encode(const uint8_t* pixels, int width, int height, const 
     WriteState state;
     state.out = &out;
     if (EncodePng(state, pixels, width, height, pal8)) return out;
-    error = state.error;
+    error = state.error.text;
     return {};
 }
 

@@ -1,12 +1,12 @@
 // The background: a header with the logo, a dark plasma with a faint emblem where the text
 // scrolls, and a thin footer. The text window uses only the dark half of the palette.
-#include "background.h"
+#include "tools/demo/background.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "format/data_format.h"
-#include "logo.h"
+#include "tools/demo/logo.h"
 
 namespace demo::background {
 

@@ -1,9 +1,9 @@
 // The background of the info viewer and its palette.
 #pragma once
 
-#include "canvas.h"
 #include "format/data_format.h"
-#include "palette.h"
+#include "tools/demo/canvas.h"
+#include "tools/demo/palette.h"
 
 namespace demo::background {
 

@@ -1,5 +1,5 @@
 // Drawing into indexed pictures and masks.
-#include "canvas.h"
+#include "tools/demo/canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 # Runs `qv7pack check` on the demo archive and info text in DIR. Its report goes to
 # DIR/check.txt; a problem (or any other failure) fails the build and shows the report.
-# Called by the `demo` target: cmake -DQV7PACK=... -DDIR=... -P check.cmake
+# Run as: cmake -DQV7PACK=... -DDIR=... -P check.cmake
 execute_process(
   COMMAND ${QV7PACK} check qv7_inv.dat qv7_inf.dat
   WORKING_DIRECTORY ${DIR}

@@ -1,13 +1,13 @@
 // Each pixel of the tunnel looks up a checkered tube by its angle and its inverse distance; the
 // tube turns by two tiles and flies forward by two tiles per loop, so step 10 meets step 0.
 // Electrons circle a glowing core once per loop.
-#include "frames.h"
+#include "tools/demo/frames.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "format/data_format.h"
-#include "title.h"
+#include "tools/demo/title.h"
 
 namespace demo {
 

@@ -1,7 +1,7 @@
 // The animation: a twisting neon tunnel around a pulsing atom, ten steps to a seamless loop.
 #pragma once
 
-#include "canvas.h"
+#include "tools/demo/canvas.h"
 
 namespace demo {
 

@@ -1,11 +1,11 @@
 // The invitation's words, kept here in UTF-8 and turned into CP437 for the font.
-#include "infotext.h"
+#include "tools/demo/infotext.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "files.h"
 #include "shared/encodings/cp437.h"
+#include "tools/qv7pack/messages/failure.h"
 
 namespace demo {
 

@@ -1,6 +1,6 @@
 // The logo alphabet: each letter is a list of polygons on a grid ten units tall (strokes two
 // units wide, corners cut), each either added to the letter or cut out of it, in order.
-#include "logo.h"
+#include "tools/demo/logo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Big slanted block lettering for logos, built from filled polygons.
 #pragma once
 
-#include "canvas.h"
-#include "palette.h"
+#include "tools/demo/canvas.h"
+#include "tools/demo/palette.h"
 
 namespace demo {
 

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "background.h"
-#include "files.h"
-#include "font_load.h"
 #include "format/data_format.h"
-#include "frames.h"
-#include "infotext.h"
-#include "pcx_encode.h"
-#include "png_io.h"
 #include "shared/dac/dac.h"
-#include "title.h"
+#include "tools/demo/background.h"
+#include "tools/demo/frames.h"
+#include "tools/demo/infotext.h"
+#include "tools/demo/title.h"
+#include "tools/qv7pack/files/files.h"
+#include "tools/qv7pack/fonts/font_load.h"
+#include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/pictures/pcx_encode.h"
+#include "tools/qv7pack/pictures/png_io.h"
 
 namespace demo {
 
@@ -88,7 +89,7 @@ void Generate(const std::string& fontPath, const fs::path& out) {
 }  // namespace demo
 
 int main(int argc, char** argv) {
-    std::string fontPath = "/usr/share/consolefonts/default8x16.psf.gz";
+    std::string fontPath = QV7_DEMO_FONT;  // the font committed beside the generator
     std::string outDir;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {

@@ -1,5 +1,5 @@
 // Colour helpers.
-#include "palette.h"
+#include "tools/demo/palette.h"
 
 #include <algorithm>
 

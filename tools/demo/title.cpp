@@ -1,12 +1,12 @@
 // The title: a sunset sky with stars, the chrome logo, a tagline, a bevelled frame around the
 // animation window, the party's facts at the left, and a striped sun over a neon floor.
 // Everything is flat colour in horizontal bands so that it stays small in PCX form.
-#include "title.h"
+#include "tools/demo/title.h"
 
 #include <cmath>
 
 #include "format/data_format.h"
-#include "logo.h"
+#include "tools/demo/logo.h"
 
 namespace demo::title {
 

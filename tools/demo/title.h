@@ -1,8 +1,8 @@
 // The title picture and its palette, which the animation frames share.
 #pragma once
 
-#include "canvas.h"
-#include "palette.h"
+#include "tools/demo/canvas.h"
+#include "tools/demo/palette.h"
 
 namespace demo::title {
 

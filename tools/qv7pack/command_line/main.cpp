@@ -1,0 +1,214 @@
+// qv7pack: the authoring tool of the invitation intro. Builds the data archive "qv7_inv.dat"
+// from pictures, frames and a font, checks an archive and its info text, and unpacks one.
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/qv7pack/commands/build.h"
+#include "tools/qv7pack/commands/check.h"
+#include "tools/qv7pack/commands/text.h"
+#include "tools/qv7pack/commands/unpack.h"
+#include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/pictures/contrast.h"
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kBadCommandLine = 2;
+
+const char kUsage[] =
+    "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
+    "                     [--text-colour COLOUR] [--palette-block FILE]\n"
+    "       qv7pack text IN -o OUT [--from utf-8|cp437] [--no-wrap]\n"
+    "       qv7pack check ARCHIVE [INFOTEXT]\n"
+    "       qv7pack unpack ARCHIVE DIR\n"
+    "       qv7pack --help\n";
+
+const char kHelp[] =
+    "qv7pack builds, checks and unpacks qv7_inv.dat, the data archive of the invitation intro,\n"
+    "and makes its info text qv7_inf.dat.\n"
+    "\n"
+    "qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
+    "              [--text-colour COLOUR] [--palette-block FILE]\n"
+    "    Packs the archive OUT. TITLE and BACKGROUND are 640x480 pictures; DIR holds the 10 or\n"
+    "    11 frames of the animation, 320x200, taken in natural order (f2.png before f10.png;\n"
+    "    with 10, frame 10 repeats frame 9; with 11, frame 10 is stored but never shown), or\n"
+    "    is an animated GIF of 10 or 11 images, composed as a viewer shows them. Pictures are\n"
+    "    PNG files, indexed or true colour, or PCX files. An indexed picture is stored index\n"
+    "    for index with its own palette; a true-colour title is quantised to 256 colours,\n"
+    "    dithered. The frames show through the title's palette, so they are mapped onto it\n"
+    "    unless they already use it. Colour 0 shows white during the animation. The run-length\n"
+    "    data of the title must fit in 25766 bytes, that of the background in 270490: large\n"
+    "    areas of one colour fit, noise and dithering do not.\n"
+    "    The info text shows over rows 100 to 469 of the background: a text pixel over entry v\n"
+    "    shows entry 255 - v. A true-colour background is quantised to 128 colours (entries 0\n"
+    "    to 127), and entry 255 - v gets the text colour for entry v, by COLOUR:\n"
+    "      auto    (the default) v's own hue, lightened on dark colours and darkened on light\n"
+    "              ones until it contrasts 7:1, or white or black where that cannot be had;\n"
+    "              always at least 4.5:1 (WCAG ratio, of the colours as the DAC shows them)\n"
+    "      white, black or RRGGBB (hexadecimal)\n"
+    "              that one colour; background colours that would contrast less than 4.5:1\n"
+    "              with it are darkened or lightened until they do\n"
+    "      none    no text colours: 256 colours of the picture, the text shows as it falls\n"
+    "    An indexed background keeps its palette; build and check tell what share of the\n"
+    "    text band contrasts less than 3:1 with its text.\n"
+    "    FONT is a PSF1 or PSF2 font of 8x16 glyphs (8x14 and 8x8 ones are centred in the 16\n"
+    "    rows), gzipped or not, laid out in code page 437 through its Unicode table (without\n"
+    "    one, glyph k is taken as code k), or a raw font of 256 glyphs (4096, 3584 or 2048\n"
+    "    bytes). FILE gives the 768 bytes of the palette block, which nothing shows (the\n"
+    "    title's palette if not given). OUT is replaced only by a complete archive; if it is a\n"
+    "    symbolic link the file it names is replaced, and an existing file keeps its mode; a\n"
+    "    device, FIFO or folder is refused.\n"
+    "\n"
+    "qv7pack text IN -o OUT [--from utf-8|cp437] [--no-wrap]\n"
+    "    Makes the info text OUT (qv7_inf.dat) from IN as an editor saves it: UTF-8, with or\n"
+    "    without a byte-order mark, or code page 437 (told from the bytes unless --from says).\n"
+    "    Writes code page 437 with CR LF: every character the code page has as its code, the\n"
+    "    others as their closest form (curly quotes as straight ones, dashes as -, ... for the\n"
+    "    ellipsis, letters without the accent the code page lacks) or as ?, listed with line\n"
+    "    and column. Tabs are expanded to 8 columns, spaces at line ends dropped, lines longer\n"
+    "    than the 78 characters the viewer shows wrapped at a word and listed (--no-wrap\n"
+    "    refuses them instead), and the text ends with the two empty lines the viewer needs\n"
+    "    to show its last line. OUT is written complete or not at all.\n"
+    "\n"
+    "qv7pack check ARCHIVE [INFOTEXT]\n"
+    "    Tells block by block whether ARCHIVE, and the info text INFOTEXT (qv7_inf.dat), show\n"
+    "    as meant: the size, the font, each picture's header, marker and pixel data, how well\n"
+    "    text reads over the background; the info text's encoding, its lines that wrap, are\n"
+    "    cut or hold line feeds without CR, tabs or zero bytes, and how far it scrolls.\n"
+    "    Problems end it with status 1, warnings do not.\n"
+    "\n"
+    "qv7pack unpack ARCHIVE DIR\n"
+    "    Writes into DIR the title and background pictures (title.png, background.png), the 11\n"
+    "    frames (frames/frame00.png to frame10.png, with the palette they show with), and the\n"
+    "    font as a PSF2 font (font.psf) and a sheet of its 256 glyphs (font.png). Files that\n"
+    "    are already there are never replaced.\n"
+    "\n"
+    "Inputs must be regular files. Exit status: 0 done, 1 failed or problems found, 2 a wrong\n"
+    "command line.\n";
+
+int BadCommandLine(const std::string& message) {
+    std::fprintf(stderr, "qv7pack: %s\n%s", message.c_str(), kUsage);
+    return kBadCommandLine;
+}
+
+int RunText(const std::vector<std::string>& args) {
+    qv7pack::TextOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--no-wrap") {
+            options.noWrap = true;
+        } else if (a == "-o" || a == "--from") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                return BadCommandLine("text: " + a + " needs a value");
+            }
+            std::string& value = a == "-o" ? options.out : options.from;
+            if (!value.empty()) return BadCommandLine("text: " + a + " given twice");
+            value = args[++i];
+            if (a == "--from" && value != "utf-8" && value != "cp437") {
+                return BadCommandLine("text: --from takes utf-8 or cp437, not " + value);
+            }
+        } else if (options.in.empty() && !a.empty() && a[0] != '-') {
+            options.in = a;
+        } else {
+            return BadCommandLine("text: unknown argument " + a);
+        }
+    }
+    if (options.in.empty()) return BadCommandLine("text: the text to convert is missing");
+    if (options.out.empty()) return BadCommandLine("text: -o is missing");
+    qv7pack::ConvertText(options);
+    return 0;
+}
+
+int RunBuild(const std::vector<std::string>& args) {
+    qv7pack::BuildOptions options;
+    std::string textColour;
+    struct Option {
+        const char* name;
+        std::string* value;
+    };
+    const Option known[] = {
+        {"-o", &options.out},           {"--font", &options.font},
+        {"--title", &options.title},    {"--background", &options.background},
+        {"--frames", &options.frames},  {"--palette-block", &options.paletteBlock},
+        {"--text-colour", &textColour},
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        const size_t equals = name.find('=');
+        const bool joined = name.rfind("--", 0) == 0 && equals != std::string::npos;
+        if (joined) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        const Option* option = nullptr;
+        for (const Option& o : known) {
+            if (name == o.name) option = &o;
+        }
+        if (option == nullptr) return BadCommandLine("build: unknown argument " + args[i]);
+        if (!joined) {
+            if (i + 1 >= args.size()) return BadCommandLine("build: " + name + " needs a value");
+            value = args[++i];
+        }
+        if (value.empty()) return BadCommandLine("build: " + name + " needs a value");
+        if (!option->value->empty()) return BadCommandLine("build: " + name + " given twice");
+        *option->value = value;
+    }
+    for (const Option& o : known) {
+        if (o.value->empty() && o.value != &options.paletteBlock && o.value != &textColour) {
+            return BadCommandLine(std::string("build: ") + o.name + " is missing");
+        }
+    }
+    options.textColourGiven = !textColour.empty();
+    if (options.textColourGiven) {
+        const std::optional<qv7pack::TextColour> parsed = qv7pack::ParseTextColour(textColour);
+        if (!parsed) {
+            return BadCommandLine("build: --text-colour takes auto, white, black, none or " +
+                                  std::string("RRGGBB, not ") + textColour);
+        }
+        options.textColour = *parsed;
+    }
+    qv7pack::Build(options);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+    }
+    if (args.empty()) return BadCommandLine("a command is needed");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    try {
+        if (command == "build") return RunBuild(args);
+        if (command == "text") return RunText(args);
+        if (command == "check") {
+            if (args.empty() || args.size() > 2) {
+                return BadCommandLine("check takes an archive and, if wanted, an info text");
+            }
+            return qv7pack::Check(args[0], args.size() == 2 ? args[1] : "") ? 0 : kFailed;
+        }
+        if (command == "unpack") {
+            if (args.size() != 2) return BadCommandLine("unpack takes an archive and a folder");
+            qv7pack::Unpack(args[0], args[1]);
+            return 0;
+        }
+    } catch (const qv7pack::Failure& failure) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "qv7pack: %s\n", failure.what());
+        return kFailed;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "qv7pack: %s\n", e.what());
+        return kFailed;
+    }
+    return BadCommandLine("unknown command " + command);
+}

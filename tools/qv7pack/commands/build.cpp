@@ -1,0 +1,396 @@
+// Building the archive. Every input is read and every block made before anything is written.
+#include "tools/qv7pack/commands/build.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "format/data_format.h"
+#include "shared/encodings/cp437.h"
+#include "tools/qv7pack/archive/archive_writer.h"
+#include "tools/qv7pack/files/files.h"
+#include "tools/qv7pack/fonts/font_load.h"
+#include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/messages/wording.h"
+#include "tools/qv7pack/pictures/contrast.h"
+#include "tools/qv7pack/pictures/gif_frames.h"
+#include "tools/qv7pack/pictures/pcx_encode.h"
+#include "tools/qv7pack/pictures/picture.h"
+#include "tools/qv7pack/pictures/quantise.h"
+#include "tools/qv7pack/pictures/remap.h"
+
+namespace qv7pack {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+LoadedFont ReadFont(const std::string& path) {
+    LoadedFont font = LoadFont(path);
+    if (!font.lacking.empty()) {
+        std::string list;
+        for (int code : font.lacking) {
+            list += (list.empty() ? "" : ", ") + Hex(code) + " (" +
+                    CodePoint(encodings::kCp437ToUnicode[code]) + ")";
+        }
+        Warn(path + ": no glyph for " + std::to_string(font.lacking.size()) +
+             " characters of code page 437, drawn blank: " + list);
+    }
+    if (!font.unicodeTable && font.fileGlyphs < kFontGlyphs) {
+        Warn(path + ": only " + std::to_string(font.fileGlyphs) + " glyphs; codes " +
+             Hex(font.fileGlyphs) + " to FFh are drawn blank");
+    }
+    if (!font.unicodeTable && font.kind != "raw font") {
+        Warn(path + ": no Unicode table: glyph k is taken as code k of code page 437; if the " +
+             "font is laid out otherwise (ISO 8859, a Linux console font), box drawing, " +
+             "accented letters and other characters from 80h on show other glyphs");
+    }
+    if (std::all_of(font.glyphs.begin(), font.glyphs.end(), [](uint8_t row) { return row == 0; })) {
+        Fail(path + ": every glyph is blank: no text would show");
+    }
+    return font;
+}
+
+std::string DescribeFont(const LoadedFont& font) {
+    std::string text = font.kind;
+    if (font.gzipped) text += ", gzipped";
+    if (font.unicodeTable) {
+        text += ", laid out in code page 437 through its Unicode table";
+    } else if (font.kind != "raw font") {
+        text += " without a Unicode table, its first 256 glyphs";
+    }
+    if (font.height != kGlyphBytes) {
+        text += "; glyphs of 8x" + std::to_string(font.height) + ", centred in the 16 rows";
+    }
+    return text;
+}
+
+// File names as a file manager sorts them: runs of digits by their value, so f2 comes before
+// f10; the rest byte by byte.
+bool NaturalLess(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitA = std::isdigit(static_cast<unsigned char>(a[i]));
+        const bool digitB = std::isdigit(static_cast<unsigned char>(b[j]));
+        if (digitA && digitB) {
+            size_t endA = i, endB = j;
+            while (endA < a.size() && std::isdigit(static_cast<unsigned char>(a[endA]))) ++endA;
+            while (endB < b.size() && std::isdigit(static_cast<unsigned char>(b[endB]))) ++endB;
+            // Leading zeros aside, the longer run is the larger number.
+            size_t startA = i, startB = j;
+            while (startA + 1 < endA && a[startA] == '0') ++startA;
+            while (startB + 1 < endB && b[startB] == '0') ++startB;
+            if (endA - startA != endB - startB) return endA - startA < endB - startB;
+            const int order = a.compare(startA, endA - startA, b, startB, endB - startB);
+            if (order != 0) return order < 0;
+            i = endA, j = endB;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        ++i, ++j;
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    return a < b;  // equal but for leading zeros: still one order
+}
+
+// The pictures of the frames folder, in natural order.
+std::vector<std::string> FrameFiles(const std::string& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) Fail(folder + ": not a folder");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+        if (name[0] == '.' || (ext != ".png" && ext != ".pcx")) continue;
+        if (!entry.is_regular_file(error)) continue;
+        names.push_back(name);
+    }
+    if (error) Fail(folder + ": cannot list the folder: " + error.message());
+    std::sort(names.begin(), names.end(), NaturalLess);
+    if (names.size() != 10 && names.size() != 11) {
+        Fail(folder + ": " + std::to_string(names.size()) +
+             " pictures (PNG or PCX files); the animation needs 10 or 11");
+    }
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back((fs::path(folder) / name).string());
+    return paths;
+}
+
+size_t CountIndex(const std::vector<uint8_t>& pixels, uint8_t index) {
+    return size_t(std::count(pixels.begin(), pixels.end(), index));
+}
+
+// Colour 0 shows white from the first frame on, in the title and in the frames.
+void WarnIfZeroNotWhite(const std::string& path, const std::vector<uint8_t>& pixels,
+                        const uint8_t* meant) {
+    const size_t n = CountIndex(pixels, 0);
+    if (n == 0 || IsWhite(meant)) return;
+    Warn(path + ": " + std::to_string(n) + " pixels of colour 0 " + Rgb(meant) +
+         ", which shows white during the animation");
+}
+
+// Gives entry 0 the white it shows during the animation, keeping every colour of a palette of
+// `entries` entries that the picture uses: a white entry it uses moves to 0; otherwise entry 0
+// moves to a free entry, or is made white if the picture does not use it.
+void PlaceWhiteAtZero(Indexed& picture, size_t entries) {
+    bool used[256] = {};
+    for (uint8_t v : picture.pixels) used[v] = true;
+    int slot = -1;
+    for (size_t e = 0; e < entries && slot < 0; ++e) {
+        if (used[e] && IsWhite(&picture.pal8[3 * e])) slot = int(e);
+    }
+    if (slot < 0 && entries < 256) slot = int(entries);
+    if (slot < 0 && !used[0]) slot = 0;
+    for (int e = 1; e < 256 && slot < 0; ++e) {
+        if (!used[e]) slot = e;
+    }
+    if (slot < 0) return;  // 256 colours in use, none white: the warning tells
+    if (slot != 0) {
+        std::swap_ranges(&picture.pal8[0], &picture.pal8[3], &picture.pal8[3 * slot]);
+        for (uint8_t& v : picture.pixels) v = v == 0 ? uint8_t(slot) : v == slot ? 0 : v;
+    }
+    if (!IsWhite(&picture.pal8[0])) picture.pal8[0] = picture.pal8[1] = picture.pal8[2] = 255;
+}
+
+// Numbers the entries of a palette the tool made so that the values below C0h, which a lone
+// pixel can be written in one byte with, go to the colours that gain most from it. Entry 0
+// stays where it is when it must.
+void OrderForShortData(Indexed& picture, int width, int height, bool keepZero) {
+    const std::vector<uint32_t> gain = PcxLiteralGain(picture.pixels.data(), width, height);
+    std::vector<int> order;
+    for (int e = keepZero ? 1 : 0; e < 256; ++e) order.push_back(e);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return gain[a] > gain[b]; });
+    uint8_t to[256];
+    to[0] = 0;
+    std::vector<uint8_t> pal8(768);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int from = order[i];
+        to[from] = uint8_t(i + (keepZero ? 1 : 0));
+        std::copy_n(&picture.pal8[3 * from], 3, &pal8[3 * to[from]]);
+    }
+    if (keepZero) std::copy_n(&picture.pal8[0], 3, &pal8[0]);
+    picture.pal8 = pal8;
+    for (uint8_t& v : picture.pixels) v = to[v];
+}
+
+// A picture that cannot be stored: what it takes, what there is, and what to change.
+[[noreturn]] void FailToFit(const Picture& p, const char* block, uint32_t shortest, uint32_t room,
+                            bool triedWithoutDithering) {
+    Fail(p.path + ": the picture does not fit" +
+         (triedWithoutDithering ? ", even without dithering" : "") + ": its PCX data takes " +
+         std::to_string(shortest) + " bytes at the least, the " + block + " block has room for " +
+         std::to_string(room) + ". Use fewer colours or larger areas of one colour (less noise " +
+         "or texture" + (triedWithoutDithering ? "" : ", no dithering") + ")");
+}
+
+// Gives the entries 128 to 255 of a quantised background the text colours of entries 0 to
+// 127, which are all its pixels use. Returns how many of them gave way to a fixed colour.
+int PairWithText(Indexed& picture, const TextColour& text) {
+    bool used[128] = {};
+    for (uint8_t v : picture.pixels) {
+        if (v >= 128) Fail("internal error: a quantised background uses an entry past 127");
+        used[v] = true;
+    }
+    return MakeTextEntries(picture.pal8.data(), used, text);
+}
+
+// A picture in its block: the file image, the pixels and palette stored, and how they were made.
+struct Fitted {
+    std::vector<uint8_t> file;
+    Indexed stored;
+    std::string how;
+};
+
+// Turns the picture into its block, a PCX file image of `blockBytes` bytes. A true-colour
+// picture is mapped onto the quantiser's palette, with less dithering when it does not fit.
+Fitted FitPicture(const Picture& p, const char* block, uint32_t blockBytes, Quantiser* quantiser,
+                  bool whiteAtZero, const TextColour* text) {
+    Fitted fitted;
+    Indexed& stored = fitted.stored;
+    std::string& how = fitted.how;
+    const uint32_t room = qv7::PcxDataRoom(blockBytes);
+    uint32_t shortest = 0;
+    if (p.indexed) {
+        stored.pixels = p.pixels;
+        stored.pal8 = p.pal8;
+        how = "indexed, stored index for index";
+        shortest = PcxShortestData(stored.pixels.data(), p.width, p.height);
+        if (shortest > room) FailToFit(p, block, shortest, room, false);
+    } else {
+        const float levels[] = {1.0f, 0.5f, 0.0f};
+        const char* names[] = {"full", "half", "no"};
+        for (int i = 0; i < 3; ++i) {
+            stored = quantiser->Map(levels[i]);
+            const size_t entries = stored.pal8.size() / 3;
+            stored.pal8.resize(768, 0);
+            if (whiteAtZero) PlaceWhiteAtZero(stored, entries);
+            OrderForShortData(stored, p.width, p.height, whiteAtZero);
+            const int gaveWay = text != nullptr ? PairWithText(stored, *text) : 0;
+            shortest = PcxShortestData(stored.pixels.data(), p.width, p.height);
+            const std::string textHow =
+                text == nullptr ? ""
+                : text->mode == TextColour::kAuto
+                    ? ", entries 128 to 255 the text colours of entries 0 to 127"
+                    : ", entries 128 to 255 the text colour, " + std::to_string(gaveWay) +
+                          " colours made lighter or darker for it";
+            if (quantiser->exact()) {
+                how = "true colour of at most " + std::to_string(text != nullptr ? 128 : 256) +
+                      " colours, stored exactly" + textHow;
+                if (shortest > room) FailToFit(p, block, shortest, room, true);
+                break;
+            }
+            how = "true colour, quantised to " + std::to_string(text != nullptr ? 128 : 256) +
+                  " colours with " + names[i] + " dithering" + textHow;
+            if (shortest <= room) break;
+            if (i == 2) FailToFit(p, block, shortest, room, true);
+            Note(p.path + ": with " + names[i] + " dithering the PCX data takes " +
+                 std::to_string(shortest) + " bytes, the " + block + " block has room for " +
+                 std::to_string(room) + "; trying again with " + names[i + 1] + " dithering");
+        }
+    }
+    fitted.file =
+        EncodePcx(stored.pixels.data(), p.width, p.height, stored.pal8.data(), blockBytes);
+    if (fitted.file.empty()) {
+        Fail(p.path + ": internal error: cannot bring the PCX data to " + std::to_string(room) +
+             " bytes");
+    }
+    how += ", " + std::to_string(shortest) + " of " + std::to_string(room) + " bytes of PCX data";
+    return fitted;
+}
+
+// An indexed frame is stored index for index when every colour it uses shows the same through
+// the title's palette (colour 0 may also be meant as the white it shows).
+bool SharesTitlePalette(const Picture& frame, const std::vector<uint8_t>& titlePal8) {
+    if (!frame.indexed) return false;
+    bool used[256] = {};
+    for (uint8_t v : frame.pixels) used[v] = true;
+    for (int e = 0; e < 256; ++e) {
+        if (!used[e]) continue;
+        const uint8_t* mine = &frame.pal8[3 * e];
+        const uint8_t* title = &titlePal8[3 * e];
+        const bool same = mine[0] >> 2 == title[0] >> 2 && mine[1] >> 2 == title[1] >> 2 &&
+                          mine[2] >> 2 == title[2] >> 2;
+        if (!same && !(e == 0 && IsWhite(mine))) return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> PaletteBlock(const std::string& path, const std::vector<uint8_t>& titlePal8) {
+    if (path.empty()) {
+        // Nothing reads the block's content; the title's palette in the DAC's 6 bits fits it.
+        std::vector<uint8_t> block(768);
+        for (int i = 0; i < 768; ++i) block[i] = titlePal8[i] >> 2;
+        return block;
+    }
+    std::vector<uint8_t> block = ReadWholeFile(path, 1 << 20);
+    if (block.size() != qv7::kPaletteBlockBytes) {
+        Fail(path + ": " + std::to_string(block.size()) + " bytes; the palette block takes " +
+             "exactly 768");
+    }
+    return block;
+}
+
+// How readable the text is over the stored background, as a line of output, and a warning
+// with the fix where it is not.
+void ReportTextBand(const std::string& path, const Indexed& background) {
+    const BandContrast band = MeasureTextBand(background.pixels.data(), background.pal8.data());
+    std::printf("text: %s\n", DescribeTextBand(band).c_str());
+    if (band.belowPoor > 0) Warn(path + ": " + TextBandFix(band));
+}
+
+}  // namespace
+
+void Build(const BuildOptions& options) {
+    const LoadedFont font = ReadFont(options.font);
+    const Picture title = LoadPicture(options.title, qv7::kScreenWidth, qv7::kScreenHeight);
+    const Picture background =
+        LoadPicture(options.background, qv7::kScreenWidth, qv7::kScreenHeight);
+    std::vector<Picture> frames;
+    std::error_code error;
+    if (fs::is_directory(options.frames, error)) {
+        for (const std::string& path : FrameFiles(options.frames)) {
+            frames.push_back(LoadPicture(path, qv7::kFrameWidth, qv7::kFrameHeight));
+        }
+    } else {
+        frames = ReadGifFrames(options.frames, qv7::kFrameWidth, qv7::kFrameHeight);
+        if (frames.size() != 10 && frames.size() != 11) {
+            Fail(options.frames + ": " + std::to_string(frames.size()) +
+                 " images; the animation needs 10 or 11");
+        }
+    }
+
+    // The title: a true-colour title gets a palette made for it and the frames together, with
+    // entry 0 kept for the white it shows.
+    std::unique_ptr<Quantiser> titleQuantiser, backgroundQuantiser;
+    if (!title.indexed) {
+        std::vector<const Picture*> sharers;
+        for (const Picture& f : frames) sharers.push_back(&f);
+        titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255);
+    }
+    // A background made here gets its text colours: its picture in entries 0 to 127, the text
+    // over each of them in entries 255 to 128.
+    const bool pairText = !background.indexed && options.textColour.mode != TextColour::kNone;
+    if (!background.indexed) {
+        backgroundQuantiser = std::make_unique<Quantiser>(background, std::vector<const Picture*>{},
+                                                          pairText ? 128 : 256);
+    } else if (options.textColourGiven) {
+        Warn(background.path + ": indexed, so stored with its own palette: --text-colour " +
+             "changes nothing");
+    }
+    Fitted titleFitted =
+        FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(), true, nullptr);
+    Fitted backgroundFitted =
+        FitPicture(background, "background", qv7::kBackgroundBlockBytes, backgroundQuantiser.get(),
+                   false, pairText ? &options.textColour : nullptr);
+    const Indexed& titleStored = titleFitted.stored;
+    const Indexed& backgroundStored = backgroundFitted.stored;
+    ArchiveBlocks blocks;
+    blocks.title = std::move(titleFitted.file);
+    blocks.background = std::move(backgroundFitted.file);
+    WarnIfZeroNotWhite(title.path, titleStored.pixels, &titleStored.pal8[0]);
+
+    // The frames, as they show: through the title's palette with entry 0 white.
+    std::vector<uint8_t> shown = titleStored.pal8;
+    shown[0] = shown[1] = shown[2] = 255;
+    int asIs = 0;
+    for (const Picture& frame : frames) {
+        if (SharesTitlePalette(frame, titleStored.pal8)) {
+            WarnIfZeroNotWhite(frame.path, frame.pixels, &frame.pal8[0]);
+            blocks.frames.push_back(frame.pixels);
+            ++asIs;
+        } else {
+            blocks.frames.push_back(MapOntoPalette(frame, shown.data()));
+        }
+    }
+    if (blocks.frames.size() == 10) blocks.frames.push_back(blocks.frames[9]);
+
+    blocks.font = font.glyphs;
+    blocks.paletteBlock = PaletteBlock(options.paletteBlock, titleStored.pal8);
+    WriteArchive(options.out, blocks);
+
+    std::printf("font: %s: %s\n", options.font.c_str(), DescribeFont(font).c_str());
+    std::printf("title: %s: %s\n", options.title.c_str(), titleFitted.how.c_str());
+    std::printf("background: %s: %s\n", options.background.c_str(), backgroundFitted.how.c_str());
+    ReportTextBand(options.background, backgroundStored);
+    std::printf(
+        "frames: %s: %zu pictures%s, %d stored index for index, %zu mapped onto the "
+        "title's palette\n",
+        options.frames.c_str(), frames.size(),
+        frames.size() == 10 ? " (frame 10 is a copy of frame 9)" : "", asIs,
+        frames.size() - size_t(asIs));
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const bool unseen = k == size_t(qv7::kAnimatedFrames);
+        std::printf("frame %zu: %s%s\n", k, frames[k].path.c_str(),
+                    unseen ? " (never shown: the animation loops frames 0 to 9)" : "");
+    }
+    std::printf("palette block: %s\n", options.paletteBlock.empty() ? "the title's palette"
+                                                                    : options.paletteBlock.c_str());
+    std::printf("wrote %s: %u bytes\n", options.out.c_str(), qv7::kArchiveBytes);
+}
+
+}  // namespace qv7pack

@@ -1,0 +1,25 @@
+// qv7pack build: the data archive from a font, a title, a background and the animation frames.
+#pragma once
+
+#include <string>
+
+#include "tools/qv7pack/pictures/contrast.h"
+
+namespace qv7pack {
+
+struct BuildOptions {
+    std::string out;
+    std::string font;
+    std::string title;
+    std::string background;
+    std::string frames;        // a folder of 10 or 11 pictures
+    std::string paletteBlock;  // optional: 768 bytes for the palette block
+    TextColour textColour;     // for a background that is not indexed
+    bool textColourGiven = false;
+};
+
+// Builds and writes the archive, telling on standard output what went in. Failures are thrown
+// as Failure; the output file is then untouched.
+void Build(const BuildOptions& options);
+
+}  // namespace qv7pack

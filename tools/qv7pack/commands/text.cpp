@@ -1,0 +1,46 @@
+// Converting the info text file: read whole, converted, written complete or not at all.
+#include "tools/qv7pack/commands/text.h"
+
+#include <cstdio>
+
+#include "format/data_format.h"
+#include "tools/qv7pack/files/files.h"
+#include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/text/convert.h"
+
+namespace qv7pack {
+
+namespace {
+
+constexpr uint64_t kMaxTextFileBytes = 16 << 20;
+
+}  // namespace
+
+void ConvertText(const TextOptions& options) {
+    const InfoText made = MakeInfoText(ReadWholeFile(options.in, kMaxTextFileBytes), options.in,
+                                       options.from, options.noWrap);
+    WriteFileAtomically(options.out, made.file);
+
+    std::printf("%s: %s, %zu lines\n", options.in.c_str(), made.from.c_str(), made.lines);
+    if (made.closest.count() > 0) {
+        std::printf("closest forms for characters code page 437 does not have: %s\n",
+                    made.closest.text().c_str());
+    }
+    if (made.wrapped.count() > 0) {
+        std::printf("wrapped at a word, longer than %d characters: %s\n", qv7::kLineChars,
+                    Lines(made.wrapped).c_str());
+    }
+    if (made.none.count() > 0) {
+        Warn(options.in + ": no form in code page 437, written as '?': " + made.none.text());
+    }
+    if (made.zeros.count() > 0) {
+        Warn(options.in + ": zero bytes left out (the viewer would hide the rest of the line): " +
+             made.zeros.text());
+    }
+    std::printf(
+        "wrote %s: %zu lines of code page 437 with CR LF and the 2 empty lines the viewer needs "
+        "at the end, %zu bytes\n",
+        options.out.c_str(), made.textLines, made.file.size());
+}
+
+}  // namespace qv7pack

@@ -1,0 +1,20 @@
+// qv7pack text: the info text from what an editor saves to what the viewer shows.
+#pragma once
+
+#include <string>
+
+namespace qv7pack {
+
+struct TextOptions {
+    std::string in;
+    std::string out;
+    std::string from;     // "utf-8", "cp437", or empty: told from the bytes
+    bool noWrap = false;  // refuse lines longer than the viewer shows instead of wrapping them
+};
+
+// Converts the text `in` into the info text `out` (see MakeInfoText). Tells on standard output
+// what it did and on standard error what it could not keep. Failures are thrown as Failure;
+// `out` is then untouched.
+void ConvertText(const TextOptions& options);
+
+}  // namespace qv7pack

@@ -1,0 +1,93 @@
+// Unpacking: the pictures as the program decodes them, with the palettes as the file stores
+// them (8-bit components); the frames with the title's palette, entry 0 white, as they show.
+#include "tools/qv7pack/commands/unpack.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "format/data_format.h"
+#include "tools/qv7pack/archive/picture_blocks.h"
+#include "tools/qv7pack/files/files.h"
+#include "tools/qv7pack/fonts/font_write.h"
+#include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/pictures/png_io.h"
+
+namespace qv7pack {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+    std::string name;  // relative to the folder
+    std::vector<uint8_t> bytes;
+};
+
+// Decodes a picture block; the palette comes from its last 768 bytes, as stored. Damage is
+// told, and the picture written as the program would show it.
+Indexed DecodePicture(const std::string& archivePath, const char* name, const uint8_t* block,
+                      uint32_t size) {
+    const PcxScan scan = ScanPcxData(block, size);
+    if (scan.pixels < qv7::kPictureBytes) {
+        Warn(archivePath + ": the " + name + "'s pixel data runs out after " +
+             std::to_string(scan.pixels) + " of " + std::to_string(qv7::kPictureBytes) +
+             " pixels; the rest is written as colour 0, as the program shows it");
+    }
+    return DecodePictureBlock(block, size);
+}
+
+}  // namespace
+
+void Unpack(const std::string& archivePath, const std::string& folder) {
+    const std::vector<uint8_t> archive = ReadWholeFile(archivePath, 64 << 20);
+    if (archive.size() < qv7::kArchiveBytes) {
+        Fail(archivePath + ": " + std::to_string(archive.size()) + " bytes, " +
+             std::to_string(qv7::kArchiveBytes - archive.size()) + " short of the " +
+             std::to_string(qv7::kArchiveBytes) + " of an archive; run qv7pack check on it");
+    }
+    const uint8_t* data = archive.data();
+
+    std::vector<Output> outputs;
+    const Indexed title = DecodePicture(archivePath, "title picture", data + qv7::kTitleOffset,
+                                        qv7::kTitleBlockBytes);
+    const Indexed background =
+        DecodePicture(archivePath, "background picture", data + qv7::kBackgroundOffset,
+                      qv7::kBackgroundBlockBytes);
+    outputs.push_back(
+        {"title.png", EncodeIndexedPng(title.pixels.data(), 640, 480, title.pal8.data())});
+    outputs.push_back({"background.png", EncodeIndexedPng(background.pixels.data(), 640, 480,
+                                                          background.pal8.data())});
+    std::vector<uint8_t> shown = title.pal8;
+    shown[0] = shown[1] = shown[2] = 255;
+    for (uint32_t k = 0; k < qv7::kFrameBlockCount; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frames/frame%02u.png", k);
+        const uint8_t* frame = data + qv7::kFramesOffset + k * qv7::kFrameBlockBytes;
+        outputs.push_back({name, EncodeIndexedPng(frame, 320, 200, shown.data())});
+    }
+    const uint8_t* font = data + qv7::kFontOffset;
+    outputs.push_back({"font.psf", EncodePsf2(font)});
+    const GlyphSheet sheet = DrawGlyphSheet(font);
+    outputs.push_back({"font.png", EncodeIndexedPng(sheet.pixels.data(), GlyphSheet::kWidth,
+                                                    GlyphSheet::kHeight, sheet.pal8.data())});
+
+    // Nothing already there is replaced: all names are tested before the first is written.
+    std::error_code error;
+    for (const Output& o : outputs) {
+        const fs::path path = fs::path(folder) / o.name;
+        if (fs::symlink_status(path, error).type() != fs::file_type::not_found) {
+            Fail(path.string() + ": already exists; unpack into a new or empty folder");
+        }
+    }
+    fs::create_directories(fs::path(folder) / "frames", error);
+    if (error) Fail(folder + ": cannot make the folder: " + error.message());
+    for (const Output& o : outputs) {
+        WriteFileAtomically((fs::path(folder) / o.name).string(), o.bytes);
+    }
+    std::printf(
+        "unpacked %s into %s: title.png, background.png, frames/frame00.png to "
+        "frame10.png, font.psf, font.png\n",
+        archivePath.c_str(), folder.c_str());
+}
+
+}  // namespace qv7pack

@@ -1,0 +1,21 @@
+// The one way the tool reports a failure, and the notes and warnings it gives on the way.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace qv7pack {
+
+// A failure to report: the message names the file and what is wrong. Caught in main.
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& message);
+
+// "qv7pack: warning: MESSAGE" on standard error.
+void Warn(const std::string& message);
+// "qv7pack: MESSAGE" on standard error: something the tool did that the user should know.
+void Note(const std::string& message);
+
+}  // namespace qv7pack

@@ -1,0 +1,389 @@
+// Converting the info text. Every character is taken to code page 437: as its own code when
+// the code page has it, else as its closest form (a quote for a curly quote, the letter for a
+// letter with an accent the code page lacks), else as '?', listed with its line and column.
+#include "tools/qv7pack/text/convert.h"
+
+#include <map>
+#include <vector>
+
+#include "format/data_format.h"
+#include "shared/encodings/cp437.h"
+#include "tools/qv7pack/fonts/font_unicode.h"
+#include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/text/utf8.h"
+
+namespace qv7pack {
+
+namespace {
+
+constexpr int kTabStop = 8;
+
+// Closest forms of characters code page 437 does not have, as code page 437 bytes.
+struct Closest {
+    uint32_t character;
+    const char* cp437;
+};
+const Closest kClosest[] = {
+    {0x2018, "'"},
+    {0x2019, "'"},
+    {0x201A, "'"},
+    {0x201B, "'"},
+    {0x2032, "'"},
+    {0x2035, "'"},
+    {0x02BC, "'"},
+    {0x00B4, "'"},
+    {0x201C, "\""},
+    {0x201D, "\""},
+    {0x201E, "\""},
+    {0x201F, "\""},
+    {0x2033, "\""},
+    {0x00A8, "\""},
+    {0x2010, "-"},
+    {0x2011, "-"},
+    {0x2012, "-"},
+    {0x2013, "-"},
+    {0x2014, "-"},
+    {0x2015, "-"},
+    {0x2212, "-"},
+    {0x00AD, ""},
+    {0x00AF, "-"},
+    {0x2026, "..."},
+    {0x2039, "<"},
+    {0x203A, ">"},
+    {0x2044, "/"},
+    {0x2215, "/"},
+    {0x00D7, "x"},
+    {0x2122, "TM"},
+    {0x00A9, "(C)"},
+    {0x00AE, "(R)"},
+    {0x20AC, "EUR"},
+    {0x00A6, "|"},
+    {0x00B8, ","},
+    {0x02C6, "^"},
+    {0x02DC, "~"},
+    {0x00B9, "1"},
+    {0x00B3, "3"},
+    {0x00BE, "3/4"},
+    {0x21D2, "=>"},
+    {0x21D0, "<="},
+    {0x2605, "*"},
+    {0x2606, "*"},
+    {0x2002, " "},
+    {0x2003, " "},
+    {0x2004, " "},
+    {0x2005, " "},
+    {0x2006, " "},
+    {0x2007, " "},
+    {0x2008, " "},
+    {0x2009, " "},
+    {0x200A, " "},
+    {0x202F, " "},
+    {0x205F, " "},
+    {0x3000, " "},
+    {0x200B, ""},
+    {0x200C, ""},
+    {0x200D, ""},
+    {0x2060, ""},
+    {0xFEFF, ""},
+    {0x00DE, "Th"},
+    {0x00FE, "th"},
+    {0x0132, "IJ"},
+    {0x0133, "ij"},
+    {0x0152, "OE"},
+    {0x0153, "oe"},
+    // Heavy, dashed and rounded box drawing as the light lines code page 437 has.
+    {0x2501, "\xC4"},
+    {0x2503, "\xB3"},
+    {0x250F, "\xDA"},
+    {0x2513, "\xBF"},
+    {0x2517, "\xC0"},
+    {0x251B, "\xD9"},
+    {0x2523, "\xC3"},
+    {0x252B, "\xB4"},
+    {0x2533, "\xC2"},
+    {0x253B, "\xC1"},
+    {0x254B, "\xC5"},
+    {0x2504, "\xC4"},
+    {0x2505, "\xC4"},
+    {0x2508, "\xC4"},
+    {0x2509, "\xC4"},
+    {0x254C, "\xC4"},
+    {0x254D, "\xC4"},
+    {0x2506, "\xB3"},
+    {0x2507, "\xB3"},
+    {0x250A, "\xB3"},
+    {0x250B, "\xB3"},
+    {0x254E, "\xB3"},
+    {0x254F, "\xB3"},
+    {0x256D, "\xDA"},
+    {0x256E, "\xBF"},
+    {0x256F, "\xD9"},
+    {0x2570, "\xC0"},
+};
+
+// The letters of U+00C0 to U+00FF without their marks, and the marks (` grave, ' acute,
+// ^ circumflex, ~ tilde, : diaeresis, o ring, , cedilla); '?' where there is none.
+const char kLatin1Base[] =
+    "AAAAAA?CEEEEIIII"
+    "DNOOOOOxOUUUUY?s"
+    "aaaaaa?ceeeeiiii"
+    "dnooooo/ouuuuy?y";
+const char kLatin1Mark[] =
+    "`'^~:o?,`'^:`'^:"
+    "?~`'^~:??`'^:'??"
+    "`'^~:o?,`'^:`'^:"
+    "?~`'^~:??`'^:'?:";
+// The letters of U+0100 to U+017F without their marks ('?' for the ligatures of kClosest).
+const char kLatinExtendedABase[] =
+    "AaAaAaCcCcCcCcDd"
+    "DdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIi"
+    "Ii??JjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOo"
+    "Oo??RrRrRrSsSsSs"
+    "SsTtTtTtUuUuUuUu"
+    "UuUuWwYyYZzZzZzs";
+static_assert(sizeof kLatin1Base == 65 && sizeof kLatin1Mark == 65);
+static_assert(sizeof kLatinExtendedABase == 129);
+
+// The mark a combining character adds, in the notation of kLatin1Mark, or 0.
+char CombiningMark(uint32_t c) {
+    switch (c) {
+        case 0x0300:
+            return '`';
+        case 0x0301:
+            return '\'';
+        case 0x0302:
+            return '^';
+        case 0x0303:
+            return '~';
+        case 0x0308:
+            return ':';
+        case 0x030A:
+            return 'o';
+        case 0x0327:
+            return ',';
+        default:
+            return 0;
+    }
+}
+
+bool IsCombining(uint32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// A letter and a combining mark as one character of U+00C0 to U+00FF, or 0.
+uint32_t Compose(uint32_t letter, uint32_t combining) {
+    const char mark = CombiningMark(combining);
+    if (mark == 0 || letter >= 0x80) return 0;
+    for (int i = 0; i < 64; ++i) {
+        if (kLatin1Base[i] == char(letter) && kLatin1Mark[i] == mark) return 0xC0 + uint32_t(i);
+    }
+    return 0;
+}
+
+// How one character goes into code page 437.
+enum class Kind { kSame, kClosest, kNone };
+
+// Other characters fonts give the glyphs of code page 437 (beta for sharp s, the ohm sign for
+// omega), as the code; codes 0Ah and 0Dh, which would end the line, left out.
+int Cp437ByAlternative(uint32_t c) {
+    for (int code = 1; code < 256; ++code) {
+        if (code == 0x0A || code == 0x0D) continue;
+        const std::vector<uint32_t> candidates = Cp437Candidates(code);
+        for (size_t i = 1; i < candidates.size(); ++i) {
+            if (candidates[i] == c && c != ' ') return code;
+        }
+    }
+    return -1;
+}
+
+Kind ToCp437(uint32_t c, std::string& out) {
+    int code = encodings::Cp437FromUnicode(c);
+    if (code == 0x0A || code == 0x0D) code = -1;
+    if (code < 0) code = Cp437ByAlternative(c);
+    if (code > 0) {
+        out += char(code);
+        return Kind::kSame;
+    }
+    for (const Closest& closest : kClosest) {
+        if (closest.character == c) {
+            out += closest.cp437;
+            return Kind::kClosest;
+        }
+    }
+    char base = '?';
+    if (c >= 0xC0 && c <= 0xFF) base = kLatin1Base[c - 0xC0];
+    if (c >= 0x100 && c <= 0x17F) base = kLatinExtendedABase[c - 0x100];
+    if (base != '?') {
+        out += base;
+        return Kind::kClosest;
+    }
+    out += '?';
+    return Kind::kNone;
+}
+
+// One line of the input: its characters (Unicode, or code page 437 bytes as they are) and
+// the column of each, from 1.
+struct Line {
+    std::vector<uint32_t> characters;
+    std::vector<int> columns;
+};
+
+// Splits at LF, CR LF or a lone CR.
+std::vector<Line> SplitLines(const std::vector<uint32_t>& characters) {
+    std::vector<Line> lines(1);
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const uint32_t c = characters[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < characters.size() && characters[i + 1] == '\n') ++i;
+            lines.emplace_back();
+            continue;
+        }
+        lines.back().characters.push_back(c);
+        lines.back().columns.push_back(int(lines.back().characters.size()));
+    }
+    if (lines.back().characters.empty()) lines.pop_back();  // the end of the last line
+    return lines;
+}
+
+// Breaks `line` into pieces of at most kLineChars characters, at the last space that allows
+// it, or inside a word that is longer than a line.
+std::vector<std::string> Wrap(const std::string& line) {
+    const size_t width = size_t(qv7::kLineChars);
+    std::vector<std::string> pieces;
+    std::string rest = line;
+    while (rest.size() > width) {
+        size_t cut = rest.rfind(' ', width);
+        size_t next = cut;
+        if (cut == std::string::npos || cut == 0) {
+            cut = next = width;
+        } else {
+            while (cut > 0 && rest[cut - 1] == ' ') --cut;
+        }
+        while (next < rest.size() && rest[next] == ' ') ++next;
+        pieces.push_back(rest.substr(0, cut));
+        rest = rest.substr(next);
+    }
+    pieces.push_back(rest);
+    return pieces;
+}
+
+}  // namespace
+
+InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path,
+                      const std::string& from, bool noWrap) {
+    InfoText made;
+    const bool bom = StartsWithBom(bytes);
+    bool utf8 = from == "utf-8" || (from.empty() && (bom || IsUtf8Text(bytes)));
+    if (from == "cp437") utf8 = false;
+    made.from = utf8 ? (bom ? "UTF-8 with a byte-order mark" : "UTF-8") : "code page 437";
+    if (!utf8 && from.empty()) {
+        bool ascii = true;
+        for (uint8_t b : bytes) ascii &= b < 0x80;
+        if (ascii) made.from = "ASCII";
+    }
+
+    // The characters of the file: Unicode when it is UTF-8, else the bytes as they are.
+    std::vector<uint32_t> characters;
+    size_t lineNumber = 1, column = 1;
+    if (utf8) {
+        const std::string text(bytes.begin(), bytes.end());
+        for (size_t at = bom ? 3 : 0; at < text.size();) {
+            uint32_t c = 0;
+            if (!encodings::NextUtf8(text, at, c)) {
+                Fail(path + ": not UTF-8 at line " + std::to_string(lineNumber) + ", column " +
+                     std::to_string(column) + " (byte " + std::to_string(at) +
+                     "); if it is code page 437, say --from cp437");
+            }
+            characters.push_back(c);
+            if (c == '\n') ++lineNumber, column = 0;
+            ++column;
+        }
+    } else {
+        characters.assign(bytes.begin(), bytes.end());
+    }
+
+    Listing tooLong(InfoText::kListed);
+    std::map<uint32_t, std::pair<std::string, int>> closest;  // character: its form, how often
+    std::vector<std::string> out;
+    const std::vector<Line> lines = SplitLines(characters);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const Line& line = lines[n];
+        const std::string where = std::to_string(n + 1);
+        std::string text;
+        for (size_t i = 0; i < line.characters.size(); ++i) {
+            uint32_t c = line.characters[i];
+            const std::string at = "line " + where + ", column " + std::to_string(line.columns[i]);
+            if (c == '\t') {
+                text.append(kTabStop - text.size() % kTabStop, ' ');
+                continue;
+            }
+            if (c == 0) {
+                made.zeros.Add(at);  // a zero byte would hide the rest of the line
+                continue;
+            }
+            if (!utf8) {
+                text += char(c);
+                continue;
+            }
+            if (i + 1 < line.characters.size() && IsCombining(line.characters[i + 1])) {
+                const uint32_t composed = Compose(c, line.characters[i + 1]);
+                if (composed != 0) c = composed, ++i;
+            }
+            if (IsCombining(c)) {
+                closest.emplace(c, std::make_pair(std::string(), 0)).first->second.second++;
+                continue;
+            }
+            if (c < 0x20 || c == 0x7F) {
+                made.none.Add(CodePoint(c) + " (" + at + ", a control character)");
+                text += '?';
+                continue;
+            }
+            const size_t before = text.size();
+            const Kind kind = ToCp437(c, text);
+            if (kind == Kind::kClosest) {
+                auto& [form, count] = closest[c];
+                form = text.substr(before);
+                ++count;
+            } else if (kind == Kind::kNone) {
+                made.none.Add(CodePoint(c) + " (" + at + ")");
+            }
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.size() > size_t(qv7::kLineChars)) {
+            const std::string item = where + " (" + std::to_string(text.size()) + " characters)";
+            (noWrap ? tooLong : made.wrapped).Add(item);
+        }
+        for (const std::string& piece : Wrap(text)) out.push_back(piece);
+    }
+    if (tooLong.count() > 0) {
+        Fail(path + ": longer than the " + std::to_string(qv7::kLineChars) +
+             " characters a line the viewer shows: " + Lines(tooLong) +
+             "; shorten them, or leave out --no-wrap to wrap them at a word");
+    }
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    made.textLines = out.size();
+    if (made.textLines == 0) Fail(path + ": no text in it");
+    out.insert(out.end(), 2, "");  // the viewer shows the last line only with two after it
+
+    for (const std::string& line : out) {
+        made.file.insert(made.file.end(), line.begin(), line.end());
+        made.file.insert(made.file.end(), {'\r', '\n'});
+    }
+    made.lines = lines.size();
+    for (const auto& [c, form] : closest) {
+        std::string shown, character;
+        for (char b : form.first) {
+            encodings::AppendUtf8(shown, encodings::kCp437ToUnicode[uint8_t(b)]);
+        }
+        encodings::AppendUtf8(character, c);
+        made.closest.Add(CodePoint(c) + " " + character + " as " +
+                         (shown.empty() ? "nothing" : "'" + shown + "'") +
+                         (form.second > 1 ? " (" + std::to_string(form.second) + " times)" : ""));
+    }
+    return made;
+}
+
+}  // namespace qv7pack

@@ -1,0 +1,18 @@
+// Checking the info text "qv7_inf.dat" against the way the viewer draws and scrolls it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/qv7pack/messages/report.h"
+
+namespace qv7pack {
+
+// Reports on `text`, the bytes of the info text file `path`: its lines, the ones the viewer
+// would draw otherwise than written, and how far it scrolls. `font` (4,096 bytes, or null when
+// unknown) tells which characters have blank glyphs.
+void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, const uint8_t* font,
+                   Report& report);
+
+}  // namespace qv7pack
