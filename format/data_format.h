@@ -1,4 +1,4 @@
-// The data of the invitation as every reader and writer of it sees it: the two file names, the
+// The data of the invitation as every reader and writer of it sees it: the file names, the
 // archive's blocks, their sizes and the program's words for one cut short, the pictures and
 // frames in them, and where the program shows them: the animation window of the title and the
 // info text's window, lines and scroll.
@@ -12,6 +12,13 @@ namespace qv7 {
 
 constexpr const char* kArchiveName = "qv7_inv.dat";
 constexpr const char* kInfoName = "qv7_inf.dat";
+// The organiser's farewell, optional: up to two lines of code page 437 printed in place of the
+// program's credit lines when the run ends. A longer line is cut; a larger file, or one with
+// control codes other than the line ends, is no farewell.
+constexpr const char* kFarewellName = "qv7_end.dat";
+constexpr int kFarewellLines = 2;
+constexpr int kFarewellLineChars = 78;
+constexpr uint32_t kFarewellMaxBytes = 1024;
 
 // Pictures, frames and palettes.
 constexpr int kScreenWidth = 640;

@@ -68,7 +68,8 @@ uint8_t* MemoryDrive::Add(const std::string& name, uint32_t size) {
     return file->bytes.data();
 }
 
-std::unique_ptr<qv7::File> MemoryDrive::Open(const char* name) {
+// Every file held in memory is a regular one.
+std::unique_ptr<qv7::File> MemoryDrive::Open(const char* name, Opens) {
     DosNameMatch match(name);
     for (const auto& given : files_) {
         if (match.Wants(given->name.c_str())) match.Offer(given->name);
@@ -80,8 +81,8 @@ std::unique_ptr<qv7::File> MemoryDrive::Open(const char* name) {
     return nullptr;
 }
 
-qv7::File* DosFiles::Open(const char* name) {
-    std::unique_ptr<qv7::File> file = drive_.Open(name);
+qv7::File* DosFiles::Open(const char* name, Opens opens) {
+    std::unique_ptr<qv7::File> file = drive_.Open(name, opens);
     if (!file) return nullptr;
     open_.push_back(std::move(file));
     return open_.back().get();

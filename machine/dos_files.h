@@ -36,15 +36,19 @@ class DosNameMatch {
     bool exact_ = false;
 };
 
+// What an open takes for a file: anything that reads as a stream of bytes, or only a regular
+// file, whose open never waits (a pipe waits for its writer, a device may never end).
+enum class Opens { kAnyStream, kRegularOnly };
+
 // Where DOS finds files by name.
 class Drive {
   public:
     virtual ~Drive() = default;
-    virtual std::unique_ptr<qv7::File> Open(const char* name) = 0;  // null: no such file
+    virtual std::unique_ptr<qv7::File> Open(const char* name, Opens opens) = 0;  // null: none
 };
 
 // The host's current directory. Anything that opens as a stream of bytes is a file: a pipe or a
-// device too, as on DOS.
+// device too, as on DOS, unless only a regular file is asked for.
 Drive& CurrentDirectory();
 
 // The entry of the host's current directory that DOS would open as `name`; empty when none.
@@ -56,7 +60,7 @@ class MemoryDrive : public Drive {
     // The file `name` of `size` zero bytes, which the host then fills; a file of that name is
     // replaced.
     uint8_t* Add(const std::string& name, uint32_t size);
-    std::unique_ptr<qv7::File> Open(const char* name) override;
+    std::unique_ptr<qv7::File> Open(const char* name, Opens opens) override;
 
   private:
     struct Given {
@@ -70,7 +74,7 @@ class MemoryDrive : public Drive {
 class DosFiles {
   public:
     explicit DosFiles(Drive& drive) : drive_(drive) {}
-    qv7::File* Open(const char* name);
+    qv7::File* Open(const char* name, Opens opens);
     void Close(qv7::File* file);
     size_t OpenCount() const { return open_.size(); }
 

@@ -62,7 +62,11 @@ void MemFree(void* block) {
 
 // DOS names: any case of the letters finds the file, and a folder is no file.
 File* FileOpen(const char* name) {
-    return pc::installed->Files().Open(name);
+    return pc::installed->Files().Open(name, pc::Opens::kAnyStream);
+}
+
+File* FileOpenRegular(const char* name) {
+    return pc::installed->Files().Open(name, pc::Opens::kRegularOnly);
 }
 
 uint32_t FileRead(File* file, void* dest, uint32_t size) {

@@ -43,6 +43,9 @@ void MemFree(void* block);
 // an open file, which only the platform sees into.
 struct File;
 File* FileOpen(const char* name);  // null when DOS finds no file of that name
+// The same, for a file the program can do without: only a regular file opens (null for a
+// device, a pipe or a folder), and the open never waits.
+File* FileOpenRegular(const char* name);
 // Reads up to `size` bytes into `dest` and moves on past them: fewer only at the file's end or
 // when the file cannot be read further.
 uint32_t FileRead(File* file, void* dest, uint32_t size);

@@ -1,6 +1,8 @@
 // The run-time's files through the seam, on both of the machine's drives (the host's current
 // directory and files held in memory): DOS names in any case, a folder that is no file, reads
-// that come short at the end, seeks and positions, and the files a run leaves open.
+// that come short at the end, seeks and positions, the files a run leaves open, and opens that
+// take only a regular file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -141,6 +143,30 @@ TEST_F(DosFilesTest, OpenFilesAreTheRunsUntilClosed) {
         EXPECT_EQ(qv7::FileOpen("b.dat"), nullptr);
         EXPECT_EQ(machine->Files().OpenCount(), 1u) << "a name that opens nothing holds nothing";
     }
+}
+
+// An open that takes only a regular file passes over a FIFO (whose open would wait for a
+// writer) and devices, at once, and opens a regular file, a link to one too, as FileOpen does.
+TEST_F(DosFilesTest, ARegularOnlyOpenTakesNoFifoOrDevice) {
+    StartOn(false, {{"plain.dat", "plain"}});
+    ASSERT_EQ(mkfifo((dir / "fifo.dat").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.dat");
+    std::filesystem::create_symlink("plain.dat", dir / "link.dat");
+    for (const char* name : {"fifo.dat", "ZERO.DAT"})
+        EXPECT_EQ(qv7::FileOpenRegular(name), nullptr) << name;
+    for (const char* name : {"PLAIN.DAT", "link.dat"}) {
+        qv7::File* file = qv7::FileOpenRegular(name);
+        ASSERT_NE(file, nullptr) << name;
+        char buffer[8] = {};
+        EXPECT_EQ(qv7::FileRead(file, buffer, 8), 5u);
+        EXPECT_EQ(std::string(buffer, 5), "plain");
+        qv7::FileClose(file);
+    }
+    EXPECT_EQ(machine->Files().OpenCount(), 0u);
+    StartOn(true, {{"held.dat", "held"}});
+    qv7::File* held = qv7::FileOpenRegular("HELD.DAT");
+    ASSERT_NE(held, nullptr);
+    qv7::FileClose(held);
 }
 
 }  // namespace

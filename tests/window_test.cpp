@@ -729,6 +729,17 @@ TEST_F(WindowTest, AFolderArgumentShowsThatFoldersInvitationWhateverTheCaseOfIts
     EXPECT_EQ(err_, "");
 }
 
+// The organiser's farewell beside the other two files replaces the credit lines, byte for byte.
+TEST_F(WindowTest, TheOrganisersFarewellReplacesTheCreditLines) {
+    testsupport::WriteFile(data_ / "QV7_END.DAT",
+                           std::string("Tsch\x81ss!\r\nSee you in 2027\r\n"));
+    StartServer();
+    Launch();
+    Keys({"space"});
+    EXPECT_EQ(EndWithEsc(), 0);
+    EXPECT_EQ(out_, "Tsch\x81ss!\n\rSee you in 2027\n\r");
+}
+
 TEST_F(WindowTest, AFolderNamedLikeTheArchiveIsNoArchiveAndTheRunSaysWhereItLooked) {
     TempDir empty;
     fs::create_directory(empty / "qv7_inv.dat");

@@ -1,6 +1,6 @@
 // qv7inv-web: the invitation in a web page. The program runs on the emulated PC on the page's
 // thread; the web host shows its picture in the canvas, takes the page's keys and paces it by
-// the page's clock. The page gives the two data files (web_file), which the machine holds in
+// the page's clock. The page gives the data files (web_file), which the machine holds in
 // memory as its drive, the option --memory MB (the PC's extended memory) and, for its test mode,
 // --test, --keys SCRIPT (a key script) and --hold N,... (retraces at which the
 // run holds until the page resumes it).

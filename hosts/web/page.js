@@ -1,5 +1,6 @@
-// The invitation's page: runs qv7inv.wasm (the program on the emulated PC) with the two data
-// files fetched from beside the page or given by the visitor, shows its picture in the canvas,
+// The invitation's page: runs qv7inv.wasm (the program on the emulated PC) with the data files
+// (the archive, the info text and the optional farewell) fetched from beside the page or given
+// by the visitor, shows its picture in the canvas,
 // the text screen when text mode returns, and the info text as text below.
 //
 // Test mode: ?test&keys=N:KEY,...&hold=N,... runs the machine on the virtual clock with the key
@@ -36,16 +37,19 @@
       fetch("qv7inv.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
 
   let run = null;    // the running instance: { module, ended, stopped, out, err }
-  const names = [body.dataset.archive, body.dataset.info];  // as the program asks for them
+  // As the program asks for them; the farewell is optional, its absence worth no word.
+  const names = [body.dataset.archive, body.dataset.info, body.dataset.farewell];
+  const kRequired = 2;
   let cp437 = null;  // the Unicode character of each CP437 code
-  let files = null;  // [archive, info]: Uint8Array, or null when missing
+  let files = null;  // [archive, info, farewell]: Uint8Array, or null when missing
   const fileNames = names.slice();  // the name each of them came by, as the program is given it
   // The page's own files, fetched at once beside the program.
   const fetched = Promise.all(names.map(fetchFile)).then((results) => {
     if (files) return;  // the visitor's came first
     files = results.map((r) => r.bytes || null);
     say(describeMissing(results));
-    body.dataset.missing = results.map((r, i) => (r.why ? names[i] : "")).join(" ").trim();
+    body.dataset.missing = results.slice(0, kRequired)
+      .map((r, i) => (r.why ? names[i] : "")).join(" ").trim();
   });
 
   // Runs `task` as soon as the page has had the thread: a message comes without the delay that
@@ -144,7 +148,7 @@
 
   function describeMissing(results) {
     const lines = [];
-    results.forEach((r, i) => {
+    results.slice(0, kRequired).forEach((r, i) => {
       if (!r.why) return;
       const url = new URL(names[i], location.href).href;
       lines.push(names[i] + " could not be fetched from " + url + " (" + r.why + ").");
@@ -163,13 +167,13 @@
   function useOwnFiles(list) {
     const given = Array.from(list);
     const picked = names.map((n) => given.find((f) => f.name.toLowerCase() === n.toLowerCase()));
-    if (!picked[0] && !picked[1]) {
-      say("Neither " + names[0] + " nor " + names[1] + " was among " +
+    if (!picked.some((f) => f)) {
+      say("None of " + names.join(", ") + " was among " +
         given.map((f) => f.name).join(", ") + ": give the invitation's files by these names.");
       return;
     }
     Promise.all(picked.map((f) => (f ? f.arrayBuffer() : null))).then((buffers) => {
-      if (!files) files = [null, null];
+      if (!files) files = names.map(() => null);
       buffers.forEach((b, i) => {
         if (!b) return;
         files[i] = new Uint8Array(b);

@@ -1,10 +1,12 @@
-// The program's entry point: display mode, archive, font and buffers, the two phases, teardown;
-// and the reset of every subsystem's state for a runner that runs it again.
+// The program's entry point: display mode, archive, font and buffers, the two phases, teardown
+// and the credit lines (or the organiser's farewell); and the reset of every subsystem's state
+// for a runner that runs it again.
 #include <cstdio>
 
 #include "format/data_format.h"
 #include "seam/platform.h"
 #include "src/archive/archive.h"
+#include "src/farewell/farewell.h"
 #include "src/image/pictures.h"
 #include "src/info/info.h"
 #include "src/intro/intro.h"
@@ -60,8 +62,10 @@ int main(int, char**) {
     MemFree(workBuf);
     MemFree(backBuf);
     FileClose(archive);
-    std::fputs("Code&Gfx by VRENK/Qmt\n\r", stdout);
-    std::fputs("See ya at Thursday 27th of june...\n\r", stdout);
+    if (!PrintFarewell()) {
+        std::fputs("Code&Gfx by VRENK/Qmt\n\r", stdout);
+        std::fputs("See ya at Thursday 27th of june...\n\r", stdout);
+    }
     return kStatusNormal;
 }
 

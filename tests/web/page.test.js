@@ -16,7 +16,7 @@ const { chromium } = require("playwright-core");
 const webDir = process.env.QV7_WEB_DIR;
 const headlessBinary = process.env.QV7_HEADLESS;
 const kWidth = 640, kHeight = 480;
-const kArchive = "qv7_inv.dat", kInfo = "qv7_inf.dat";
+const kArchive = "qv7_inv.dat", kInfo = "qv7_inf.dat", kFarewell = "qv7_end.dat";
 // The title's animation window.
 const kWindow = { left: 299, top: 133, right: 618, bottom: 332 };
 const kCredits = "Code&Gfx by VRENK/Qmt\nSee ya at Thursday 27th of june...";
@@ -24,8 +24,10 @@ const kCredits = "Code&Gfx by VRENK/Qmt\nSee ya at Thursday 27th of june...";
 let server, base, browser;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "qv7web-"));
 
-// The page's folder over HTTP; under /missing/ the same folder without the archive, and under
-// /own/ a folder of files the tests make.
+// The page's folder over HTTP; under /missing/ the same folder without the archive, under
+// /farewell/ the same folder with an organiser's farewell beside the other two files.
+const farewell = Buffer.from("Tsch\x81ss!\r\nSee you at Easter 2027\r\n", "latin1");
+const kFarewellText = "Tsch\u00fcss!\nSee you at Easter 2027";
 function serve() {
   const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
   server = http.createServer((request, response) => {
@@ -34,6 +36,14 @@ function serve() {
     if (name.startsWith("/missing/")) {
       name = name.slice("/missing".length);
       if (name === "/" + kArchive) name = "/nothing-here";
+    }
+    if (name.startsWith("/farewell/")) {
+      name = name.slice("/farewell".length);
+      if (name === "/" + kFarewell) {
+        response.writeHead(200, { "Content-Type": "application/octet-stream" });
+        response.end(farewell);
+        return;
+      }
     }
     if (name.endsWith("/")) name += "index.html";
     const file = path.join(dir, path.normalize(name));
@@ -268,6 +278,25 @@ test("missing archive: the page says so; picked and dropped files run instead", 
   assertSame(await canvasPixels(dropPage), expected, "the dropped archive at retrace 4");
   assert.deepEqual(dropPage.errors, []);
   await dropPage.close();
+});
+
+test("the farewell beside the page, or given by the visitor, replaces the credit lines", async () => {
+  const page = await openPage("?test&keys=40:Space,45:Esc", "/farewell/");
+  await page.waitForSelector("body[data-status='0']");
+  assert.equal((await page.textContent("#text")).trim(), kFarewellText);
+  assert.equal(await page.getAttribute("body", "data-missing"), "");
+  assert.equal(await page.textContent("#message"), "", "a farewell is never missed");
+  await page.close();
+
+  const own = await openPage("?test&keys=40:Space,45:Esc");
+  await own.waitForSelector("body[data-status='0']");
+  assert.equal((await own.textContent("#text")).trim(), kCredits);
+  await own.setInputFiles("#files", [{ name: "QV7_END.DAT", mimeType: "application/octet-stream",
+    buffer: farewell }]);
+  await own.waitForFunction(() => document.getElementById("text").textContent.includes("Easter"));
+  assert.equal((await own.textContent("#text")).trim(), kFarewellText);
+  assert.deepEqual(own.errors, []);
+  await own.close();
 });
 
 test("the canvas: focused at load, whole multiples of 640x480, fullscreen with Alt+Enter", async () => {
