@@ -203,7 +203,7 @@ TEST(Qv7pack, CommandLine) {
         "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames "
         "DIR\n"
         "                     [--text-colour COLOUR] [--palette-block FILE]\n"
-        "       qv7pack text IN -o OUT [--from utf-8|cp437] [--no-wrap]\n"
+        "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap]\n"
         "       qv7pack check ARCHIVE [INFOTEXT]\n"
         "       qv7pack unpack ARCHIVE DIR\n"
         "       qv7pack --help\n";
@@ -233,8 +233,9 @@ TEST(Qv7pack, CommandLine) {
         {pink, "build: --text-colour takes auto, white, black, none or RRGGBB, not pink"},
         {{"text", "a.txt"}, "text: -o is missing"},
         {{"text", "-o", "b"}, "text: the text to convert is missing"},
-        {{"text", "a.txt", "-o", "b", "--from", "latin1"},
-         "text: --from takes utf-8 or cp437, not latin1"},
+        {{"text", "a.txt", "-o", "b", "--from", "koi8-r"},
+         "text: --from takes utf-8, utf-16, cp437, windows-1252, iso-8859-1, iso-8859-2, "
+         "iso-8859-15, not koi8-r"},
         {{"text", "a.txt", "-o", "b", "--wrap"}, "text: unknown argument --wrap"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,10 @@
 // qv7pack text: what editors save (UTF-8 with or without a byte-order mark, LF, tabs, curly
-// quotes; or code page 437) made into the info text the viewer shows; check on UTF-8 texts.
+// quotes; UTF-16, Windows-1252, ISO 8859 or code page 437) made into the info text the viewer
+// shows; check on texts in other encodings.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
 
 #include "qv7pack_fixtures.h"
 #include "support.h"
@@ -66,6 +70,120 @@ TEST(Qv7packText, EveryCharacterBecomesItsCp437Byte) {
     }
 }
 
+// What other editors save: Windows-1252 ("ANSI") and code page 437 told by their bytes, UTF-16
+// by its byte-order mark, and ISO 8859 named; each character as its code page 437 byte.
+TEST(Qv7packText, EveryEditorsEncodingIsReadAsItIs) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::vector<std::string> from;
+        std::string out;   // the file written
+        std::string told;  // how the first line of standard output names the encoding
+    };
+    const Case cases[] = {
+        {"Windows-1252",
+         "S\xFC"
+         "d und Gr\xFC\xDF"
+         "e, \x93quoted\x94 \x96 5\x80\r\n",
+         {},
+         "S\x81"
+         "d und Gr\x81\xE1"
+         "e, \"quoted\" - 5EUR\r\n" +
+             kEnd,
+         "Windows-1252 (told by its bytes)"},
+        {"code page 437",
+         "f\x81r sch\x94n \xC9\xCD\xBB\n",
+         {},
+         "f\x81r sch\x94n \xC9\xCD\xBB\r\n" + kEnd,
+         "code page 437 (told by its bytes)"},
+        {"UTF-16 LE",
+         std::string("\xFF\xFES\0\xFC\0d\0 \0\x3D\xD8\x00\xDE\r\0\n\0", 18),
+         {},
+         "S\x81"
+         "d ?\r\n" +
+             kEnd,
+         "UTF-16 LE with a byte-order mark"},
+        {"UTF-16 BE",
+         std::string("\xFE\xFF\0S\0\xFC\0d\0\n", 10),
+         {},
+         "S\x81"
+         "d\r\n" +
+             kEnd,
+         "UTF-16 BE with a byte-order mark"},
+        {"ISO 8859-2",
+         "\xA3\xF3"
+         "d\xBC, Zak\xB3"
+         "ad\n",
+         {"--from", "iso-8859-2"},
+         "L\xA2"
+         "dz, Zaklad\r\n" +
+             kEnd,
+         "ISO 8859-2"},
+        {"ISO 8859-15",
+         "5\xA4 \xBD"
+         "uvre\n",
+         {"--from", "latin-9"},
+         "5EUR oeuvre\r\n" + kEnd,
+         "ISO 8859-15"},
+        {"code page 437 named",
+         "\xE9t\xE9\n",
+         {"--from", "cp437"},
+         "\xE9t\xE9\r\n" + kEnd,
+         "code page 437"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto r = Convert(dir, c.in, c.from);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")), c.out);
+        EXPECT_EQ(r.out.substr(0, r.out.find(',')), "in.txt: " + c.told);
+    }
+}
+
+// A text that is no UTF-8 and whose bytes could be either code page is refused, naming --from;
+// a byte the named code page has no character for is refused with where it is.
+TEST(Qv7packText, ATextOfUnsureEncodingIsRefusedNamingFrom) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::vector<std::string> from;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"one byte alone",
+         "\xE9\r\n",
+         {},
+         "qv7pack: in.txt: not UTF-8, and its bytes do not tell which code page it is in; say it "
+         "with --from: windows-1252 (\"ANSI\" in Windows editors), cp437 (DOS), iso-8859-1, "
+         "iso-8859-2 or iso-8859-15\n"},
+        {"votes for both",
+         "f\x81r Gr\xFC\xDF"
+         "e\n",
+         {},
+         "qv7pack: in.txt: not UTF-8, and its bytes do not tell which code page it is in; say it "
+         "with --from: windows-1252 (\"ANSI\" in Windows editors), cp437 (DOS), iso-8859-1, "
+         "iso-8859-2 or iso-8859-15\n"},
+        {"a byte Windows-1252 lacks",
+         "ok\nf\x81r\n",
+         {"--from", "windows-1252"},
+         "qv7pack: in.txt: byte 81h at line 2, column 2 is no character of Windows-1252\n"},
+        {"UTF-16 cut short",
+         std::string("\xFF\xFEh\0i", 5),
+         {},
+         "qv7pack: in.txt: not UTF-16 at line 1, column 2 (byte 4, half a character at the "
+         "end)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto r = Convert(dir, c.in, c.from);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(dir / "qv7_inf.dat"));
+    }
+}
+
 // What was done is told: the encoding, the closest forms, the wrapped lines.
 TEST(Qv7packText, TellsWhatItDid) {
     TempDir dir;
@@ -112,7 +230,8 @@ TEST(Qv7packText, LongLinesAreWrappedAtAWordOrRefused) {
     EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")), std::string(78, 'y') + "\r\n" + kEnd);
 }
 
-// The converted text shows as meant; the UTF-8 one is named as such, with the command.
+// The converted text shows as meant; the UTF-8 one is named as such, with the command, and so
+// are Windows-1252 and UTF-16 texts.
 TEST(Qv7packText, CheckNamesAUtf8TextAndTheCommand) {
     TempDir dir;
     WriteSources(dir.path(), SampleSources());
@@ -128,6 +247,21 @@ TEST(Qv7packText, CheckNamesAUtf8TextAndTheCommand) {
                               "text in.txt -o in.txt\n"),
               std::string::npos)
         << before.out;
+    for (const auto& [bytes, title] :
+         {std::make_pair(std::string("Gr\xFC\xDF"
+                                     "e\r\n"),
+                         std::string("Windows-1252 (told by its bytes)")),
+          std::make_pair(std::string("\xFF\xFEh\0i\0\r\0\n\0", 10),
+                         std::string("UTF-16 LE with a byte-order mark"))}) {
+        testsupport::WriteFile(dir / "other.txt", bytes);
+        const auto other = Pack({"check", "qv7_inv.dat", "other.txt"}, dir.path());
+        EXPECT_NE(other.out.find("other.txt: problem: the text is " + title +
+                                 ": the viewer shows each byte as a character of code page 437, "
+                                 "so its letters past ASCII show as other characters; convert "
+                                 "it with qv7pack text other.txt -o other.txt\n"),
+                  std::string::npos)
+            << other.out;
+    }
     ASSERT_EQ(Pack({"text", "in.txt", "-o", "qv7_inf.dat"}, dir.path()).status, 0);
     const auto after = Pack({"check", "qv7_inv.dat", "qv7_inf.dat"}, dir.path());
     EXPECT_EQ(after.status, 0) << after.out;

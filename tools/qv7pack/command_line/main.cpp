@@ -12,6 +12,7 @@
 #include "tools/qv7pack/commands/unpack.h"
 #include "tools/qv7pack/messages/failure.h"
 #include "tools/qv7pack/pictures/contrast.h"
+#include "tools/qv7pack/text/encoding.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int kBadCommandLine = 2;
 const char kUsage[] =
     "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
     "                     [--text-colour COLOUR] [--palette-block FILE]\n"
-    "       qv7pack text IN -o OUT [--from utf-8|cp437] [--no-wrap]\n"
+    "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap]\n"
     "       qv7pack check ARCHIVE [INFOTEXT]\n"
     "       qv7pack unpack ARCHIVE DIR\n"
     "       qv7pack --help\n";
@@ -62,9 +63,12 @@ const char kHelp[] =
     "    symbolic link the file it names is replaced, and an existing file keeps its mode; a\n"
     "    device, FIFO or folder is refused.\n"
     "\n"
-    "qv7pack text IN -o OUT [--from utf-8|cp437] [--no-wrap]\n"
+    "qv7pack text IN -o OUT [--from ENCODING] [--no-wrap]\n"
     "    Makes the info text OUT (qv7_inf.dat) from IN as an editor saves it: UTF-8, with or\n"
-    "    without a byte-order mark, or code page 437 (told from the bytes unless --from says).\n"
+    "    without a byte-order mark, UTF-16 with one, Windows-1252 (\"ANSI\"), ISO 8859-1, -2 or\n"
+    "    -15, or code page 437. ENCODING is utf-8, utf-16, windows-1252, iso-8859-1, iso-8859-2,\n"
+    "    iso-8859-15 or cp437; without it the bytes tell, and a text that is not UTF-8 and\n"
+    "    whose bytes leave the code page in doubt is refused.\n"
     "    Writes code page 437 with CR LF: every character the code page has as its code, the\n"
     "    others as their closest form (curly quotes as straight ones, dashes as -, ... for the\n"
     "    ellipsis, letters without the accent the code page lacks) or as ?, listed with line\n"
@@ -107,8 +111,9 @@ int RunText(const std::vector<std::string>& args) {
             std::string& value = a == "-o" ? options.out : options.from;
             if (!value.empty()) return BadCommandLine("text: " + a + " given twice");
             value = args[++i];
-            if (a == "--from" && value != "utf-8" && value != "cp437") {
-                return BadCommandLine("text: --from takes utf-8 or cp437, not " + value);
+            if (a == "--from" && !qv7pack::KnownEncoding(value)) {
+                return BadCommandLine("text: --from takes " + qv7pack::EncodingNames() + ", not " +
+                                      value);
             }
         } else if (options.in.empty() && !a.empty() && a[0] != '-') {
             options.in = a;

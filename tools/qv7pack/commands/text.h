@@ -8,7 +8,7 @@ namespace qv7pack {
 struct TextOptions {
     std::string in;
     std::string out;
-    std::string from;     // "utf-8", "cp437", or empty: told from the bytes
+    std::string from;     // "utf-8", "utf-16", a code page's name, or empty: told from the bytes
     bool noWrap = false;  // refuse lines longer than the viewer shows instead of wrapping them
 };
 

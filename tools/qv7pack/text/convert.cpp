@@ -10,7 +10,7 @@
 #include "shared/encodings/cp437.h"
 #include "tools/qv7pack/fonts/font_unicode.h"
 #include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/text/utf8.h"
+#include "tools/qv7pack/text/encoding.h"
 
 namespace qv7pack {
 
@@ -275,35 +275,11 @@ std::vector<std::string> Wrap(const std::string& line) {
 InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path,
                       const std::string& from, bool noWrap) {
     InfoText made;
-    const bool bom = StartsWithBom(bytes);
-    bool utf8 = from == "utf-8" || (from.empty() && (bom || IsUtf8Text(bytes)));
-    if (from == "cp437") utf8 = false;
-    made.from = utf8 ? (bom ? "UTF-8 with a byte-order mark" : "UTF-8") : "code page 437";
-    if (!utf8 && from.empty()) {
-        bool ascii = true;
-        for (uint8_t b : bytes) ascii &= b < 0x80;
-        if (ascii) made.from = "ASCII";
-    }
-
-    // The characters of the file: Unicode when it is UTF-8, else the bytes as they are.
-    std::vector<uint32_t> characters;
-    size_t lineNumber = 1, column = 1;
-    if (utf8) {
-        const std::string text(bytes.begin(), bytes.end());
-        for (size_t at = bom ? 3 : 0; at < text.size();) {
-            uint32_t c = 0;
-            if (!encodings::NextUtf8(text, at, c)) {
-                Fail(path + ": not UTF-8 at line " + std::to_string(lineNumber) + ", column " +
-                     std::to_string(column) + " (byte " + std::to_string(at) +
-                     "); if it is code page 437, say --from cp437");
-            }
-            characters.push_back(c);
-            if (c == '\n') ++lineNumber, column = 0;
-            ++column;
-        }
-    } else {
-        characters.assign(bytes.begin(), bytes.end());
-    }
+    const TextEncoding encoding = ChooseEncoding(bytes, path, from);
+    made.from = encoding.title;
+    // Code page 437 bytes are taken as they are; every other encoding gives Unicode.
+    const bool unicode = encoding.page != &encodings::kCp437;
+    const std::vector<uint32_t> characters = DecodeText(bytes, encoding, path);
 
     Listing tooLong(InfoText::kListed);
     std::map<uint32_t, std::pair<std::string, int>> closest;  // character: its form, how often
@@ -324,7 +300,7 @@ InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path
                 made.zeros.Add(at);  // a zero byte would hide the rest of the line
                 continue;
             }
-            if (!utf8) {
+            if (!unicode) {
                 text += char(c);
                 continue;
             }

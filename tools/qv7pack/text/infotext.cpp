@@ -4,10 +4,11 @@
 #include "tools/qv7pack/text/infotext.h"
 
 #include <cstring>
+#include <optional>
 
 #include "format/data_format.h"
 #include "tools/qv7pack/messages/wording.h"
-#include "tools/qv7pack/text/utf8.h"
+#include "tools/qv7pack/text/encoding.h"
 
 namespace qv7pack {
 
@@ -118,13 +119,16 @@ void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, co
     report.Line(path, summary);
 
     if (text.empty()) report.Problem(path, "empty: no text shows");
-    if (StartsWithBom(text) || IsUtf8Text(text)) {
-        report.Problem(path, std::string("the text is UTF-8") +
-                                 (StartsWithBom(text) ? " with a byte-order mark" : "") +
+    const std::optional<TextEncoding> encoding = TellEncoding(text);
+    if (encoding && encoding->page != &encodings::kCp437) {
+        const bool utf8 = encoding->kind == TextEncoding::Kind::kUtf8;
+        report.Problem(path, "the text is " + encoding->title +
                                  ": the viewer shows each byte as a character of code page " +
-                                 "437, so an accented letter shows as two and a box-drawing " +
-                                 "character as three; convert it with qv7pack text " + path +
-                                 " -o " + path);
+                                 "437, so " +
+                                 (utf8 ? "an accented letter shows as two and a box-drawing "
+                                         "character as three"
+                                       : "its letters past ASCII show as other characters") +
+                                 "; convert it with qv7pack text " + path + " -o " + path);
     }
     if (carriageReturns > kMaxReturns) {
         report.Problem(path, "more than " + std::to_string(kMaxReturns) +
