@@ -29,6 +29,9 @@ constexpr int kFrameHeight = 200;
 constexpr uint32_t kFrameBytes = 320 * 200;  // one Frame, 320 bytes a row
 constexpr int kFrameCount = 11;
 constexpr int kAnimatedFrames = 10;  // frames 0 to 9 loop; frame 10 is read but never shown
+// Each frame of the animation shows for three retraces: about 20 frames a second at the 59.94 Hz
+// of the 640x480 mode.
+constexpr int kRetracesPerFrame = 3;
 constexpr uint32_t kPaletteBytes = 768;
 
 // The animation window of the title picture: frames are copied to x 299-618, y 133-332.

@@ -48,6 +48,8 @@ TEST(Qv7pack, IndexedPicturesMakeTheRoundTripExactly) {
                   "frame 8: frames/frame08.png\n"
                   "frame 9: frames/frame09.png\n"
                   "frame 10: frames/frame10.png (never shown: the animation loops frames 0 to 9)\n"
+                  "animation: frames 0 to 9 in a loop, each for 3 retraces, about 20 frames a "
+                  "second; the delays of an animated GIF are not used\n"
                   "palette block: the title's palette\n"
                   "wrote qv7_inv.dat: 1006914 bytes\n");
 

@@ -230,6 +230,33 @@ TEST(Qv7packText, LongLinesAreWrappedAtAWordOrRefused) {
     EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")), std::string(78, 'y') + "\r\n" + kEnd);
 }
 
+// A wrapped line goes on at its indentation (spaces or a tab), and a table row under the start of
+// its last field; two spaces after a sentence make no table.
+TEST(Qv7packText, AWrappedLineKeepsItsIndentationAndItsLastColumn) {
+    std::string words;
+    for (int i = 0; i < 16; ++i) words += " word";                   // 80 characters
+    const std::string text = "  " + words.substr(1) + "\n" +         // indented by spaces
+                             "\tlist" + words + "\n" +               // by a tab
+                             "Fri 20:00\tConcert:" + words + "\n" +  // a table row
+                             "Sat  10:00  Demos" + words + "\n" +    // columns lined up by hand
+                             "End.  Then" + words + "\n";            // no table
+    TempDir dir;
+    const auto r = Convert(dir, text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string word = " word";
+    auto times = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += word;
+        return s;
+    };
+    EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")),
+              "  " + times(15).substr(1) + "\r\n  word\r\n" + "        list" + times(13) +
+                  "\r\n        word word word\r\n" + "Fri 20:00       Concert:" + times(10) +
+                  "\r\n                " + times(6).substr(1) + "\r\n" + "Sat  10:00  Demos" +
+                  times(12) + "\r\n            " + times(4).substr(1) + "\r\n" + "End.  Then" +
+                  times(13) + "\r\n" + times(3).substr(1) + "\r\n" + kEnd);
+}
+
 // The converted text shows as meant; the UTF-8 one is named as such, with the command, and so
 // are Windows-1252 and UTF-16 texts.
 TEST(Qv7packText, CheckNamesAUtf8TextAndTheCommand) {

@@ -25,7 +25,6 @@ constexpr uint32_t kWindowStart = kAnimationY * kScreenWidth + kAnimationX;  // 
 constexpr uint32_t kFrameBufferBytes = kFrameBytes + 100;  // a Frame and 100 spare bytes
 // The picture file buffer holds the larger of the two PCX blocks and 100 spare bytes.
 constexpr uint32_t kPictureFileBufferBytes = kBackgroundBlockBytes + 100;
-constexpr int kRetracesPerFrame = 3;
 
 // "Loading..." sits at y = 465, so the last row of its glyphs is row 480, one below the
 // picture. The frame buffer is mapped as 4 MB, so that row lands in memory that is mapped but

@@ -388,6 +388,10 @@ void Build(const BuildOptions& options) {
         std::printf("frame %zu: %s%s\n", k, frames[k].path.c_str(),
                     unseen ? " (never shown: the animation loops frames 0 to 9)" : "");
     }
+    std::printf(
+        "animation: frames 0 to 9 in a loop, each for %d retraces, about 20 frames a second; the "
+        "delays of an animated GIF are not used\n",
+        qv7::kRetracesPerFrame);
     std::printf("palette block: %s\n", options.paletteBlock.empty() ? "the title's palette"
                                                                     : options.paletteBlock.c_str());
     std::printf("wrote %s: %u bytes\n", options.out.c_str(), qv7::kArchiveBytes);

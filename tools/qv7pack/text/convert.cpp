@@ -248,23 +248,57 @@ std::vector<Line> SplitLines(const std::vector<uint32_t>& characters) {
     return lines;
 }
 
+// The continuation of a wrapped line keeps at least this much room for its words; an indent
+// that leaves less is not kept.
+constexpr size_t kMinContinuation = 20;
+
+// The column where the last field of a table row starts: after the last run of two or more
+// spaces past the indentation (a tab, or columns lined up by hand; two spaces after the end of
+// a sentence are none). 0 when the line is no table row.
+size_t LastFieldColumn(const std::string& line, size_t indent) {
+    size_t field = 0;
+    for (size_t i = indent; i < line.size();) {
+        if (line[i] != ' ') {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && line[end] == ' ') ++end;
+        const bool sentence = end - i == 2 && i > 0 &&
+                              (line[i - 1] == '.' || line[i - 1] == '!' || line[i - 1] == '?');
+        if (end - i >= 2 && !sentence && end < line.size()) field = end;
+        i = end;
+    }
+    return field;
+}
+
 // Breaks `line` into pieces of at most kLineChars characters, at the last space that allows
-// it, or inside a word that is longer than a line.
+// it, or inside a word that is longer than a line. The pieces after the first start at the
+// line's indentation, or at the column of its last field when it is a table row.
 std::vector<std::string> Wrap(const std::string& line) {
     const size_t width = size_t(qv7::kLineChars);
+    size_t indent = 0;
+    while (indent < line.size() && line[indent] == ' ') ++indent;
+    if (indent + kMinContinuation > width) indent = 0;
+    size_t hang = indent;
+    const size_t field = LastFieldColumn(line, indent);
+    if (field > indent && field + kMinContinuation <= width) hang = field;
+
     std::vector<std::string> pieces;
     std::string rest = line;
+    size_t floor = indent;  // no break inside the indentation the piece starts with
     while (rest.size() > width) {
         size_t cut = rest.rfind(' ', width);
         size_t next = cut;
-        if (cut == std::string::npos || cut == 0) {
+        if (cut == std::string::npos || cut <= floor) {
             cut = next = width;
         } else {
-            while (cut > 0 && rest[cut - 1] == ' ') --cut;
+            while (cut > floor && rest[cut - 1] == ' ') --cut;
         }
         while (next < rest.size() && rest[next] == ' ') ++next;
         pieces.push_back(rest.substr(0, cut));
-        rest = rest.substr(next);
+        rest = std::string(hang, ' ') + rest.substr(next);
+        floor = hang;
     }
     pieces.push_back(rest);
     return pieces;
