@@ -205,7 +205,7 @@ TEST(Qv7pack, CommandLine) {
         "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames "
         "DIR\n"
         "                     [--text-colour COLOUR] [--palette-block FILE]\n"
-        "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap]\n"
+        "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
         "       qv7pack check ARCHIVE [INFOTEXT]\n"
         "       qv7pack unpack ARCHIVE DIR\n"
         "       qv7pack --help\n";

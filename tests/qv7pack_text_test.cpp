@@ -257,6 +257,46 @@ TEST(Qv7packText, AWrappedLineKeepsItsIndentationAndItsLastColumn) {
                   times(13) + "\r\n" + times(3).substr(1) + "\r\n" + kEnd);
 }
 
+// The farewell from UTF-8: code page 437 with CR LF, at most two lines of 78 characters, no
+// control code's symbol; the program prints it in place of the credit lines.
+TEST(Qv7packText, TheFarewellIsMadeFromUtf8AndPrintedAtTheEnd) {
+    TempDir dir;
+    testsupport::WriteFile(dir / "end.txt",
+                           std::string("Tsch\u00fcss \u2014 \u263a\nSee you!\n\n"));
+    const auto r = Pack({"text", "end.txt", "-o", "qv7_end.dat", "--farewell"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(AsString(ReadFile(dir / "qv7_end.dat")), "Tsch\x81ss - ?\r\nSee you!\r\n");
+    EXPECT_EQ(r.err,
+              "qv7pack: warning: end.txt: no form in code page 437 that the program prints, "
+              "written as '?': code 01h (line 1, a control code)\n");
+    testsupport::WriteFile(dir / "qv7_inv.dat",
+                           testsupport::BuildArchive(testsupport::SampleArchive()));
+    const auto run = testsupport::RunHeadless(dir, {"--keys", "5:Space,10:Esc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Tsch\x81ss - ?\n\rSee you!\n\r");
+
+    struct Refused {
+        std::string text;
+        std::string err;
+    };
+    const Refused refused[] = {
+        {"one\ntwo\nthree\n",
+         "qv7pack: end.txt: 3 lines; the farewell has at most 2, printed in place of the two "
+         "credit lines\n"},
+        {std::string(79, 'x') + "\n",
+         "qv7pack: end.txt: longer than the 78 characters a farewell line has: line 1 (79 "
+         "characters)\n"},
+        {"\n \n", "qv7pack: end.txt: no text in it\n"},
+    };
+    for (const Refused& c : refused) {
+        testsupport::WriteFile(dir / "end.txt", c.text);
+        const auto no = Pack({"text", "end.txt", "-o", "qv7_end.dat", "--farewell"}, dir.path());
+        EXPECT_EQ(no.status, 1);
+        EXPECT_EQ(no.err, c.err);
+        EXPECT_EQ(AsString(ReadFile(dir / "qv7_end.dat")), "Tsch\x81ss - ?\r\nSee you!\r\n");
+    }
+}
+
 // The converted text shows as meant; the UTF-8 one is named as such, with the command, and so
 // are Windows-1252 and UTF-16 texts.
 TEST(Qv7packText, CheckNamesAUtf8TextAndTheCommand) {

@@ -22,7 +22,7 @@ constexpr int kBadCommandLine = 2;
 const char kUsage[] =
     "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
     "                     [--text-colour COLOUR] [--palette-block FILE]\n"
-    "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap]\n"
+    "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
     "       qv7pack check ARCHIVE [INFOTEXT]\n"
     "       qv7pack unpack ARCHIVE DIR\n"
     "       qv7pack --help\n";
@@ -63,7 +63,7 @@ const char kHelp[] =
     "    symbolic link the file it names is replaced, and an existing file keeps its mode; a\n"
     "    device, FIFO or folder is refused.\n"
     "\n"
-    "qv7pack text IN -o OUT [--from ENCODING] [--no-wrap]\n"
+    "qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
     "    Makes the info text OUT (qv7_inf.dat) from IN as an editor saves it: UTF-8, with or\n"
     "    without a byte-order mark, UTF-16 with one, Windows-1252 (\"ANSI\"), ISO 8859-1, -2 or\n"
     "    -15, or code page 437. ENCODING is utf-8, utf-16, windows-1252, iso-8859-1, iso-8859-2,\n"
@@ -76,6 +76,9 @@ const char kHelp[] =
     "    than the 78 characters the viewer shows wrapped at a word and listed (--no-wrap\n"
     "    refuses them instead), and the text ends with the two empty lines the viewer needs\n"
     "    to show its last line. OUT is written complete or not at all.\n"
+    "    --farewell makes the organiser's farewell OUT (qv7_end.dat) instead: one or two lines\n"
+    "    of at most 78 characters, which the program prints in text mode at the end in place\n"
+    "    of its two credit lines.\n"
     "\n"
     "qv7pack check ARCHIVE [INFOTEXT]\n"
     "    Tells block by block whether ARCHIVE, and the info text INFOTEXT (qv7_inf.dat), show\n"
@@ -104,6 +107,8 @@ int RunText(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--no-wrap") {
             options.noWrap = true;
+        } else if (a == "--farewell") {
+            options.farewell = true;
         } else if (a == "-o" || a == "--from") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return BadCommandLine("text: " + a + " needs a value");

@@ -17,8 +17,10 @@ constexpr uint64_t kMaxTextFileBytes = 16 << 20;
 }  // namespace
 
 void ConvertText(const TextOptions& options) {
-    const InfoText made = MakeInfoText(ReadWholeFile(options.in, kMaxTextFileBytes), options.in,
-                                       options.from, options.noWrap);
+    const std::vector<uint8_t> bytes = ReadWholeFile(options.in, kMaxTextFileBytes);
+    const InfoText made = options.farewell
+                              ? MakeFarewell(bytes, options.in, options.from)
+                              : MakeInfoText(bytes, options.in, options.from, options.noWrap);
     WriteFileAtomically(options.out, made.file);
 
     std::printf("%s: %s, %zu lines\n", options.in.c_str(), made.from.c_str(), made.lines);
@@ -31,11 +33,20 @@ void ConvertText(const TextOptions& options) {
                     Lines(made.wrapped).c_str());
     }
     if (made.none.count() > 0) {
-        Warn(options.in + ": no form in code page 437, written as '?': " + made.none.text());
+        Warn(options.in + ": no form in code page 437" +
+             (options.farewell ? " that the program prints" : "") +
+             ", written as '?': " + made.none.text());
     }
     if (made.zeros.count() > 0) {
         Warn(options.in + ": zero bytes left out (the viewer would hide the rest of the line): " +
              made.zeros.text());
+    }
+    if (options.farewell) {
+        std::printf(
+            "wrote %s: the farewell, %zu line%s of code page 437 with CR LF, %zu bytes, printed "
+            "at the end in place of the credit lines\n",
+            options.out.c_str(), made.textLines, made.textLines == 1 ? "" : "s", made.file.size());
+        return;
     }
     std::printf(
         "wrote %s: %zu lines of code page 437 with CR LF and the 2 empty lines the viewer needs "

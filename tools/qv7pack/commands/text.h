@@ -8,13 +8,14 @@ namespace qv7pack {
 struct TextOptions {
     std::string in;
     std::string out;
-    std::string from;     // "utf-8", "utf-16", a code page's name, or empty: told from the bytes
-    bool noWrap = false;  // refuse lines longer than the viewer shows instead of wrapping them
+    std::string from;       // "utf-8", "utf-16", a code page's name, or empty: told from the bytes
+    bool noWrap = false;    // refuse lines longer than the viewer shows instead of wrapping them
+    bool farewell = false;  // make the farewell qv7_end.dat instead of the info text
 };
 
-// Converts the text `in` into the info text `out` (see MakeInfoText). Tells on standard output
-// what it did and on standard error what it could not keep. Failures are thrown as Failure;
-// `out` is then untouched.
+// Converts the text `in` into the info text `out` (see MakeInfoText), or the farewell. Tells on
+// standard output what it did and on standard error what it could not keep. Failures are thrown as
+// Failure; `out` is then untouched.
 void ConvertText(const TextOptions& options);
 
 }  // namespace qv7pack

@@ -3,6 +3,7 @@
 // letter with an accent the code page lacks), else as '?', listed with its line and column.
 #include "tools/qv7pack/text/convert.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -304,66 +305,152 @@ std::vector<std::string> Wrap(const std::string& line) {
     return pieces;
 }
 
-}  // namespace
+// The codes a character of the text's own may be laid into when the text leaves them free: first
+// those whose glyphs the font lacks, then the symbols of the control codes, then the upper half,
+// box drawing and symbols before letters. Never 00h (it ends a line), 0Ah and 0Dh (line ends),
+// nor printable ASCII, which the program itself draws ("Loading...").
+std::vector<int> FreeCodeOrder(const std::vector<int>& blank) {
+    std::vector<int> order;
+    std::vector<bool> taken(256, false);
+    const auto add = [&](int code) {
+        const bool reserved =
+            code == 0 || code == 0x0A || code == 0x0D || (code >= 0x20 && code < 0x7F);
+        if (!reserved && !taken[size_t(code)]) order.push_back(code), taken[size_t(code)] = true;
+    };
+    for (int code : blank) add(code);
+    for (int code = 1; code < 0x20; ++code) add(code);
+    add(0x7F);
+    for (int code = 0xB0; code < 0x100; ++code) add(code);
+    for (int code = 0x80; code < 0xB0; ++code) add(code);
+    return order;
+}
 
-InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path,
-                      const std::string& from, bool noWrap) {
-    InfoText made;
+// The input's lines converted: code page 437 bytes, tabs expanded, spaces at the ends dropped;
+// with what was done to them in `made`.
+std::vector<std::string> ConvertLines(const std::vector<uint8_t>& bytes, const std::string& path,
+                                      const std::string& from, const OwnLetters* font,
+                                      InfoText& made) {
     const TextEncoding encoding = ChooseEncoding(bytes, path, from);
     made.from = encoding.title;
     // Code page 437 bytes are taken as they are; every other encoding gives Unicode.
     const bool unicode = encoding.page != &encodings::kCp437;
-    const std::vector<uint32_t> characters = DecodeText(bytes, encoding, path);
+    const std::vector<Line> lines = SplitLines(DecodeText(bytes, encoding, path));
+    made.lines = lines.size();
 
-    Listing tooLong(InfoText::kListed);
+    // Two passes when the font may give characters of their own: the first finds the codes the
+    // text uses and the characters that need codes, the second writes them.
+    std::vector<bool> used(256, false);
+    std::map<uint32_t, int> own;  // a character of the font's own: its code, -1 until laid
+    std::vector<std::pair<uint32_t, std::string>> ownOrder;   // as they come, and where first
     std::map<uint32_t, std::pair<std::string, int>> closest;  // character: its form, how often
     std::vector<std::string> out;
-    const std::vector<Line> lines = SplitLines(characters);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const Line& line = lines[n];
-        const std::string where = std::to_string(n + 1);
-        std::string text;
-        for (size_t i = 0; i < line.characters.size(); ++i) {
-            uint32_t c = line.characters[i];
-            const std::string at = "line " + where + ", column " + std::to_string(line.columns[i]);
-            if (c == '\t') {
-                text.append(kTabStop - text.size() % kTabStop, ' ');
-                continue;
+    for (int pass = font ? 0 : 1; pass < 2; ++pass) {
+        out.clear();
+        made.none = made.zeros = Listing(InfoText::kListed);
+        closest.clear();
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const Line& line = lines[n];
+            const std::string where = std::to_string(n + 1);
+            std::string text;
+            for (size_t i = 0; i < line.characters.size(); ++i) {
+                uint32_t c = line.characters[i];
+                const std::string at =
+                    "line " + where + ", column " + std::to_string(line.columns[i]);
+                if (c == '\t') {
+                    text.append(kTabStop - text.size() % kTabStop, ' ');
+                    continue;
+                }
+                if (c == 0) {
+                    made.zeros.Add(at);  // a zero byte would hide the rest of the line
+                    continue;
+                }
+                if (!unicode) {
+                    text += char(c);
+                    continue;
+                }
+                if (i + 1 < line.characters.size() && IsCombining(line.characters[i + 1])) {
+                    const uint32_t composed = Compose(c, line.characters[i + 1]);
+                    if (composed != 0) c = composed, ++i;
+                }
+                if (IsCombining(c) && !(font && font->characters.count(c))) {
+                    closest.emplace(c, std::make_pair(std::string(), 0)).first->second.second++;
+                    continue;
+                }
+                if (c < 0x20 || c == 0x7F) {
+                    made.none.Add(CodePoint(c) + " (" + at + ", a control character)");
+                    text += '?';
+                    continue;
+                }
+                std::string form;
+                const Kind kind = ToCp437(c, form);
+                if (kind != Kind::kSame && font && font->characters.count(c)) {
+                    const auto [entry, isNew] = own.emplace(c, -1);
+                    if (isNew) ownOrder.emplace_back(c, at);
+                    text += char(std::max(entry->second, 0));
+                    continue;
+                }
+                text += form;
+                if (kind == Kind::kClosest) {
+                    auto& [shown, count] = closest[c];
+                    shown = form;
+                    ++count;
+                } else if (kind == Kind::kNone) {
+                    made.none.Add(CodePoint(c) + " (" + at + ")");
+                }
             }
-            if (c == 0) {
-                made.zeros.Add(at);  // a zero byte would hide the rest of the line
-                continue;
-            }
-            if (!unicode) {
-                text += char(c);
-                continue;
-            }
-            if (i + 1 < line.characters.size() && IsCombining(line.characters[i + 1])) {
-                const uint32_t composed = Compose(c, line.characters[i + 1]);
-                if (composed != 0) c = composed, ++i;
-            }
-            if (IsCombining(c)) {
-                closest.emplace(c, std::make_pair(std::string(), 0)).first->second.second++;
-                continue;
-            }
-            if (c < 0x20 || c == 0x7F) {
-                made.none.Add(CodePoint(c) + " (" + at + ", a control character)");
-                text += '?';
-                continue;
-            }
-            const size_t before = text.size();
-            const Kind kind = ToCp437(c, text);
-            if (kind == Kind::kClosest) {
-                auto& [form, count] = closest[c];
-                form = text.substr(before);
-                ++count;
-            } else if (kind == Kind::kNone) {
-                made.none.Add(CodePoint(c) + " (" + at + ")");
-            }
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            out.push_back(text);
         }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (pass == 1) break;
+        // Lay the font's own characters into the codes the text leaves free.
+        for (const std::string& line : out) {
+            for (char b : line) used[uint8_t(b)] = true;
+        }
+        used[0] = false;  // the place holders of the characters still to lay
+        std::vector<int> free;
+        for (int code : FreeCodeOrder(font->blank)) {
+            if (!used[size_t(code)]) free.push_back(code);
+        }
+        for (size_t k = 0; k < ownOrder.size(); ++k) {
+            const auto& [c, at] = ownOrder[k];
+            if (k >= free.size()) {
+                std::string character;
+                encodings::AppendUtf8(character, c);
+                Fail(path + ": more different characters than the font's 256 glyphs hold: " +
+                     CodePoint(c) + " " + character + " (" + at + ") is the first that does " +
+                     "not fit, with " + std::to_string(ownOrder.size() - k) + " of the font's " +
+                     "own characters left and no code free for them");
+            }
+            own[c] = free[k];
+            made.placed.emplace_back(free[k], c);
+        }
+    }
+    for (const auto& [c, form] : closest) {
+        std::string shown, character;
+        for (char b : form.first) {
+            encodings::AppendUtf8(shown, encodings::kCp437ToUnicode[uint8_t(b)]);
+        }
+        encodings::AppendUtf8(character, c);
+        made.closest.Add(CodePoint(c) + " " + character + " as " +
+                         (shown.empty() ? "nothing" : "'" + shown + "'") +
+                         (form.second > 1 ? " (" + std::to_string(form.second) + " times)" : ""));
+    }
+    return out;
+}
+
+}  // namespace
+
+InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path,
+                      const std::string& from, bool noWrap, const OwnLetters* font) {
+    InfoText made;
+    Listing tooLong(InfoText::kListed);
+    std::vector<std::string> out;
+    const std::vector<std::string> lines = ConvertLines(bytes, path, from, font, made);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string& text = lines[n];
         if (text.size() > size_t(qv7::kLineChars)) {
-            const std::string item = where + " (" + std::to_string(text.size()) + " characters)";
+            const std::string item =
+                std::to_string(n + 1) + " (" + std::to_string(text.size()) + " characters)";
             (noWrap ? tooLong : made.wrapped).Add(item);
         }
         for (const std::string& piece : Wrap(text)) out.push_back(piece);
@@ -382,16 +469,42 @@ InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path
         made.file.insert(made.file.end(), line.begin(), line.end());
         made.file.insert(made.file.end(), {'\r', '\n'});
     }
-    made.lines = lines.size();
-    for (const auto& [c, form] : closest) {
-        std::string shown, character;
-        for (char b : form.first) {
-            encodings::AppendUtf8(shown, encodings::kCp437ToUnicode[uint8_t(b)]);
+    return made;
+}
+
+InfoText MakeFarewell(const std::vector<uint8_t>& bytes, const std::string& path,
+                      const std::string& from) {
+    InfoText made;
+    std::vector<std::string> lines = ConvertLines(bytes, path, from, nullptr, made);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (lines.empty()) Fail(path + ": no text in it");
+    if (lines.size() > size_t(qv7::kFarewellLines)) {
+        Fail(path + ": " + std::to_string(lines.size()) + " lines; the farewell has at most " +
+             std::to_string(qv7::kFarewellLines) + ", printed in place of the two credit lines");
+    }
+    Listing tooLong(InfoText::kListed);
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].size() > size_t(qv7::kFarewellLineChars)) {
+            tooLong.Add(std::to_string(n + 1) + " (" + std::to_string(lines[n].size()) +
+                        " characters)");
         }
-        encodings::AppendUtf8(character, c);
-        made.closest.Add(CodePoint(c) + " " + character + " as " +
-                         (shown.empty() ? "nothing" : "'" + shown + "'") +
-                         (form.second > 1 ? " (" + std::to_string(form.second) + " times)" : ""));
+        // The program prints no control code: their symbols' codes would make it no farewell.
+        for (char& b : lines[n]) {
+            if (uint8_t(b) < 0x20) {
+                made.none.Add("code " + Hex(uint8_t(b)) + " (line " + std::to_string(n + 1) +
+                              ", a control code)");
+                b = '?';
+            }
+        }
+    }
+    if (tooLong.count() > 0) {
+        Fail(path + ": longer than the " + std::to_string(qv7::kFarewellLineChars) +
+             " characters a farewell line has: " + Lines(tooLong));
+    }
+    made.textLines = lines.size();
+    for (const std::string& line : lines) {
+        made.file.insert(made.file.end(), line.begin(), line.end());
+        made.file.insert(made.file.end(), {'\r', '\n'});
     }
     return made;
 }

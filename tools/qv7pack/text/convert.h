@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "tools/qv7pack/messages/wording.h"
@@ -23,13 +25,30 @@ struct InfoText {
     Listing wrapped{kListed};   // lines wrapped at a word
     Listing none{kListed};      // characters with no form, written as '?', and where
     Listing zeros{kListed};     // where zero bytes were left out
+    // The characters of the font's own (see OwnLetters) and the codes they were laid into.
+    std::vector<std::pair<int, uint32_t>> placed;
+};
+
+// The font a text is made for, when it is: the characters it has glyphs for, and the codes
+// of code page 437 whose glyphs it lacks. A character code page 437 lacks and the font has
+// is laid into a code the text leaves free, so that the viewer shows the font's own glyph.
+struct OwnLetters {
+    std::unordered_set<uint32_t> characters;
+    std::vector<int> blank;
 };
 
 // The info text of the text `bytes` of `path` (UTF-8 with or without a byte-order mark, UTF-16
 // with one, or a code page, as `from` names it, or told from the bytes when it is empty): code page
 // 437 with CR LF, tabs expanded, long lines wrapped at a word (refused when `noWrap`) and the
 // two empty lines the viewer needs at the end. What cannot be converted is thrown as Failure.
+// With `font`, characters of its own are laid into free codes (InfoText::placed) before they
+// are taken to their closest forms; more of them than free codes are refused, naming the first.
 InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path,
-                      const std::string& from, bool noWrap);
+                      const std::string& from, bool noWrap, const OwnLetters* font = nullptr);
+
+// The organiser's farewell "qv7_end.dat" of the text `bytes` of `path`, converted as
+// MakeInfoText does: at most two lines of at most 78 characters, with CR LF, no control codes.
+InfoText MakeFarewell(const std::vector<uint8_t>& bytes, const std::string& path,
+                      const std::string& from);
 
 }  // namespace qv7pack

@@ -6,11 +6,11 @@
 // any letter. A text with votes for one and none for the other is that one.
 #include "tools/qv7pack/text/encoding.h"
 
-#include <cstdio>
 #include <initializer_list>
 
 #include "shared/encodings/cp437.h"
 #include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/messages/wording.h"
 
 namespace qv7pack {
 
@@ -237,9 +237,7 @@ std::vector<uint32_t> DecodeText(const std::vector<uint8_t>& bytes, const TextEn
                 }
                 const uint16_t c = encoding.page->toUnicode[b];
                 if (c == encodings::kNoCharacter) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "%02Xh", b);
-                    Fail(path + ": byte " + hex + " at " + Where(line, column) +
+                    Fail(path + ": byte " + Hex(b) + " at " + Where(line, column) +
                          " is no character of " + encoding.page->title);
                 }
                 add(c);
