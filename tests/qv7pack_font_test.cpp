@@ -121,7 +121,8 @@ Built BuildWithFont(const Bytes& file, const std::string& name = "font.psf") {
 const std::string kNoTable =
     "qv7pack: warning: font.psf: no Unicode table: glyph k is taken as code k of code page "
     "437; if the font is laid out otherwise (ISO 8859, a Linux console font), box drawing, "
-    "accented letters and other characters from 80h on show other glyphs\n";
+    "accented letters and other characters from 80h on show other glyphs (say its layout with "
+    "--font-encoding)\n";
 
 TEST(Qv7packFont, EveryFormatGivesTheSameFont) {
     std::vector<int> reversed, shuffled, doubled(256, kJunk);

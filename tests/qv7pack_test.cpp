@@ -205,6 +205,8 @@ TEST(Qv7pack, CommandLine) {
         "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames "
         "DIR\n"
         "                     [--text-colour COLOUR] [--palette-block FILE]\n"
+        "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] "
+        "[--text-out FILE]]\n"
         "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
         "       qv7pack check ARCHIVE [INFOTEXT]\n"
         "       qv7pack unpack ARCHIVE DIR\n"

@@ -1,11 +1,14 @@
 // qv7pack: the authoring tool of the invitation intro. Builds the data archive "qv7_inv.dat"
 // from pictures, frames and a font, checks an archive and its info text, and unpacks one.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "shared/encodings/code_pages.h"
 #include "tools/qv7pack/commands/build.h"
 #include "tools/qv7pack/commands/check.h"
 #include "tools/qv7pack/commands/text.h"
@@ -22,6 +25,8 @@ constexpr int kBadCommandLine = 2;
 const char kUsage[] =
     "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
     "                     [--text-colour COLOUR] [--palette-block FILE]\n"
+    "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] [--text-out "
+    "FILE]]\n"
     "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
     "       qv7pack check ARCHIVE [INFOTEXT]\n"
     "       qv7pack unpack ARCHIVE DIR\n"
@@ -33,10 +38,12 @@ const char kHelp[] =
     "\n"
     "qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
     "              [--text-colour COLOUR] [--palette-block FILE]\n"
+    "              [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] [--text-out FILE]]\n"
     "    Packs the archive OUT. TITLE and BACKGROUND are 640x480 pictures; DIR holds the 10 or\n"
     "    11 frames of the animation, 320x200, taken in natural order (f2.png before f10.png;\n"
     "    with 10, frame 10 repeats frame 9; with 11, frame 10 is stored but never shown), or\n"
-    "    is an animated GIF of 10 or 11 images, composed as a viewer shows them. Pictures are\n"
+    "    is an animated GIF of 10 or 11 images, composed as a viewer shows them; each frame\n"
+    "    shows for 3 retraces, about 20 frames a second, whatever the GIF's delays. Pictures are\n"
     "    PNG files, indexed or true colour, or PCX files. An indexed picture is stored index\n"
     "    for index with its own palette; a true-colour title is quantised to 256 colours,\n"
     "    dithered. The frames show through the title's palette, so they are mapped onto it\n"
@@ -57,9 +64,14 @@ const char kHelp[] =
     "    text band contrasts less than 3:1 with its text.\n"
     "    FONT is a PSF1 or PSF2 font of 8x16 glyphs (8x14 and 8x8 ones are centred in the 16\n"
     "    rows), gzipped or not, laid out in code page 437 through its Unicode table (without\n"
-    "    one, glyph k is taken as code k), or a raw font of 256 glyphs (4096, 3584 or 2048\n"
-    "    bytes). FILE gives the 768 bytes of the palette block, which nothing shows (the\n"
-    "    title's palette if not given). OUT is replaced only by a complete archive; if it is a\n"
+    "    one, glyph k is taken as code k, or as character k of --font-encoding CODEPAGE:\n"
+    "    iso-8859-2, ...), or a raw font of 256 glyphs (4096, 3584 or 2048 bytes).\n"
+    "    --text TEXT makes the info text with the font, as qv7pack text does (--from too),\n"
+    "    into qv7_inf.dat beside OUT (or --text-out FILE): characters code page 437 lacks and\n"
+    "    the font has are laid into codes the text leaves free, so the viewer shows the font's\n"
+    "    own glyphs for them; more than the codes hold is refused.\n"
+    "    FILE gives the 768 bytes of the palette block, which nothing shows (the title's\n"
+    "    palette if not given). OUT is replaced only by a complete archive; if it is a\n"
     "    symbolic link the file it names is replaced, and an existing file keeps its mode; a\n"
     "    device, FIFO or folder is refused.\n"
     "\n"
@@ -140,11 +152,20 @@ int RunBuild(const std::vector<std::string>& args) {
         std::string* value;
     };
     const Option known[] = {
-        {"-o", &options.out},           {"--font", &options.font},
-        {"--title", &options.title},    {"--background", &options.background},
-        {"--frames", &options.frames},  {"--palette-block", &options.paletteBlock},
+        {"-o", &options.out},
+        {"--font", &options.font},
+        {"--title", &options.title},
+        {"--background", &options.background},
+        {"--frames", &options.frames},
+        {"--palette-block", &options.paletteBlock},
         {"--text-colour", &textColour},
+        {"--font-encoding", &options.fontEncoding},
+        {"--text", &options.text},
+        {"--from", &options.from},
+        {"--text-out", &options.textOut},
     };
+    const std::string* optional[] = {&options.paletteBlock, &textColour,   &options.fontEncoding,
+                                     &options.text,         &options.from, &options.textOut};
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
         const size_t equals = name.find('=');
@@ -167,9 +188,21 @@ int RunBuild(const std::vector<std::string>& args) {
         *option->value = value;
     }
     for (const Option& o : known) {
-        if (o.value->empty() && o.value != &options.paletteBlock && o.value != &textColour) {
+        if (o.value->empty() &&
+            std::find(std::begin(optional), std::end(optional), o.value) == std::end(optional)) {
             return BadCommandLine(std::string("build: ") + o.name + " is missing");
         }
+    }
+    if (options.text.empty() && (!options.from.empty() || !options.textOut.empty())) {
+        return BadCommandLine("build: --from and --text-out go with --text");
+    }
+    if (!options.from.empty() && !qv7pack::KnownEncoding(options.from)) {
+        return BadCommandLine("build: --from takes " + qv7pack::EncodingNames() + ", not " +
+                              options.from);
+    }
+    if (!options.fontEncoding.empty() && !encodings::FindCodePage(options.fontEncoding)) {
+        return BadCommandLine("build: --font-encoding takes " + encodings::CodePageNames() +
+                              ", not " + options.fontEncoding);
     }
     options.textColourGiven = !textColour.empty();
     if (options.textColourGiven) {

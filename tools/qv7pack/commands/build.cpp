@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "format/data_format.h"
+#include "shared/encodings/code_pages.h"
 #include "shared/encodings/cp437.h"
 #include "tools/qv7pack/archive/archive_writer.h"
+#include "tools/qv7pack/commands/text.h"
 #include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/fonts/font_load.h"
 #include "tools/qv7pack/messages/failure.h"
@@ -27,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-LoadedFont ReadFont(const std::string& path) {
-    LoadedFont font = LoadFont(path);
+LoadedFont ReadFont(const std::string& path, const encodings::CodePage* layout) {
+    LoadedFont font = LoadFont(path, layout);
     if (!font.lacking.empty()) {
         std::string list;
         for (int code : font.lacking) {
@@ -42,10 +45,11 @@ LoadedFont ReadFont(const std::string& path) {
         Warn(path + ": only " + std::to_string(font.fileGlyphs) + " glyphs; codes " +
              Hex(font.fileGlyphs) + " to FFh are drawn blank");
     }
-    if (!font.unicodeTable && font.kind != "raw font") {
+    if (!font.unicodeTable && font.kind != "raw font" && font.layout == nullptr) {
         Warn(path + ": no Unicode table: glyph k is taken as code k of code page 437; if the " +
              "font is laid out otherwise (ISO 8859, a Linux console font), box drawing, " +
-             "accented letters and other characters from 80h on show other glyphs");
+             "accented letters and other characters from 80h on show other glyphs (say its " +
+             "layout with --font-encoding)");
     }
     if (std::all_of(font.glyphs.begin(), font.glyphs.end(), [](uint8_t row) { return row == 0; })) {
         Fail(path + ": every glyph is blank: no text would show");
@@ -58,6 +62,8 @@ std::string DescribeFont(const LoadedFont& font) {
     if (font.gzipped) text += ", gzipped";
     if (font.unicodeTable) {
         text += ", laid out in code page 437 through its Unicode table";
+    } else if (font.layout != nullptr) {
+        text += std::string(", in ") + font.layout->title + ", laid out in code page 437";
     } else if (font.kind != "raw font") {
         text += " without a Unicode table, its first 256 glyphs";
     }
@@ -303,10 +309,35 @@ void ReportTextBand(const std::string& path, const Indexed& background) {
     if (band.belowPoor > 0) Warn(path + ": " + TextBandFix(band));
 }
 
+// The info text made for `font`: characters of its own laid into codes the text leaves free,
+// their glyphs put there in `glyphs`.
+InfoText MakeTextForFont(const BuildOptions& options, const LoadedFont& font,
+                         std::vector<uint8_t>& glyphs) {
+    OwnLetters own;
+    for (const auto& entry : font.characters) own.characters.insert(entry.first);
+    own.blank = font.lacking;
+    const InfoText made = MakeInfoText(ReadWholeFile(options.text, kMaxTextFileBytes), options.text,
+                                       options.from, false, &own);
+    for (const auto& [code, c] : made.placed) {
+        const auto& rows = font.characters.at(c);
+        std::copy(rows.begin(), rows.end(), glyphs.begin() + code * kGlyphBytes);
+    }
+    return made;
+}
+
 }  // namespace
 
 void Build(const BuildOptions& options) {
-    const LoadedFont font = ReadFont(options.font);
+    const LoadedFont font = ReadFont(
+        options.font,
+        options.fontEncoding.empty() ? nullptr : encodings::FindCodePage(options.fontEncoding));
+    if (!options.fontEncoding.empty() && font.unicodeTable) {
+        Warn(options.font + ": its Unicode table tells its layout; --font-encoding " +
+             options.fontEncoding + " is not used");
+    }
+    std::vector<uint8_t> glyphs = font.glyphs;
+    std::optional<InfoText> text;
+    if (!options.text.empty()) text = MakeTextForFont(options, font, glyphs);
     const Picture title = LoadPicture(options.title, qv7::kScreenWidth, qv7::kScreenHeight);
     const Picture background =
         LoadPicture(options.background, qv7::kScreenWidth, qv7::kScreenHeight);
@@ -369,7 +400,7 @@ void Build(const BuildOptions& options) {
     }
     if (blocks.frames.size() == 10) blocks.frames.push_back(blocks.frames[9]);
 
-    blocks.font = font.glyphs;
+    blocks.font = glyphs;
     blocks.paletteBlock = PaletteBlock(options.paletteBlock, titleStored.pal8);
     WriteArchive(options.out, blocks);
 
@@ -395,6 +426,15 @@ void Build(const BuildOptions& options) {
     std::printf("palette block: %s\n", options.paletteBlock.empty() ? "the title's palette"
                                                                     : options.paletteBlock.c_str());
     std::printf("wrote %s: %u bytes\n", options.out.c_str(), qv7::kArchiveBytes);
+    if (text) {
+        TextOptions written;
+        written.in = options.text;
+        written.out = options.textOut.empty()
+                          ? (fs::path(options.out).parent_path() / qv7::kInfoName).string()
+                          : options.textOut;
+        WriteFileAtomically(written.out, text->file);
+        ReportText(*text, written);
+    }
 }
 
 }  // namespace qv7pack

@@ -16,9 +16,17 @@ struct BuildOptions {
     std::string paletteBlock;  // optional: 768 bytes for the palette block
     TextColour textColour;     // for a background that is not indexed
     bool textColourGiven = false;
+    std::string fontEncoding;  // optional: the code page a font without a Unicode table is in
+    // Optional: the info text made with the font (its own letters laid into free codes), from
+    // `text` in the encoding `from` (or told from its bytes) into `textOut`, which is
+    // "qv7_inf.dat" beside the archive unless given.
+    std::string text;
+    std::string from;
+    std::string textOut;
 };
 
-// Builds and writes the archive, telling on standard output what went in. Failures are thrown
+// Builds and writes the archive, and the info text if asked, telling on standard output what
+// went in. Failures are thrown
 // as Failure; the output file is then untouched.
 void Build(const BuildOptions& options);
 

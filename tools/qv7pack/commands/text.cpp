@@ -4,17 +4,13 @@
 #include <cstdio>
 
 #include "format/data_format.h"
+#include "shared/encodings/cp437.h"
 #include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/messages/wording.h"
 #include "tools/qv7pack/text/convert.h"
 
 namespace qv7pack {
-
-namespace {
-
-constexpr uint64_t kMaxTextFileBytes = 16 << 20;
-
-}  // namespace
 
 void ConvertText(const TextOptions& options) {
     const std::vector<uint8_t> bytes = ReadWholeFile(options.in, kMaxTextFileBytes);
@@ -22,8 +18,23 @@ void ConvertText(const TextOptions& options) {
                               ? MakeFarewell(bytes, options.in, options.from)
                               : MakeInfoText(bytes, options.in, options.from, options.noWrap);
     WriteFileAtomically(options.out, made.file);
+    ReportText(made, options);
+}
 
+void ReportText(const InfoText& made, const TextOptions& options) {
     std::printf("%s: %s, %zu lines\n", options.in.c_str(), made.from.c_str(), made.lines);
+    if (!made.placed.empty()) {
+        Listing placed(InfoText::kListed);
+        for (const auto& [code, c] : made.placed) {
+            std::string character;
+            encodings::AppendUtf8(character, c);
+            placed.Add(CodePoint(c) + " " + character + " at " + Hex(code));
+        }
+        std::printf(
+            "the font's own glyphs for characters code page 437 does not have, laid into "
+            "codes the text leaves free: %s\n",
+            placed.text().c_str());
+    }
     if (made.closest.count() > 0) {
         std::printf("closest forms for characters code page 437 does not have: %s\n",
                     made.closest.text().c_str());

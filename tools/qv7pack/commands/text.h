@@ -1,9 +1,14 @@
 // qv7pack text: the info text from what an editor saves to what the viewer shows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "tools/qv7pack/text/convert.h"
+
 namespace qv7pack {
+
+constexpr uint64_t kMaxTextFileBytes = 16 << 20;
 
 struct TextOptions {
     std::string in;
@@ -17,5 +22,10 @@ struct TextOptions {
 // standard output what it did and on standard error what it could not keep. Failures are thrown as
 // Failure; `out` is then untouched.
 void ConvertText(const TextOptions& options);
+
+// Tells what was done to make `made` from `options.in` into `options.out`: on standard output
+// the encoding, the font's own glyphs laid, the closest forms and the wrapped lines; on standard
+// error what could not be kept.
+void ReportText(const InfoText& made, const TextOptions& options);
 
 }  // namespace qv7pack

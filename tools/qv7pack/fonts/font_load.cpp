@@ -103,8 +103,16 @@ void PutGlyph(const uint8_t* glyph, int height, int code, LoadedFont& font) {
     for (int r = 0; r < height; ++r) font.glyphs[code * kGlyphBytes + top + r] = glyph[r];
 }
 
-// Lays the glyphs at `glyphData` out in code page 437 order through `map`.
+// Lays the glyphs at `glyphData` out in code page 437 order through `map`, and keeps the glyph
+// of every character of it.
 void LayOutThroughTable(const uint8_t* glyphData, const UnicodeMap& map, LoadedFont& font) {
+    const int top = (kGlyphBytes - font.height) / 2;
+    for (const auto& [character, glyph] : map) {
+        std::array<uint8_t, kGlyphBytes>& rows = font.characters[character];
+        rows.fill(0);
+        for (int r = 0; r < font.height; ++r)
+            rows[size_t(top + r)] = glyphData[size_t(glyph) * size_t(font.height) + size_t(r)];
+    }
     for (int code = 0; code < kFontGlyphs; ++code) {
         int glyph = -1;
         for (uint32_t u : Cp437Candidates(code)) {
@@ -122,8 +130,18 @@ void LayOutThroughTable(const uint8_t* glyphData, const UnicodeMap& map, LoadedF
     }
 }
 
+// A font without a Unicode table: its first 256 glyphs as they are, or laid out through the code
+// page it is in.
 void CopyFirstGlyphs(const uint8_t* glyphData, int count, LoadedFont& font) {
     const int n = count < kFontGlyphs ? count : kFontGlyphs;
+    if (font.layout != nullptr) {
+        UnicodeMap map;
+        for (int g = 0; g < n; ++g) {
+            const uint16_t c = font.layout->toUnicode[g];
+            if (c != encodings::kNoCharacter && (g != 0 || c != 0)) AddCharacter(map, c, g);
+        }
+        return LayOutThroughTable(glyphData, map, font);
+    }
     for (int code = 0; code < n; ++code) {
         PutGlyph(glyphData + size_t(code) * font.height, font.height, code, font);
     }
@@ -139,15 +157,17 @@ int CellHeight(const std::string& path, uint32_t width, uint32_t height) {
     return int(height);
 }
 
-// A font of no glyphs yet: all 256 codes blank.
-LoadedFont BlankFont() {
+// A font of no glyphs yet: all 256 codes blank; laid out through `layout` if it has no table.
+LoadedFont BlankFont(const encodings::CodePage* layout) {
     LoadedFont font;
     font.glyphs.assign(kFontBytes, 0);
+    font.layout = layout;
     return font;
 }
 
-LoadedFont ReadPsf1(const std::vector<uint8_t>& bytes, const std::string& path) {
-    LoadedFont font = BlankFont();
+LoadedFont ReadPsf1(const std::vector<uint8_t>& bytes, const std::string& path,
+                    const encodings::CodePage* layout) {
+    LoadedFont font = BlankFont(layout);
     Cursor in(bytes, path, 2);
     const uint8_t mode = in.Byte("header");
     const uint8_t height = in.Byte("header");
@@ -170,8 +190,9 @@ LoadedFont ReadPsf1(const std::vector<uint8_t>& bytes, const std::string& path) 
     return font;
 }
 
-LoadedFont ReadPsf2(const std::vector<uint8_t>& bytes, const std::string& path) {
-    LoadedFont font = BlankFont();
+LoadedFont ReadPsf2(const std::vector<uint8_t>& bytes, const std::string& path,
+                    const encodings::CodePage* layout) {
+    LoadedFont font = BlankFont(layout);
     Cursor in(bytes, path, 4);
     in.Long("header");  // version
     const uint32_t headerSize = in.Long("header");
@@ -203,8 +224,8 @@ LoadedFont ReadPsf2(const std::vector<uint8_t>& bytes, const std::string& path) 
     return font;
 }
 
-LoadedFont ReadRaw(const std::vector<uint8_t>& bytes) {
-    LoadedFont font = BlankFont();
+LoadedFont ReadRaw(const std::vector<uint8_t>& bytes, const encodings::CodePage* layout) {
+    LoadedFont font = BlankFont(layout);
     font.kind = "raw font";
     font.fileGlyphs = kFontGlyphs;
     font.height = int(bytes.size() / kFontGlyphs);
@@ -214,28 +235,30 @@ LoadedFont ReadRaw(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-LoadedFont LoadFont(const std::string& path) {
-    return DecodeFont(ReadWholeFile(path, kMaxFontFileBytes), path);
+LoadedFont LoadFont(const std::string& path, const encodings::CodePage* layout) {
+    return DecodeFont(ReadWholeFile(path, kMaxFontFileBytes), path, layout);
 }
 
-LoadedFont DecodeFont(std::vector<uint8_t> bytes, const std::string& path) {
+LoadedFont DecodeFont(std::vector<uint8_t> bytes, const std::string& path,
+                      const encodings::CodePage* layout) {
     const bool gzipped = IsGzip(bytes);
     if (gzipped) bytes = Gunzip(bytes, path, kMaxFontFileBytes);
     LoadedFont font;
     if (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) {
-        font = ReadPsf1(bytes, path);
+        font = ReadPsf1(bytes, path, layout);
     } else if (bytes.size() >= 4 && bytes[0] == 0x72 && bytes[1] == 0xB5 && bytes[2] == 0x4A &&
                bytes[3] == 0x86) {
-        font = ReadPsf2(bytes, path);
+        font = ReadPsf2(bytes, path, layout);
     } else if (bytes.size() == kFontBytes || bytes.size() == 14 * kFontGlyphs ||
                bytes.size() == 8 * kFontGlyphs) {
-        font = ReadRaw(bytes);
+        font = ReadRaw(bytes, layout);
     } else {
         Fail(path + ": not a font: neither PSF1 nor PSF2, nor a raw font of 4096, 3584 or 2048 " +
              "bytes (256 glyphs of 8x16, 8x14 or 8x8; it has " + std::to_string(bytes.size()) +
              ")");
     }
     font.gzipped = gzipped;
+    if (font.unicodeTable) font.layout = nullptr;  // its table tells, not what it was said to be
     return font;
 }
 

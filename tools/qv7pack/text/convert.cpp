@@ -308,13 +308,13 @@ std::vector<std::string> Wrap(const std::string& line) {
 // The codes a character of the text's own may be laid into when the text leaves them free: first
 // those whose glyphs the font lacks, then the symbols of the control codes, then the upper half,
 // box drawing and symbols before letters. Never 00h (it ends a line), 0Ah and 0Dh (line ends),
-// nor printable ASCII, which the program itself draws ("Loading...").
+// 09h (a tab to any reader), nor printable ASCII, which the program itself draws ("Loading...").
 std::vector<int> FreeCodeOrder(const std::vector<int>& blank) {
     std::vector<int> order;
     std::vector<bool> taken(256, false);
     const auto add = [&](int code) {
-        const bool reserved =
-            code == 0 || code == 0x0A || code == 0x0D || (code >= 0x20 && code < 0x7F);
+        const bool reserved = code == 0 || code == 0x09 || code == 0x0A || code == 0x0D ||
+                              (code >= 0x20 && code < 0x7F);
         if (!reserved && !taken[size_t(code)]) order.push_back(code), taken[size_t(code)] = true;
     };
     for (int code : blank) add(code);
