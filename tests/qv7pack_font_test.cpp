@@ -335,5 +335,127 @@ TEST(Qv7packFont, DamagedFontsAreRefused) {
     }
 }
 
+// The text's own letters: characters code page 437 lacks and the font has are laid into codes
+// the text leaves free, and the viewer shows exactly the font's glyphs for them.
+TEST(Qv7packFont, TheTextsOwnLettersShowAsTheFontDrawsThem) {
+    // Glyphs 256 to 262 hold the characters code page 437 lacks, with the bitmaps of the
+    // reference font's codes F0h to F6h (which are also at their own codes).
+    const std::vector<uint32_t> own = {0x0141, 0x017C, 0x0105, 0x0119, 0x20AC, 0x201C, 0x201D};
+    std::vector<int> order = InOrder();
+    Table table = TableOf(order);
+    for (size_t k = 0; k < own.size(); ++k) {
+        order.push_back(0xF0 + int(k));
+        table.push_back({own[k]});
+    }
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    testsupport::WriteFile(dir / "font.psf", Psf2(order, &table));
+    testsupport::WriteFile(dir / "info.txt",
+                           std::string("\u0141\u017c\u0105\u0119 \u20ac \u201cS\u00fcd\u201d\n"));
+    std::vector<std::string> args = BuildArgs("party/qv7_inv.dat");
+    args[4] = "font.psf";
+    args.insert(args.end(), {"--text", "info.txt"});
+    fs::create_directory(dir / "party");
+    const auto r = Pack(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("info.txt: UTF-8, 1 lines\n"
+                         "the font's own glyphs for characters code page 437 does not have, laid "
+                         "into codes the text leaves free: U+0141 \u0141 at 01h, U+017C \u017c at "
+                         "02h, U+0105 \u0105 at 03h, U+0119 \u0119 at 04h, U+20AC \u20ac at 05h, "
+                         "U+201C \u201c at 06h, U+201D \u201d at 07h\n"
+                         "wrote party/qv7_inf.dat: 1 lines"),
+              std::string::npos)
+        << r.out;
+    // The text as written: its own letters at their codes, the rest in code page 437.
+    const std::string file =
+        "\x01\x02\x03\x04 \x05 \x06S\x81"
+        "d\x07\r\n\r\n\r\n";
+    EXPECT_EQ(ReadFile(dir / "party/qv7_inf.dat"), Bytes(file.begin(), file.end()));
+
+    // The viewer's first line: its pixels differ from the background without text exactly where
+    // the glyphs drawn are set, own letters and code page 437 alike.
+    const fs::path party = dir / "party";
+    const auto viewer = [&](const std::string& name) {
+        const auto run = testsupport::Run(
+            {testsupport::HeadlessPath(), "--keys", "30:Space,90:Esc", "--dump", "70:" + name},
+            party);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return ReadFile(party / name);
+    };
+    const Bytes withText = viewer("text.dump");
+    testsupport::WriteFile(party / "qv7_inf.dat", std::string("\r\n\r\n"));
+    const Bytes without = viewer("blank.dump");
+    ASSERT_EQ(withText.size(), without.size());
+    const Bytes archiveFont = Block(ReadFile(party / "qv7_inv.dat"), 0, 4096);
+    const std::vector<int> codes = {1, 2, 3, 4, ' ', 5, ' ', 6, 'S', 0x81, 'd', 7};
+    for (size_t i = 0; i < codes.size(); ++i) {
+        // Code c shows the reference font's glyph c, or for the own letters at 01h to 07h its
+        // glyphs F0h to F6h.
+        const int c = codes[i];
+        const int glyph = c >= 1 && c <= 7 ? 0xF0 + c - 1 : c;
+        for (int r = 0; r < 16; ++r) {
+            uint8_t shown = 0;
+            for (int b = 0; b < 8; ++b) {
+                const size_t at = size_t(100 + r) * 640 + 11 + 8 * i + size_t(7 - b);
+                if (withText[at] != without[at]) shown |= uint8_t(1 << b);
+            }
+            ASSERT_EQ(shown, Reference()[size_t(glyph) * 16 + size_t(r)])
+                << "character " << i << ", row " << r;
+            ASSERT_EQ(archiveFont[size_t(c) * 16 + size_t(r)], shown);
+        }
+    }
+}
+
+// More different characters than free codes is refused, naming the first that does not fit;
+// a font without a Unicode table is laid out through the code page it is said to be in.
+TEST(Qv7packFont, TooManyOwnLettersAreRefusedAndALayoutCanBeGiven) {
+    std::vector<int> order = InOrder();
+    Table table = TableOf(order);
+    std::string text;
+    // 200 Cyrillic letters, 40 a line, for the 157 free codes: 01h to 1Fh but for 09h, 0Ah and
+    // 0Dh, 7Fh and 80h to FFh.
+    for (uint32_t c = 0x0400; c < 0x0400 + 200; ++c) {
+        order.push_back(1);
+        table.push_back({c});
+        text += char(0xC0 | c >> 6);
+        text += char(0x80 | (c & 0x3F));
+        if ((c - 0x0400) % 40 == 39) text += "\n";
+    }
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    testsupport::WriteFile(dir / "font.psf", Psf2(order, &table));
+    testsupport::WriteFile(dir / "info.txt", text);
+    std::vector<std::string> args = BuildArgs();
+    args[4] = "font.psf";
+    args.insert(args.end(), {"--text", "info.txt", "--text-out", "out.dat"});
+    const auto r = Pack(args, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "qv7pack: info.txt: more different characters than the font's 256 glyphs hold: "
+              "U+049D \u049d (line 4, column 38) is the first that does not fit, with 43 of the "
+              "font's own characters left and no code free for them\n");
+    EXPECT_FALSE(fs::exists(dir / "out.dat"));
+    EXPECT_FALSE(fs::exists(dir / "qv7_inv.dat"));
+
+    // A raw font in ISO 8859-2: its glyph E4h is a-umlaut, code 84h of code page 437, and its
+    // glyph B3h the l with stroke, laid into a free code.
+    testsupport::WriteFile(dir / "info.txt", std::string("\u00e4\u0142\n"));
+    args = BuildArgs();
+    args.insert(args.end(), {"--font-encoding", "iso-8859-2", "--text", "info.txt"});
+    const auto laid = Pack(args, dir.path());
+    ASSERT_EQ(laid.status, 0) << laid.err;
+    EXPECT_NE(laid.out.find("font: font.raw: raw font, in ISO 8859-2, laid out in code page 437\n"),
+              std::string::npos)
+        << laid.out;
+    const Bytes font = Block(ReadFile(dir / "qv7_inv.dat"), 0, 4096);
+    const Bytes info = ReadFile(dir / "qv7_inf.dat");
+    ASSERT_EQ(info.size(), 8u);
+    EXPECT_EQ(info[0], 0x84);
+    EXPECT_TRUE(std::equal(font.begin() + 0x84 * 16, font.begin() + 0x85 * 16,
+                           Reference().begin() + 0xE4 * 16));
+    EXPECT_TRUE(std::equal(font.begin() + info[1] * 16, font.begin() + (info[1] + 1) * 16,
+                           Reference().begin() + 0xB3 * 16));
+}
+
 }  // namespace
 }  // namespace qv7packtest
