@@ -1,5 +1,5 @@
-// Prints the names of the data files (archive, info text, farewell), one a line, for the page's build: the page names them
-// as the data format does, so that it can fetch them at once.
+// Prints the names of the data files (archive, info text, farewell), one a line, for the page's
+// build: the page names them as the data format does, so that it can fetch them at once.
 #include <cstdio>
 
 #include "format/data_format.h"
