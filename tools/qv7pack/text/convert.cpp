@@ -305,23 +305,28 @@ std::vector<std::string> Wrap(const std::string& line) {
     return pieces;
 }
 
-// The codes a character of the text's own may be laid into when the text leaves them free: first
-// those whose glyphs the font lacks, then the symbols of the control codes, then the upper half,
-// box drawing and symbols before letters. Never 00h (it ends a line), 0Ah and 0Dh (line ends),
-// 09h (a tab to any reader), nor printable ASCII, which the program itself draws ("Loading...").
+// The codes a character of the text's own may be laid into when the text leaves them free: the
+// symbols of the control codes, then the upper half's letters, then its box drawing and
+// symbols, which readers take for letters of other code pages only between letters; within each,
+// first those whose glyphs the font lacks. Never 00h (it ends a line), 09h (a tab to any reader),
+// 0Ah and 0Dh (line ends), nor printable ASCII, which the program itself draws ("Loading...").
 std::vector<int> FreeCodeOrder(const std::vector<int>& blank) {
-    std::vector<int> order;
-    std::vector<bool> taken(256, false);
-    const auto add = [&](int code) {
-        const bool reserved = code == 0 || code == 0x09 || code == 0x0A || code == 0x0D ||
-                              (code >= 0x20 && code < 0x7F);
-        if (!reserved && !taken[size_t(code)]) order.push_back(code), taken[size_t(code)] = true;
+    std::vector<bool> isBlank(256, false);
+    for (int code : blank) isBlank[size_t(code)] = true;
+    const auto group = [](int code) {
+        if (code == 0 || code == 0x09 || code == 0x0A || code == 0x0D) return -1;
+        if (code < 0x20 || code == 0x7F) return 0;
+        if (code < 0x7F) return -1;
+        return code < 0xB0 ? 1 : 2;
     };
-    for (int code : blank) add(code);
-    for (int code = 1; code < 0x20; ++code) add(code);
-    add(0x7F);
-    for (int code = 0xB0; code < 0x100; ++code) add(code);
-    for (int code = 0x80; code < 0xB0; ++code) add(code);
+    std::vector<int> order;
+    for (int g = 0; g < 3; ++g) {
+        for (const bool blankFirst : {true, false}) {
+            for (int code = 0; code < 256; ++code) {
+                if (group(code) == g && isBlank[size_t(code)] == blankFirst) order.push_back(code);
+            }
+        }
+    }
     return order;
 }
 
