@@ -3,7 +3,8 @@
 // to stderr. Events: start, window W H (opened and shown, client size), retrace N (retrace N
 // starts: the host wakes to take the picture), present N ROWS (retrace N sent to the display,
 // ROWS rows of the window's surface, once the display has taken them; only changed pictures and
-// windows the display lost are sent), key SCAN TYPED, paused, resumed, closed, end STATUS.
+// windows the display lost are sent), key SCAN TYPED, show SCAN (a show typed the key), paused,
+// resumed, closed, end STATUS.
 #pragma once
 
 #include <cstdint>

@@ -151,6 +151,9 @@ void WindowHost::ModeChanged(pc::Machine& m, bool graphics) {
     if (graphics) {
         if (!window_) OpenWindow(m.Picture());
         origin_ = MonotonicNs() - NsOf(now_);
+        if (schedule_) schedule_->Start();
+    } else if (schedule_) {
+        ShowBlack();
     } else {
         CloseWindow();
     }
@@ -161,9 +164,15 @@ void WindowHost::ModeChanged(pc::Machine& m, bool graphics) {
 void WindowHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!window_) return;
     Trace("retrace", n);
-    Show(&m, n);
+    const pc::VisiblePicture picture = m.Picture();
+    Show(&picture, n);
     HandleEvents(m);
-    if (Ending() && !m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
+    if (Ending()) {
+        if (!m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
+    } else if (schedule_) {
+        if (const std::optional<pc::Keystroke> k = schedule_->RetraceStarted(m, n))
+            Trace("show", k->scan);
+    }
 }
 
 bool WindowHost::Ending() {
@@ -177,9 +186,10 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
         scale = std::max(1, std::min(desktop.w / picture.width, desktop.h / picture.height));
-    window_ = SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               picture.width * scale, picture.height * scale,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(
+        "qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture.width * scale,
+        picture.height * scale,
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (schedule_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window_) Fail("cannot open a window");
     ShowTitle();
     GuardX11Window(window_);
@@ -202,18 +212,18 @@ void WindowHost::CloseWindow() {
     Trace("closed");
 }
 
-// Brings the window's surface up to date with the machine's picture (or, with no machine, with
-// the picture last shown, which a new surface needs) and sends the display what changed, or all
+// Brings the window's surface up to date with `picture` (or, with none, with the picture last
+// shown, which a new surface needs) and sends the display what changed, or all
 // of it again when the display lost it. The surface keeps what was drawn, so a picture that did
 // not change costs a comparison and nothing is sent.
-void WindowHost::Show(const pc::Machine* m, uint64_t n) {
+void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     if (X11WindowLost()) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) Fail("cannot draw in the window");
     if (surface->format->BytesPerPixel != 4)
         Fail("cannot draw in a window of other than 32-bit pixels");
     const std::optional<SDL_Rect> changed =
-        m ? presenter_.Update(surface, m->Picture()) : presenter_.Refresh(surface);
+        picture ? presenter_.Update(surface, *picture) : presenter_.Refresh(surface);
     if (changed) {
         SDL_UpdateWindowSurfaceRects(window_, &*changed, 1);
         Trace("present", n, uint64_t(changed->h));
@@ -259,9 +269,10 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) ending_ = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_.Forget();
-            // The pointer hides in fullscreen, however the window got there.
-            SDL_ShowCursor(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN ? SDL_DISABLE
-                                                                               : SDL_ENABLE);
+            // The pointer hides in fullscreen, however the window got there, and in a show.
+            SDL_ShowCursor(schedule_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)
+                               ? SDL_DISABLE
+                               : SDL_ENABLE);
             break;
         case SDL_KEYDOWN:
             HandleKey(m, e.key);
@@ -275,6 +286,7 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
 // Ctrl+F5 (screenshot). Every other key goes to the BIOS buffer, repeats included, and a full
 // buffer drops it; while paused, nothing does.
 void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
+    if (schedule_ && ShowKey(key)) return;
     const SDL_Scancode code = key.keysym.scancode;
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     const bool hostKey = code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT)) ||

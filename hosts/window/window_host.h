@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hosts/show/show_schedule.h"
 #include "hosts/window/present.h"
 #include "machine/machine.h"
 
@@ -28,6 +29,11 @@ class WindowHost : public pc::Host {
     void Close();
     // The invitation's folder: named in the window's title, where screenshots go.
     void SetFolder(const std::string& path, const std::string& name);
+    // The show (show_mode.cpp): the window fullscreen from the start with no pointer, the
+    // schedule's keys typed, the window kept and black between runs, Ctrl+Q ending the show.
+    void StartShow(show::ShowSchedule& schedule);
+    // The window was closed, or Ctrl-C or Ctrl+Q came: Esc until the program has ended.
+    bool Ending();
 
     uint64_t Now() override { return now_; }
     void WaitUntil(uint64_t time) override;
@@ -41,7 +47,7 @@ class WindowHost : public pc::Host {
   private:
     void OpenWindow(const pc::VisiblePicture& picture);
     void CloseWindow();
-    void Show(const pc::Machine* m, uint64_t n);
+    void Show(const pc::VisiblePicture* picture, uint64_t n);
     void HandleEvents(pc::Machine& m);
     void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
@@ -49,7 +55,8 @@ class WindowHost : public pc::Host {
     void ToggleFullscreen();
     void Screenshot();
     void ShowTitle();
-    bool Ending();
+    void ShowBlack();
+    bool ShowKey(const SDL_KeyboardEvent& key);
 
     int64_t origin_;    // CLOCK_MONOTONIC nanoseconds at time 0
     uint64_t now_ = 0;  // the machine's time, in dots
@@ -59,6 +66,7 @@ class WindowHost : public pc::Host {
     bool exposed_ = false;  // the display lost what the window showed: send it again
     bool paused_ = false;   // Pause: the machine's clock and picture stand still
     bool ending_ = false;   // the window was closed or Ctrl-C came: Esc until the program ends
+    show::ShowSchedule* schedule_ = nullptr;  // the show's, when one runs
     std::string folder_ = ".", folderName_;
 };
 
