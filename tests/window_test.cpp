@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "format/data_format.h"
 #include "support.h"
 
 extern char** environ;
@@ -392,10 +393,10 @@ class WindowTest : public ::testing::Test {
         }
         return trace;
     }
-    // Waits up to 20 seconds for the trace to hold what `done` looks for; the trace then.
+    // Waits up to `limit` for the trace to hold what `done` looks for; the trace then.
     template <typename Done>
-    TraceLines TracedEventually(Done done) const {
-        const auto deadline = Clock::now() + 20s;
+    TraceLines TracedEventually(Done done, std::chrono::seconds limit = 20s) const {
+        const auto deadline = Clock::now() + limit;
         TraceLines trace = TraceSoFar();
         while (!done(trace) && Clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
@@ -922,3 +923,111 @@ TEST_F(WindowTest, WithoutAnyDisplayItSaysSoInOneLine) {
 }
 
 }  // namespace
+
+// The times of the trace's `event` lines ("show 57" for "NS show 57 0"), in seconds.
+std::vector<double> EventTimes(const std::string& trace, const std::string& event) {
+    std::vector<double> times;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos &&
+            line.compare(space + 1, event.size() + 1, event + " ") == 0)
+            times.push_back(double(std::stoull(line.substr(0, space))) / 1e9);
+    }
+    return times;
+}
+
+// A show of the default demo with nobody at the keyboard: its title, Space after the intro's two
+// seconds, Down every half second until a step changes nothing (the scroll bound), the end of
+// the text held, Esc, and the title again in the same fullscreen window; the credits once per
+// run that ended; closing the window ends the show after the run's teardown.
+TEST_F(WindowTest, AShowRunsTheDemoByItselfAgainAndAgainInOneWindow) {
+    for (const char* name : {"qv7_inv.dat", "qv7_inf.dat"})
+        fs::copy_file(fs::path(QV7_DEMO_DIR) / name, data_ / name,
+                      fs::copy_options::overwrite_existing);
+    // The Downs that move the text, as the viewer's bound allows them, and one that does not.
+    const std::string info = Text(data_ / "qv7_inf.dat");
+    const int64_t textSize = std::count(info.begin(), info.end(), '\r') * qv7::kTextBytesPerReturn;
+    const int moves =
+        int((textSize - qv7::kScrollForwardBound + qv7::kScrollStep - 1) / qv7::kScrollStep);
+    ASSERT_GT(moves, 3);
+    std::string keys = "60:Space";
+    for (int k = 1; k <= moves; ++k) {
+        keys += ',';
+        keys += std::to_string(200 + 10 * k);
+        keys += ":Down";
+    }
+    const Dump title = HeadlessDump("", 120);
+    const Dump end = HeadlessDump(keys, 210 + 10 * moves);
+
+    StartServer("1280x960");  // fullscreen is the picture at twice its size, no borders
+    Launch({"--show", "--intro", "2", "--step", "0.5"}, {}, QV7INV_TRACE);
+    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
+    const std::string kSpace = "show 57", kDown = "show 80", kEsc = "show 1";
+    TraceLines trace =
+        TracedEventually([&](const TraceLines& t) { return t.Count(kDown) == size_t(moves); }, 60s);
+    EXPECT_EQ(trace.Count(kSpace), 1u);
+    EXPECT_EQ(trace.Count("key"), 0u) << "no key was pressed";
+    EXPECT_EQ(ShowsEventually(end, nullptr), 0) << "the end of the text, held";
+    trace = TracedEventually([&](const TraceLines& t) { return t.Count(kEsc) == 1; }, 60s);
+    EXPECT_EQ(trace.Count(kDown), size_t(moves) + 1) << "one more Down, which changed nothing";
+    const std::string timed = Text(data_ / "err.txt");
+    const std::vector<double> opened = EventTimes(timed, "window"),
+                              spaces = EventTimes(timed, kSpace), downs = EventTimes(timed, kDown),
+                              escs = EventTimes(timed, kEsc);
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(downs.size(), size_t(moves) + 1);
+    EXPECT_GE(spaces[0] - opened[0], 1.9) << "the intro runs its two seconds";
+    EXPECT_GE(downs[0] - spaces[0], 0.45);
+    for (size_t k = 1; k < downs.size(); ++k) EXPECT_GE(downs[k] - downs[k - 1], 0.45);
+    EXPECT_GE(escs[0] - downs.back(), 4.9) << "the end is held five seconds";
+
+    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0) << "the next run's title";
+    trace = TracedEventually([&](const TraceLines& t) { return t.Count(kSpace) == 2; });
+    EXPECT_EQ(Text(data_ / "out.txt"), kCredits) << "the first run's credits, as it ended";
+    EXPECT_EQ(trace.Count("window"), 1u);
+    EXPECT_EQ(trace.Count("closed"), 0u) << "the window is kept across runs";
+    server_->Tool({"/usr/bin/xdotool", "windowclose", window_});
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, kCredits + kCredits);
+    EXPECT_EQ(TraceSoFar().Count("closed"), 1u);
+}
+
+// Ctrl+Q and Ctrl-C end a show during its intro, through the run's teardown, with no new run.
+TEST_F(WindowTest, CtrlQAndCtrlCEndAShowAfterTheRunsTeardown) {
+    for (const bool ctrlQ : {true, false}) {
+        SCOPED_TRACE(ctrlQ ? "Ctrl+Q" : "Ctrl-C");
+        StartServer();
+        Launch({"--show"}, {}, QV7INV_TRACE);
+        TracedEventually([&](const TraceLines& t) { return t.Count("present") > 0; });
+        if (ctrlQ) {
+            Keys({"ctrl+q"});
+        } else {
+            program_->Signal(SIGINT);
+        }
+        EXPECT_EQ(Finish(), 0);
+        EXPECT_EQ(out_, kCredits);
+        const TraceLines trace = TraceSoFar();
+        EXPECT_EQ(trace.Count("key"), 0u) << "Ctrl+Q is the show's, not the program's";
+        EXPECT_EQ(trace.Count("show"), 0u);
+        EXPECT_EQ(trace.Count("window"), 1u);
+    }
+}
+
+// A run that ends with an error ends the show with its status and message: a damaged archive.
+TEST_F(WindowTest, ADamagedArchiveEndsAShowWithItsStatusAndMessage) {
+    std::vector<uint8_t> archive = testsupport::BuildArchive(testsupport::SampleArchive());
+    archive.resize(archive.size() / 2);
+    testsupport::WriteFile(data_ / "qv7_inv.dat", archive);
+    const RunResult alone = testsupport::Run({testsupport::HeadlessPath()}, data_.path());
+    ASSERT_EQ(alone.status, 7);
+    StartServer();
+    Process program(
+        {QV7INV_TRACE, "--show", "--intro", "1"}, data_.path(),
+        EnvironmentWith({"DISPLAY=" + server_->display(), AsanOptionsWithoutLeakCheck()}),
+        data_ / "out.txt", data_ / "err.txt");
+    ASSERT_TRUE(program.Wait(30s));
+    EXPECT_EQ(program.status(), 7);
+    EXPECT_EQ(Text(data_ / "out.txt"), alone.out);
+    EXPECT_LE(TraceSoFar().Count("window"), 1u) << "no second run";
+}
