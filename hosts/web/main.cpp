@@ -3,7 +3,8 @@
 // the page's clock. The page gives the data files (web_file), which the machine holds in
 // memory as its drive, the option --memory MB (the PC's extended memory) and, for its test mode,
 // --test, --keys SCRIPT (a key script) and --hold N,... (retraces at which the
-// run holds until the page resumes it).
+// run holds until the page resumes it); --show [--intro SECONDS] [--step SECONDS] types the
+// keys of one run of a show (the page starts the next).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "hosts/keyboard/key_script.h"
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/options/option_values.h"
+#include "hosts/show/show_schedule.h"
 #include "hosts/web/web_host.h"
 #include "shared/encodings/cp437.h"
 #include "src/program.h"
@@ -38,6 +40,7 @@ std::nullopt_t Fail(const std::string& what) {
 struct WebOptions {
     web::TestMode test;
     pc::MachineConfig machine;
+    std::optional<show::ShowTimes> show;
 };
 
 std::optional<WebOptions> ParseOptions(int argc, char** argv) {
@@ -46,6 +49,10 @@ std::optional<WebOptions> ParseOptions(int argc, char** argv) {
         const std::string name = argv[i];
         if (name == "--test") {
             o.test.on = true;
+            continue;
+        }
+        if (name == "--show") {
+            if (!o.show) o.show.emplace();
             continue;
         }
         if (i + 1 >= argc) return Fail("option " + name + " wants a value");
@@ -58,6 +65,11 @@ std::optional<WebOptions> ParseOptions(int argc, char** argv) {
             const options::MemoryOption memory = options::ParseMemoryOption(value);
             if (!memory.error.empty()) return Fail(memory.error);
             o.machine.extendedMegabytes = memory.megabytes;
+        } else if (name == "--intro" || name == "--step") {
+            const show::SecondsOption seconds = show::ParseSecondsOption(name, value);
+            if (!seconds.error.empty()) return Fail(seconds.error);
+            if (!o.show) return Fail(name + " goes with --show");
+            (name == "--intro" ? o.show->intro : o.show->step) = seconds.seconds;
         } else if (name == "--hold") {
             for (const std::string& entry : options::Split(value, ',')) {
                 const std::optional<uint64_t> n = options::ParseNumber(entry);
@@ -113,7 +125,7 @@ EMSCRIPTEN_KEEPALIVE int web_cp437(int code) {
 int main(int argc, char** argv) {
     std::optional<WebOptions> options = ParseOptions(argc, argv);
     if (!options) return 64;
-    host = std::make_unique<web::WebHost>(std::move(options->test));
+    host = std::make_unique<web::WebHost>(std::move(options->test), options->show);
     machine = std::make_unique<pc::Machine>(std::move(options->machine), *host, files);
     pc::Install(machine.get());
     char* programArgv[] = {argv[0], nullptr};

@@ -7,6 +7,11 @@
 // script (the headless host's syntax) and holds at each listed retrace (data-held on <body>)
 // until qv7.resume() is called.
 //
+// Show mode: ?show&intro=SECONDS&step=SECONDS runs the invitation for a big screen with nobody
+// at the keyboard, as qv7inv --show does: a "Start the show" button enters fullscreen and
+// starts it; each run that ends normally is followed by a new one with the same files, the
+// canvas black in between; a run that ends with an error ends the show.
+//
 // While the tab is hidden the program's clock stands still: the yield that finds it hidden
 // waits for the tab to be shown (data-waits-for-tab on <body> meanwhile).
 "use strict";
@@ -22,6 +27,7 @@
   const statusLine = document.getElementById("status");
   const infoText = document.getElementById("info");
   const body = document.body;
+  const showing = params.has("show");
 
   // What the page exposes to tests and measurements.
   const qv7 = (window.qv7 = {
@@ -29,6 +35,9 @@
     started: 0,     // performance.now() when the current run's program started
     presents: [],   // performance.now() of the first presents of the current run
     busy: { count: 0, total: 0, max: 0 },  // the program's time between yields, in ms
+    // A show's keys ({ run, scan, at: milliseconds since the run's program started }) and the
+    // standard output of each run that ended, a character a byte.
+    show: { keys: [], outputs: [] },
   });
 
   const wasm = ("compileStreaming" in WebAssembly
@@ -127,7 +136,7 @@
   // The info text, decoded from CP437; CR LF ends a line.
   function showInfo() {
     const bytes = files && files[1];
-    if (!bytes) {
+    if (!bytes || !cp437) {  // shown again once the program gives the characters
       infoText.textContent = "";
       return;
     }
@@ -192,6 +201,12 @@
   function hostArguments() {
     const args = [];
     if (params.get("memory")) args.push("--memory", params.get("memory"));
+    if (showing) {
+      args.push("--show");
+      for (const name of ["intro", "step"]) {
+        if (params.get(name)) args.push("--" + name, params.get(name));
+      }
+    }
     if (!params.has("test")) return args;
     args.push("--test");
     if (params.get("keys")) args.push("--keys", params.get("keys"));
@@ -275,11 +290,21 @@
         context.putImageData(image, 0, 0, 0, first, kWidth, rows);
         if (qv7.presents.length < 8) qv7.presents.push(performance.now());
       },
+      showKey(scan) {
+        if (self.stopped) return;
+        qv7.show.keys.push({ run: qv7.show.outputs.length, scan, at: performance.now() - qv7.started });
+      },
       output(fd, bytes) {
         for (const c of bytes) (fd === 2 ? self.err : self.out).push(c);
       },
       mode(graphics) {
-        if (!self.stopped) showText(!graphics);
+        if (self.stopped) return;
+        if (showing && !graphics) {  // between the runs of a show, black
+          context.fillStyle = "#000";
+          context.fillRect(0, 0, kWidth, kHeight);
+          return;
+        }
+        showText(!graphics);
       },
     };
 
@@ -293,6 +318,12 @@
       onExit(status) {
         self.ended = true;
         if (self.stopped) return;
+        if (showing && status === 0 && files[0]) {
+          qv7.show.outputs.push(String.fromCharCode.apply(null, self.out));
+          body.dataset.runs = qv7.show.outputs.length;
+          post(start);  // once this run has unwound
+          return;
+        }
         showText(true);
         const err = String.fromCharCode.apply(null, self.err).trim();
         statusLine.textContent = "The program ended with exit status " + status + "." +
@@ -356,5 +387,18 @@
   document.addEventListener("fullscreenchange", layout);
   layout();
   canvas.focus();
-  start();
+  if (showing) {
+    // A browser enters fullscreen only on a gesture: the show starts with one.
+    const button = document.getElementById("show");
+    body.dataset.show = "";
+    button.hidden = false;
+    button.addEventListener("click", () => {
+      button.hidden = true;
+      stage.requestFullscreen().catch(() => {});
+      canvas.focus();
+      start();
+    }, { once: true });
+  } else {
+    start();
+  }
 })();

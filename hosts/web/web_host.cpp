@@ -27,6 +27,9 @@ EM_JS(void, page_hold, (double n),
 EM_JS(void, page_present, (const void* pixels, int first, int rows),
       { Module["page"]["present"](HEAPU8.buffer, pixels, first, rows); });
 
+// The show typed the key of scan code `scan`.
+EM_JS(void, page_show_key, (int scan), { Module["page"]["showKey"](scan); });
+
 // A graphics mode was set (the canvas shows) or text mode came back (the text screen shows).
 EM_JS(void, page_mode, (int graphics), { Module["page"]["mode"](graphics); });
 
@@ -58,8 +61,10 @@ constexpr double kShortestYieldMs = 1.0;
 
 }  // namespace
 
-WebHost::WebHost(TestMode test)
-    : test_(std::move(test)), keys_(test_.keys), origin_(page_now()), lastYield_(origin_) {}
+WebHost::WebHost(TestMode test, std::optional<show::ShowTimes> times)
+    : test_(std::move(test)), keys_(test_.keys), origin_(page_now()), lastYield_(origin_) {
+    if (times) show_.emplace(*times);
+}
 
 // The machine's time stands still between waits, as on the window host; a wait gives the page
 // the thread until the page's clock reaches it (once a frame: the retrace start), and a wait
@@ -97,14 +102,19 @@ void WebHost::WaitForKey(pc::Machine& m) {
 
 void WebHost::ModeChanged(pc::Machine&, bool graphics) {
     valid_ = false;
+    if (show_ && graphics) show_->Start();
     page_mode(graphics);
 }
 
-// A retrace starts: the canvas shows it; in test mode the run holds here or gives the page the
-// thread for a moment (on the virtual clock nothing else would), and the script's keys for this
-// retrace are typed.
+// A retrace starts: the canvas shows it and a show types its key; in test mode the run holds
+// here or gives the page the thread for a moment (on the virtual clock nothing else would), and
+// the script's keys for this retrace are typed.
 void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     Present(m.Picture());
+    if (show_) {
+        if (const std::optional<pc::Keystroke> k = show_->RetraceStarted(m, n))
+            page_show_key(k->scan);
+    }
     if (!test_.on) return;
     if (std::find(test_.holds.begin(), test_.holds.end(), n) != test_.holds.end()) {
         page_hold(n);

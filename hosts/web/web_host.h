@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "hosts/keyboard/key_script.h"
+#include "hosts/show/show_schedule.h"
 #include "machine/machine.h"
 
 namespace web {
@@ -22,7 +24,8 @@ struct TestMode {
 
 class WebHost : public pc::Host {
   public:
-    explicit WebHost(TestMode test);
+    // A show (`times` given): the show's keys typed at the retraces it chooses.
+    WebHost(TestMode test, std::optional<show::ShowTimes> times);
 
     uint64_t Now() override { return now_; }
     void WaitUntil(uint64_t time) override;
@@ -35,6 +38,7 @@ class WebHost : public pc::Host {
 
     TestMode test_;
     keyboard::KeySchedule keys_;
+    std::optional<show::ShowSchedule> show_;
     double origin_;             // performance.now() milliseconds at time 0
     uint64_t now_ = 0;          // the machine's time, in dots
     double lastYield_;          // when the page last had the thread

@@ -146,9 +146,9 @@ async function openPage(query = "", prefix = "/") {
 }
 
 // Polls until the canvas equals `expected` (the real clock decides when that happens), for up
-// to 20 seconds.
-async function waitForPicture(page, expected, what) {
-  for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+// to `seconds`.
+async function waitForPicture(page, expected, what, seconds = 20) {
+  for (const deadline = Date.now() + seconds * 1000; Date.now() < deadline;) {
     if (differences(await canvasPixels(page), expected).length === 0) return;
     await page.waitForTimeout(50);
   }
@@ -371,5 +371,65 @@ test("a hidden tab holds the clock; shown again, the intro goes on", async () =>
   await page.waitForFunction((n) => qv7.busy.count > n + 5, held);
   assert.equal(await page.getAttribute("body", "data-waits-for-tab"), null);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The headless host's picture after Space and `downs` Downs, ten retraces apart.
+function afterDowns(downs) {
+  let keys = "40:Space";
+  for (let k = 1; k <= downs; ++k) keys += "," + (50 + 10 * k) + ":Down";
+  const at = 60 + 10 * downs;
+  keys += "," + (at + 1) + ":Esc";
+  return headlessPictures(demoDir(), keys, [at])[at];
+}
+
+test("?show&intro=2&step=0.5: after the button, the text by itself to its end, then again", async () => {
+  const title = headlessPictures(demoDir(), "40:Space,45:Esc", [1])[1];
+  const end = afterDowns(200);  // the text at its end: far more Downs than it takes
+  const page = await openPage("?show&intro=2&step=0.5");
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => qv7.presents.length), 0, "nothing runs before the button");
+  await page.click("#show");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+  await page.waitForFunction(() => qv7.presents.length >= 3);
+  assertSame(await canvasPixels(page), title, "the title", kWindow, false);
+  await waitForPicture(page, end, "the end of the text, held", 60);
+  await page.waitForFunction(() => qv7.show.keys.some((k) => k.scan === 1), null, { timeout: 20000 });
+  const keys = await page.evaluate(() => qv7.show.keys.filter((k) => k.run === 0).map((k) => [k.scan, k.at]));
+  const scans = keys.map((k) => k[0]);
+  const downs = scans.length - 2;
+  assert.ok(downs > 3);
+  assert.deepEqual(scans, [57, ...Array(downs).fill(80), 1], "Space, Downs, Esc");
+  assert.ok(keys[0][1] >= 1900, "Space after the intro's two seconds, not " + keys[0][1]);
+  for (let k = 2; k <= downs; ++k) assert.ok(keys[k][1] - keys[k - 1][1] >= 450, "a step apart");
+  assert.ok(keys[downs + 1][1] - keys[downs][1] >= 4900, "the end held five seconds");
+  assertSame(afterDowns(downs - 1), end, "the Downs but the last took the text to its end");
+  assert.ok(differences(afterDowns(downs - 2), end).length > 0, "each of them moved it");
+
+  await page.waitForSelector("body[data-runs='1']");
+  const credits = await page.evaluate(() => qv7.show.outputs[0]);
+  assert.equal(credits.replace(/\r/g, "").trim(), kCredits);
+  await page.waitForFunction(() => qv7.presents.length >= 3);
+  assertSame(await canvasPixels(page), title, "the next run's title", kWindow, false);
+  assert.equal(await page.isVisible("#text"), false, "no text screen between runs");
+  assert.equal(await page.evaluate(() => document.fullscreenElement?.id), "stage");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a show whose archive is damaged ends with the program's message and status 7, no loop", async () => {
+  const archive = fs.readFileSync(path.join(demoDir(), kArchive)).subarray(0, 1000);
+  const page = await openPage("?show&intro=1");
+  await page.click("#show");
+  await page.waitForFunction(() => qv7.presents.length >= 1);
+  await page.setInputFiles("#files", [{ name: kArchive, mimeType: "application/octet-stream",
+    buffer: archive }]);
+  await page.waitForSelector("body[data-status='7']");
+  assert.match(await page.textContent("#text"), /damaged/);
+  const presents = await page.evaluate(() => qv7.presents.length);
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => qv7.presents.length), presents, "no new run");
+  assert.equal(await page.isVisible("#text"), true);
+  assert.equal(await page.getAttribute("body", "data-runs"), null);
   await page.close();
 });
