@@ -1,6 +1,8 @@
 // The show's runs, one after another in this process.
 #include "hosts/show/show_runs.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "format/data_format.h"
@@ -9,7 +11,17 @@
 
 namespace show {
 
+namespace {
+
+constexpr int kMappedBlockBytes = 128 * 1024;  // the C library's own first threshold
+
+}  // namespace
+
 int RunShow(pc::Host& host, const pc::MachineConfig& config, const std::function<bool()>& goOn) {
+    // A machine's large blocks (its video memory, the program's buffers) are mapped for each run
+    // and given back at its end. By default the C library would raise its threshold for that on
+    // the first such block freed, keep the next runs' blocks in its heap, and let it grow.
+    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
     for (;;) {
         pc::MachineConfig fresh = config;
         fresh.endsUnwind = true;
