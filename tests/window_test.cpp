@@ -884,8 +884,20 @@ TEST_F(WindowTest, TheCommandLineTakesOneFolderAndHelp) {
         std::string outStart, err;
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: qv7inv [--memory MB] [FOLDER]\n", ""},
+        {{"--help"},
+         0,
+         "Usage: qv7inv [--memory MB] [--show [--intro SECONDS] [--step SECONDS]] [FOLDER]\n",
+         ""},
         {{"--memory", "0"}, 64, "", "qv7inv: --memory wants megabytes from 1 to 4095, not '0'\n"},
+        {{"--show", "--step", "0"},
+         64,
+         "",
+         "qv7inv: --step wants seconds above 0, up to 3600, not '0'\n"},
+        {{"--show", "--intro", "1e3"},
+         64,
+         "",
+         "qv7inv: --intro wants seconds from 0 to 3600, not '1e3'\n"},
+        {{"--intro", "2"}, 64, "", "qv7inv: --intro and --step time a show: they go with --show\n"},
         {{"--fast"}, 64, "", "qv7inv: no option --fast (qv7inv --help says what it takes)\n"},
         {{"a", "b"},
          64,

@@ -35,8 +35,10 @@ SecondsOption ParseSecondsOption(const std::string& option, const std::string& v
         !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
     if (!digits || end != text + value.size() || seconds > kLongestSeconds ||
         (!fromZero && seconds <= 0)) {
-        return {0, option + " wants seconds from " + (fromZero ? "0" : "above 0") + " to " +
-                       std::to_string(int(kLongestSeconds)) + ", not '" + value + "'"};
+        const std::string longest = std::to_string(int(kLongestSeconds));
+        return {0, option + " wants seconds " +
+                       (fromZero ? "from 0 to " + longest : "above 0, up to " + longest) +
+                       ", not '" + value + "'"};
     }
     return {seconds, ""};
 }
