@@ -148,6 +148,14 @@ TEST_F(ShowTest, NobodyAtTheKeyboardEveryRunTheSame) {
     }
 }
 
+// The organiser's farewell, in place of the credits: once a run, as a run of its own prints it.
+TEST_F(ShowTest, TheFarewellOnceARun) {
+    testsupport::WriteFile(dir_ / qv7::kFarewellName, std::string("Thanks for watching\r\n"));
+    const std::string alone = testsupport::RunHeadless(dir_, {"--keys", "60:Space,200:Esc"}).out;
+    ASSERT_NE(alone, kCredits);
+    EXPECT_EQ(RunShowIn(dir_, 2).out, alone + alone);
+}
+
 // A person's keys reach the program, and the schedule goes on from where the program is.
 TEST_F(ShowTest, APersonsKeysAndTheScheduleGoingOnFromThere) {
     struct Case {
