@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "hosts/headless/video_recorder.h"
+#include "hosts/headless/recorders.h"
 
 namespace headless {
 
@@ -13,12 +13,8 @@ HeadlessHost::HeadlessHost(const Options& options)
       keys_(options.keys),
       keepShown_(!options.lastDump.empty() || !options.lastShot.empty()) {
     for (const std::string& path : options.records) {
-        std::unique_ptr<Recorder> recorder;
-        if (VideoRecorder::Handles(path))
-            recorder = std::make_unique<VideoRecorder>();
-        else
-            recorder = std::make_unique<GifRecorder>();
-        if (!recorder->Open(path)) std::exit(64);
+        std::unique_ptr<Recorder> recorder = OpenRecorder(path);
+        if (!recorder) std::exit(64);
         recorders_.push_back(std::move(recorder));
     }
 }

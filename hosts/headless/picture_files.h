@@ -1,4 +1,4 @@
-// Writing what the screen showed: raw dumps, PNG screenshots and an animated GIF of the run.
+// Writing what the screen showed: raw dumps, PNG screenshots, and recordings of the run.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,9 @@ struct Shown {
     pc::VisiblePicture Picture() const { return {width, height, pixels.data(), dac.data(), 0}; }
 };
 
+// One line on stderr: `path` cannot be written, and why. Always false.
+bool CannotWrite(const std::string& path, const char* what);
+
 // The pixels (307,200 of them), then the DAC's bytes (768). False (with a line on stderr) on
 // failure.
 bool WriteDump(const std::string& path, const pc::VisiblePicture& picture);
@@ -38,26 +41,6 @@ class Recorder {
     // Completes the file; the last picture lasts until `retrace`. Later calls do nothing.
     virtual void Close(uint64_t retrace) = 0;
     virtual bool IsOpen() const = 0;
-};
-
-// An animated GIF: one image per change of the screen, each shown until the next change.
-class GifRecorder : public Recorder {
-  public:
-    bool Open(const std::string& path) override;
-    void Frame(uint64_t retrace, const pc::VisiblePicture& picture) override;
-    void Close(uint64_t retrace) override;
-    bool IsOpen() const override { return file_ != nullptr; }
-
-  private:
-    void WritePending(uint64_t untilRetrace);
-
-    void* file_ = nullptr;  // GifFileType
-    std::string path_;
-    Shown pending_;   // the image not yet written: its delay is known only at the next change
-    Shown previous_;  // what the viewer shows before the pending image is drawn
-    uint64_t pendingSince_ = 0;
-    bool havePending_ = false, havePrevious_ = false;
-    double delayDebt_ = 0;  // centiseconds lost to rounding so far
 };
 
 }  // namespace headless

@@ -125,6 +125,12 @@ pc::Keystroke KeystrokeOf(const PcKey& k, unsigned modifiers) {
     return {k.scan, uint8_t(c)};
 }
 
+// Whether the key's make code comes after E0h: the cursor keys and their block (usages 73-82,
+// Insert to Up), keypad / and keypad Enter, which share their codes with keypad keys.
+bool Extended(const PcKey& k) {
+    return (k.usage >= 73 && k.usage <= 82) || k.usage == 84 || k.usage == 88;
+}
+
 }  // namespace
 
 std::optional<pc::Keystroke> KeystrokeOfUsage(unsigned usage, unsigned modifiers) {
@@ -156,6 +162,13 @@ std::optional<pc::Keystroke> KeyByName(const std::string& name) {
         if (*end == 0 && scan <= 0xFF) return pc::Keystroke{uint8_t(scan), 0};
     }
     return std::nullopt;
+}
+
+unsigned UsageOfScanCode(unsigned scan, bool extended) {
+    for (const PcKey& k : kKeys) {
+        if (k.scan == scan && Extended(k) == extended) return k.usage;
+    }
+    return 0;
 }
 
 }  // namespace keyboard

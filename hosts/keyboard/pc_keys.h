@@ -32,4 +32,9 @@ std::optional<pc::Keystroke> KeystrokeOfCode(const char* code, unsigned modifier
 // or a scan code in hex ("0x48") with no character. None when the name is unknown.
 std::optional<pc::Keystroke> KeyByName(const std::string& name);
 
+// The USB HID usage of the key whose set-1 make code is `scan`, after an E0h prefix when
+// `extended` (the cursor block, keypad Enter and /), as Windows reports keys; 0 for a key the
+// table does not have.
+unsigned UsageOfScanCode(unsigned scan, bool extended);
+
 }  // namespace keyboard

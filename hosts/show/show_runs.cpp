@@ -1,27 +1,17 @@
 // The show's runs, one after another in this process.
 #include "hosts/show/show_runs.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 
 #include "format/data_format.h"
+#include "hosts/show/large_blocks.h"
 #include "machine/dos_files.h"
 #include "src/program.h"
 
 namespace show {
 
-namespace {
-
-constexpr int kMappedBlockBytes = 128 * 1024;  // the C library's own first threshold
-
-}  // namespace
-
 int RunShow(pc::Host& host, const pc::MachineConfig& config, const std::function<bool()>& goOn) {
-    // A machine's large blocks (its video memory, the program's buffers) are mapped for each run
-    // and given back at its end. By default the C library would raise its threshold for that on
-    // the first such block freed, keep the next runs' blocks in its heap, and let it grow.
-    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
+    GiveLargeBlocksBack();
     for (;;) {
         pc::MachineConfig fresh = config;
         fresh.endsUnwind = true;

@@ -1,17 +1,13 @@
-// The PC keyboard as the window sees it: SDL scancodes (physical keys) turned into the set-1
-// scan code and the character code that the BIOS would put in its buffer.
+// The PC keyboard as the window sees it: SDL's scancodes are the keys' USB HID usages, which the
+// keyboard library (hosts/keyboard) and the window's own keys take as they are; SDL's modifier
+// state becomes theirs.
 #pragma once
 
 #include <SDL.h>
 
-#include <optional>
-
-#include "machine/keyboard.h"
-
 namespace window {
 
-// The keystroke for a key pressed with modifiers `mod` (US layout); none for keys the PC
-// keyboard does not have or that a BIOS passes over (modifiers alone).
-std::optional<pc::Keystroke> KeystrokeOf(SDL_Scancode code, uint16_t mod);
+// SDL's modifier state `mod` as keyboard::Modifier bits.
+unsigned ModifiersOf(uint16_t mod);
 
 }  // namespace window

@@ -1,68 +1,32 @@
-// The window host's clock, window, presenting, keyboard and ending.
+// The window host's window, presenting, keyboard and ending.
 #include "hosts/window/window_host.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "hosts/desktop/command_line.h"
+#include "hosts/desktop/screenshot.h"
+#include "hosts/keyboard/pc_keys.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/trace.h"
 #include "hosts/window/x11_guard.h"
-#include "shared/dac/dac.h"
-#include "shared/png/png_write.h"
 
 namespace window {
 
 namespace {
 
-constexpr int64_t kNsPerSecond = 1000000000;
-constexpr pc::Keystroke kEsc = {0x01, 0x1B};
-
-volatile sig_atomic_t interrupted = 0;
-
-// Ctrl-C: the first asks the program to end through its teardown, a second ends it at once.
-void OnInterrupt(int) {
-    if (interrupted) _exit(WindowHost::kInterruptedStatus);
-    interrupted = 1;
-}
-
-int64_t MonotonicNs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec;
-}
-
-// Dots of the 25.175 MHz clock to nanoseconds, rounded up, so that a sleep until NsOf(t) has
-// always reached dot t.
-int64_t NsOf(uint64_t dots) {
-    const uint64_t s = dots / pc::kDotClockHz, rest = dots % pc::kDotClockHz;
-    return int64_t(s) * kNsPerSecond +
-           int64_t((rest * kNsPerSecond + pc::kDotClockHz - 1) / pc::kDotClockHz);
-}
-
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "qv7inv: %s: %s\n", what, SDL_GetError());
-    std::exit(WindowHost::kNoDisplayStatus);
+    std::exit(desktop::kNoDisplayStatus);
 }
 
 }  // namespace
 
-WindowHost::WindowHost() : origin_(MonotonicNs()) {
-    prctl(PR_SET_TIMERSLACK, 1UL);  // wake at the retrace edge itself, not up to 50 us later
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
+WindowHost::WindowHost() = default;
 
 WindowHost::~WindowHost() {
     Close();
@@ -113,71 +77,19 @@ void WindowHost::Close() {
     videoOpen_ = false;
 }
 
-// The program polls the retrace: the thread sleeps until the machine's next edge on the
-// monotonic clock, and the machine's time becomes that edge. Between two waits the machine's time
-// stands still, as on the headless host: what the program and this host do in between (drawing,
-// presenting) takes no emulated time, so no host delay can swallow the 64 us retrace pulse. A
-// wait that wakes more than a frame late moves the clock's origin on instead of rushing through
-// the retraces it missed.
-void WindowHost::WaitUntil(uint64_t time) {
-    if (time <= now_) return;
-    const int64_t deadline = origin_ + NsOf(time);
-    int64_t real = MonotonicNs();
-    while (real < deadline) {
-        const timespec t = {time_t(deadline / kNsPerSecond), long(deadline % kNsPerSecond)};
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);  // a signal ends it early
-        real = MonotonicNs();
-    }
-    if (real - deadline > NsOf(pc::kFrameTicks)) origin_ += real - deadline;
-    now_ = time;
-}
-
-// The program reads a key and none waits: the screen goes on being shown, retrace by retrace,
-// until a key comes (or the ending types one).
-void WindowHost::WaitForKey(pc::Machine& m) {
-    if (Ending()) {
-        m.TypeKey(kEsc);
-        return;
-    }
-    if (window_) HandleEvents(m);
-    if (m.KeyWaitingInBuffer()) return;
-    m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
-}
-
-// The window opens at the mode set, which takes effect on the emulated PC when it is shown: the
-// clock's origin moves on by the time the window took to appear, so the first retrace comes a
-// frame after that, not at once.
-void WindowHost::ModeChanged(pc::Machine& m, bool graphics) {
-    if (graphics) {
-        if (!window_) OpenWindow(m.Picture());
-        origin_ = MonotonicNs() - NsOf(now_);
-        if (schedule_) schedule_->Start();
-    } else if (schedule_) {
-        ShowBlack();
-    } else {
-        CloseWindow();
-    }
-}
-
-// A retrace starts: present it, then take the window's events (keys typed now are seen by the
-// program as soon as the wait returns).
-void WindowHost::RetraceStarted(pc::Machine& m, uint64_t n) {
-    if (!window_) return;
+// A retrace starts: it is presented.
+void WindowHost::Present(pc::Machine& m, uint64_t n) {
     Trace("retrace", n);
     const pc::VisiblePicture picture = m.Picture();
     Show(&picture, n);
-    HandleEvents(m);
-    if (Ending()) {
-        if (!m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
-    } else if (schedule_) {
-        if (const std::optional<pc::Keystroke> k = schedule_->RetraceStarted(m, n))
-            Trace("show", k->scan);
-    }
 }
 
-bool WindowHost::Ending() {
-    if (interrupted || X11WindowLost()) ending_ = true;
-    return ending_;
+void WindowHost::ShowTyped(const pc::Keystroke& key) {
+    Trace("show", key.scan);
+}
+
+bool WindowHost::WindowLost() {
+    return X11WindowLost();
 }
 
 // The window opens at the largest whole multiple of the picture that fits the desktop.
@@ -189,7 +101,8 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     window_ = SDL_CreateWindow(
         "qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture.width * scale,
         picture.height * scale,
-        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (schedule_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (Showing() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (Showing()) SDL_ShowCursor(SDL_DISABLE);
     if (!window_) Fail("cannot open a window");
     ShowTitle();
     GuardX11Window(window_);
@@ -246,7 +159,7 @@ void WindowHost::HandleEvents(pc::Machine& m) {
 // program's keyboard takes nothing meanwhile. The clock's origin moves on by the pause, so the
 // program resumes one frame after the one it stopped at.
 void WindowHost::HoldWhilePaused(pc::Machine& m) {
-    const int64_t since = MonotonicNs();
+    HoldClock();
     ShowTitle();
     Trace("paused");
     while (paused_ && !Ending()) {
@@ -255,7 +168,7 @@ void WindowHost::HoldWhilePaused(pc::Machine& m) {
         Show(nullptr, m.Retraces());
     }
     paused_ = false;
-    origin_ += MonotonicNs() - since;
+    ReleaseClock();
     ShowTitle();
     Trace("resumed");
 }
@@ -263,14 +176,14 @@ void WindowHost::HoldWhilePaused(pc::Machine& m) {
 void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            ending_ = true;
+            EndFromOutside();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) ending_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) EndFromOutside();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_.Forget();
             // The pointer hides in fullscreen, however the window got there, and in a show.
-            SDL_ShowCursor(schedule_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)
+            SDL_ShowCursor(Showing() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)
                                ? SDL_DISABLE
                                : SDL_ENABLE);
             break;
@@ -286,25 +199,27 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
 // Ctrl+F5 (screenshot). Every other key goes to the BIOS buffer, repeats included, and a full
 // buffer drops it; while paused, nothing does.
 void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
-    if (schedule_ && ShowKey(key)) return;
-    const SDL_Scancode code = key.keysym.scancode;
-    const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-    const bool hostKey = code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT)) ||
-                         code == SDL_SCANCODE_PAUSE ||
-                         (code == SDL_SCANCODE_F5 && (key.keysym.mod & KMOD_CTRL));
-    if (hostKey) {
+    const unsigned modifiers = ModifiersOf(key.keysym.mod);
+    const desktop::HostKey hostKey =
+        desktop::HostKeyOf(unsigned(key.keysym.scancode), modifiers, Showing());
+    if (hostKey == desktop::HostKey::kEndShow) {
+        EndFromOutside();
+        return;
+    }
+    if (hostKey != desktop::HostKey::kNone) {
         if (key.repeat) return;
-        if (code == SDL_SCANCODE_PAUSE) {
+        if (hostKey == desktop::HostKey::kPause) {
             paused_ = !paused_;
-        } else if (code == SDL_SCANCODE_F5) {
-            Screenshot();
+        } else if (hostKey == desktop::HostKey::kScreenshot) {
+            desktop::WriteScreenshot(folder_, presenter_.Shown());
         } else {
             ToggleFullscreen();
         }
         return;
     }
     if (paused_) return;
-    const std::optional<pc::Keystroke> k = KeystrokeOf(code, key.keysym.mod);
+    const std::optional<pc::Keystroke> k =
+        keyboard::KeystrokeOfUsage(unsigned(key.keysym.scancode), modifiers);
     if (!k) return;
     const bool typed = m.TypeKey(*k);
     Trace("key", k->scan, typed);
@@ -313,44 +228,6 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
 void WindowHost::ToggleFullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
-// The picture the window shows, through the DAC, as a PNG in the invitation's folder under the
-// first name qv7inv-NNN.png not taken; never over a file that is there.
-void WindowHost::Screenshot() {
-    const pc::VisiblePicture shown = presenter_.Shown();
-    std::vector<uint8_t> rgb(size_t(shown.Pixels()) * 3);
-    dac::VisibleToRgb(shown.pixels, shown.Pixels(), shown.dac, rgb.data());
-    std::string error;
-    const std::vector<uint8_t> png =
-        png::EncodeRgbPng(rgb.data(), shown.width, shown.height, error);
-    if (png.empty()) {
-        std::fprintf(stderr, "qv7inv: cannot make the screenshot: %s\n", error.c_str());
-        return;
-    }
-    for (int number = 1; number < 100000; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "qv7inv-%03d.png", number);
-        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        const std::string path = folder_ + "/" + name;
-        bool ok = fd >= 0;
-        for (size_t done = 0; ok && done < png.size();) {
-            const ssize_t n = write(fd, png.data() + done, png.size() - done);
-            ok = n > 0;
-            done += ok ? size_t(n) : 0;
-        }
-        const int saved = errno;
-        if (fd >= 0 && close(fd) != 0) ok = false;
-        if (ok) {
-            std::fprintf(stderr, "qv7inv: screenshot %s\n", path.c_str());
-        } else {
-            std::fprintf(stderr, "qv7inv: cannot write %s: %s\n", path.c_str(),
-                         std::strerror(saved ? saved : errno));
-            if (fd >= 0) unlink(name);  // no half-written file is left
-        }
-        return;
-    }
 }
 
 // "qv7inv - FOLDER", and while paused, how to go on.

@@ -1,8 +1,7 @@
 // The window host: the machine's picture in an SDL2 window, taken at each emulated retrace start,
-// the retraces paced by the monotonic clock (59.94 Hz), keys from the window, the window's own
-// keys (fullscreen, pause, screenshot), and the ending from outside (window closed, Ctrl-C)
-// turned into Esc keystrokes. One thread: everything here runs inside the machine's calls while
-// the program waits for the retrace or a key.
+// keys from the window, the window's own keys (fullscreen, pause, screenshot), and the ending
+// from outside (the window closed, Ctrl-C, the X server's window gone). The clock, the window's
+// life and the show are the desktop hosts' (hosts/desktop).
 #pragma once
 
 #include <SDL.h>
@@ -10,13 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "hosts/show/show_schedule.h"
+#include "hosts/desktop/desktop_host.h"
 #include "hosts/window/present.h"
-#include "machine/machine.h"
 
 namespace window {
 
-class WindowHost : public pc::Host {
+class WindowHost : public desktop::DesktopHost {
   public:
     WindowHost();
     ~WindowHost() override;
@@ -29,44 +27,30 @@ class WindowHost : public pc::Host {
     void Close();
     // The invitation's folder: named in the window's title, where screenshots go.
     void SetFolder(const std::string& path, const std::string& name);
-    // The show (show_mode.cpp): the window fullscreen from the start with no pointer, the
-    // schedule's keys typed, the window kept and black between runs, Ctrl+Q ending the show.
-    void StartShow(show::ShowSchedule& schedule);
-    // The window was closed, or Ctrl-C or Ctrl+Q came: Esc until the program has ended.
-    bool Ending();
 
-    uint64_t Now() override { return now_; }
-    void WaitUntil(uint64_t time) override;
-    void WaitForKey(pc::Machine& m) override;
-    void ModeChanged(pc::Machine& m, bool graphics) override;
-    void RetraceStarted(pc::Machine& m, uint64_t n) override;
-
-    static constexpr int kNoDisplayStatus = 69;     // EX_UNAVAILABLE
-    static constexpr int kInterruptedStatus = 130;  // a second Ctrl-C: 128 + SIGINT
+  protected:
+    bool WindowOpen() const override { return window_ != nullptr; }
+    void OpenWindow(const pc::VisiblePicture& picture) override;
+    void CloseWindow() override;
+    void Present(pc::Machine& m, uint64_t n) override;
+    void HandleEvents(pc::Machine& m) override;
+    bool WindowLost() override;
+    void ShowBlack() override;  // show_mode.cpp
+    void ShowTyped(const pc::Keystroke& key) override;
 
   private:
-    void OpenWindow(const pc::VisiblePicture& picture);
-    void CloseWindow();
     void Show(const pc::VisiblePicture* picture, uint64_t n);
-    void HandleEvents(pc::Machine& m);
     void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
     void HoldWhilePaused(pc::Machine& m);
     void ToggleFullscreen();
-    void Screenshot();
     void ShowTitle();
-    void ShowBlack();
-    bool ShowKey(const SDL_KeyboardEvent& key);
 
-    int64_t origin_;    // CLOCK_MONOTONIC nanoseconds at time 0
-    uint64_t now_ = 0;  // the machine's time, in dots
     bool videoOpen_ = false;
     SDL_Window* window_ = nullptr;
     Presenter presenter_;
     bool exposed_ = false;  // the display lost what the window showed: send it again
     bool paused_ = false;   // Pause: the machine's clock and picture stand still
-    bool ending_ = false;   // the window was closed or Ctrl-C came: Esc until the program ends
-    show::ShowSchedule* schedule_ = nullptr;  // the show's, when one runs
     std::string folder_ = ".", folderName_;
 };
 

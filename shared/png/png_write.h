@@ -1,5 +1,5 @@
-// Writing PNG files in memory with libpng: 8-bit indexed pictures with a whole palette, and
-// 8-bit RGB ones.
+// Writing PNG files in memory (with libpng, or with zlib alone where libpng is missing): 8-bit
+// indexed pictures with a whole palette, and 8-bit RGB ones.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 namespace png {
 
 // The bytes of an 8-bit indexed PNG of `width` x `height` pixels with all 256 entries of `pal8`
-// (8-bit components). Empty, with libpng's message in `error`, when encoding fails.
+// (8-bit components). Empty, with the encoder's message in `error`, when encoding fails.
 std::vector<uint8_t> EncodeIndexedPng(const uint8_t* pixels, int width, int height,
                                       const uint8_t* pal8, std::string& error);
 

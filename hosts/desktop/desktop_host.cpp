@@ -1,0 +1,111 @@
+// The clock, the window's life and the ending of the desktop hosts.
+#include "hosts/desktop/desktop_host.h"
+
+#include "hosts/desktop/system.h"
+#include "hosts/keyboard/pc_keys.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr pc::Keystroke kEsc = {0x01, 0x1B};
+
+// Dots of the 25.175 MHz clock to nanoseconds, rounded up, so that a sleep until NsOf(t) has
+// always reached dot t.
+int64_t NsOf(uint64_t dots) {
+    const uint64_t s = dots / pc::kDotClockHz, rest = dots % pc::kDotClockHz;
+    return int64_t(s) * kNsPerSecond +
+           int64_t((rest * kNsPerSecond + pc::kDotClockHz - 1) / pc::kDotClockHz);
+}
+
+}  // namespace
+
+HostKey HostKeyOf(unsigned usage, unsigned modifiers, bool showing) {
+    constexpr unsigned kQ = 20, kF5 = 62, kF11 = 68, kEnter = 40, kKeypadEnter = 88;
+    if (usage == kF11 ||
+        ((usage == kEnter || usage == kKeypadEnter) && (modifiers & keyboard::kAlt)))
+        return HostKey::kFullscreen;
+    if (usage == kPauseUsage) return HostKey::kPause;
+    if (usage == kF5 && (modifiers & keyboard::kCtrl)) return HostKey::kScreenshot;
+    if (showing && usage == kQ && (modifiers & keyboard::kCtrl)) return HostKey::kEndShow;
+    return HostKey::kNone;
+}
+
+DesktopHost::DesktopHost() {
+    PrepareSleeps();
+    origin_ = MonotonicNs();
+    CatchInterrupt();
+}
+
+// The program polls the retrace: the thread sleeps until the machine's next edge on the
+// monotonic clock, and the machine's time becomes that edge. Between two waits the machine's time
+// stands still, as on the headless host: what the program and this host do in between (drawing,
+// presenting) takes no emulated time, so no host delay can swallow the 64 us retrace pulse. A
+// wait that wakes more than a frame late moves the clock's origin on instead of rushing through
+// the retraces it missed.
+void DesktopHost::WaitUntil(uint64_t time) {
+    if (time <= now_) return;
+    const int64_t deadline = origin_ + NsOf(time);
+    int64_t real = MonotonicNs();
+    while (real < deadline) {
+        SleepUntilNs(deadline);
+        real = MonotonicNs();
+    }
+    if (real - deadline > NsOf(pc::kFrameTicks)) origin_ += real - deadline;
+    now_ = time;
+}
+
+// The program reads a key and none waits: the screen goes on being shown, retrace by retrace,
+// until a key comes (or the ending types one).
+void DesktopHost::WaitForKey(pc::Machine& m) {
+    if (Ending()) {
+        m.TypeKey(kEsc);
+        return;
+    }
+    if (WindowOpen()) HandleEvents(m);
+    if (m.KeyWaitingInBuffer()) return;
+    m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
+}
+
+// The window opens at the mode set, which takes effect on the emulated PC when it is shown: the
+// clock's origin moves on by the time the window took to appear, so the first retrace comes a
+// frame after that, not at once.
+void DesktopHost::ModeChanged(pc::Machine& m, bool graphics) {
+    if (graphics) {
+        if (!WindowOpen()) OpenWindow(m.Picture());
+        origin_ = MonotonicNs() - NsOf(now_);
+        if (schedule_) schedule_->Start();
+    } else if (schedule_) {
+        ShowBlack();
+    } else {
+        CloseWindow();
+    }
+}
+
+// A retrace starts: present it, then take the window's events (keys typed now are seen by the
+// program as soon as the wait returns).
+void DesktopHost::RetraceStarted(pc::Machine& m, uint64_t n) {
+    if (!WindowOpen()) return;
+    Present(m, n);
+    HandleEvents(m);
+    if (Ending()) {
+        if (!m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
+    } else if (schedule_) {
+        if (const std::optional<pc::Keystroke> k = schedule_->RetraceStarted(m, n)) ShowTyped(*k);
+    }
+}
+
+bool DesktopHost::Ending() {
+    if (Interrupted() || WindowLost()) ending_ = true;
+    return ending_;
+}
+
+void DesktopHost::HoldClock() {
+    heldSince_ = MonotonicNs();
+}
+
+void DesktopHost::ReleaseClock() {
+    origin_ += MonotonicNs() - heldSince_;
+}
+
+}  // namespace desktop

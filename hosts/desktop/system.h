@@ -1,0 +1,32 @@
+// What the desktop hosts ask of the operating system, one source file for each (POSIX, Win32),
+// chosen by the build: the monotonic clock and a sleep until a moment of it, Ctrl-C, creating a
+// new file, and the separators of paths.
+#pragma once
+
+#include <cstdint>
+
+namespace desktop {
+
+constexpr int64_t kNsPerSecond = 1000000000;
+
+// Readies the sleeps (timer slack, a high-resolution timer); once, before the first.
+void PrepareSleeps();
+// Nanoseconds of the monotonic clock.
+int64_t MonotonicNs();
+// Sleeps until MonotonicNs() reaches `deadline`, or less long (a signal).
+void SleepUntilNs(int64_t deadline);
+
+// From now on the first Ctrl-C (or Ctrl-Break) only makes Interrupted() true; a second ends the
+// process at once with status 130.
+void CatchInterrupt();
+bool Interrupted();
+
+// Opens `name` in the current directory for writing, new, as bytes; -1 (errno set) when it
+// exists or cannot be made.
+int CreateNewFile(const char* name);
+
+// The separator the system puts between the parts of a path, and whether `c` is one.
+extern const char kPathSeparator;
+bool IsPathSeparator(char c);
+
+}  // namespace desktop

@@ -1,0 +1,82 @@
+// The desktop hosts' system services on Windows: QueryPerformanceCounter, a high-resolution
+// waitable timer (Windows 10 1803 and later; before that a plain one with the system's timer
+// period at 1 ms), the console's Ctrl-C, and files opened as bytes.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include "hosts/desktop/command_line.h"
+#include "hosts/desktop/system.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace desktop {
+
+namespace {
+
+HANDLE timer = nullptr;
+int64_t countsPerSecond = 1;
+volatile LONG interrupted = 0;
+
+// The console calls this on a thread of its own.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    if (InterlockedExchange(&interrupted, 1)) ExitProcess(kInterruptedStatus);
+    return TRUE;
+}
+
+}  // namespace
+
+void PrepareSleeps() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    countsPerSecond = frequency.QuadPart;
+    timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                   TIMER_ALL_ACCESS);
+    if (!timer) {
+        timeBeginPeriod(1);
+        timer = CreateWaitableTimerW(nullptr, TRUE, nullptr);
+    }
+}
+
+int64_t MonotonicNs() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const int64_t s = now.QuadPart / countsPerSecond, rest = now.QuadPart % countsPerSecond;
+    return s * kNsPerSecond + rest * kNsPerSecond / countsPerSecond;
+}
+
+// A relative due time, in 100 ns units, rounded up.
+void SleepUntilNs(int64_t deadline) {
+    const int64_t wait = deadline - MonotonicNs();
+    if (wait <= 0) return;
+    LARGE_INTEGER due;
+    due.QuadPart = -((wait + 99) / 100);
+    if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE))
+        WaitForSingleObject(timer, INFINITE);
+    else
+        Sleep(DWORD(wait / 1000000));
+}
+
+void CatchInterrupt() {
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+bool Interrupted() {
+    return interrupted != 0;
+}
+
+int CreateNewFile(const char* name) {
+    return _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+const char kPathSeparator = '\\';
+
+bool IsPathSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+}  // namespace desktop
