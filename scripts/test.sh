@@ -2,8 +2,9 @@
 # Sets everything up, checks that every C++ file is laid out as .clang-format says, then builds
 # and runs the whole suite twice: an optimised build, and a
 # debug build with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first report;
-# then builds the web page and runs its tests in chromium; then runs each fuzz target for 30
-# seconds (clang's libFuzzer), where a finding fails.
+# then builds the web page and runs its tests in chromium; then cross-builds the Windows programs
+# and runs their tests under Wine; then runs each fuzz target for 30 seconds (clang's libFuzzer),
+# where a finding fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,6 +21,7 @@ ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQV7_SANITIZE=ON
 scripts/web.sh test
+scripts/windows.sh test
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQV7_FUZZ=ON -DQV7_TESTS=OFF -DQV7_BENCHMARKS=OFF -DQV7_FUZZ_SECONDS=30
 cmake --build build/fuzz -j "$jobs" --target qv7_fuzz

@@ -19,292 +19,15 @@
 
 #include "format/data_format.h"
 #include "support.h"
-
-extern char** environ;
+#include "x_display.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using testsupport::RunResult;
-using testsupport::TempDir;
+using namespace xtest;
 
 const std::string kCredits =
     "Code&Gfx by VRENK/Qmt\n\r"
     "See ya at Thursday 27th of june...\n\r";
-
-// This process's environment without any way to a display, and with the "NAME=value" entries
-// of `extra` in place of any it had.
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
-    std::vector<std::string> names = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="};
-    for (const std::string& e : extra) names.push_back(e.substr(0, e.find('=') + 1));
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& name : names) replaced = replaced || entry.rfind(name, 0) == 0;
-        if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), extra.begin(), extra.end());
-    return env;
-}
-
-// A process running in the background, its standard output and error going to files.
-class Process {
-  public:
-    Process(const std::vector<std::string>& argv, const fs::path& cwd,
-            const std::vector<std::string>& env, const fs::path& out, const fs::path& err,
-            int fd3 = -1) {
-        std::vector<std::string> envCopy = env;
-        std::vector<char*> args, envp;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (std::string& e : envCopy) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(open("/dev/null", O_RDONLY), 0);
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            if (fd3 >= 0) dup2(fd3, 3);
-            if (chdir(cwd.c_str()) != 0) _exit(126);
-            execve(args[0], args.data(), envp.data());
-            _exit(127);
-        }
-    }
-    ~Process() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return pid_; }
-    void Signal(int signal) const { kill(pid_, signal); }
-
-    // Waits for the end; false if the process still runs after `timeout`.
-    bool Wait(std::chrono::milliseconds timeout) {
-        const auto deadline = Clock::now() + timeout;
-        while (!ended_) {
-            int raw = 0;
-            if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-                ended_ = true;
-                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            } else if (Clock::now() > deadline) {
-                return false;
-            } else {
-                std::this_thread::sleep_for(5ms);
-            }
-        }
-        return true;
-    }
-    int status() const { return status_; }
-
-    // True while `signal` is still pending, not yet taken by the process.
-    bool Pending(int signal) const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0) {
-                if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (signal - 1))) return true;
-            }
-        }
-        return false;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    int status_ = -1;
-};
-
-std::string Text(const fs::path& file) {
-    const auto bytes = testsupport::ReadFile(file);
-    return {bytes.begin(), bytes.end()};
-}
-
-// A screenshot: width x height pixels of red, green and blue.
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
-};
-
-// An XWD file of a 32-bit TrueColor window, as xwd writes it.
-bool ParseXwd(const std::string& data, Image& image) {
-    auto u32 = [&](size_t at) {
-        return uint32_t(uint8_t(data[at])) << 24 | uint32_t(uint8_t(data[at + 1])) << 16 |
-               uint32_t(uint8_t(data[at + 2])) << 8 | uint32_t(uint8_t(data[at + 3]));
-    };
-    if (data.size() < 100 || u32(4) != 7 || u32(8) != 2 || u32(44) != 32) return false;
-    const uint32_t headerSize = u32(0), width = u32(16), height = u32(20);
-    const bool lsbFirst = u32(28) == 0;
-    const uint32_t bytesPerLine = u32(48), masks[3] = {u32(56), u32(60), u32(64)};
-    const size_t pixels = size_t(headerSize) + size_t(u32(76)) * 12;
-    if (data.size() < pixels + size_t(height) * bytesPerLine) return false;
-    image.width = int(width);
-    image.height = int(height);
-    image.rgb.resize(size_t(width) * height * 3);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint8_t* p = reinterpret_cast<const uint8_t*>(data.data()) + pixels +
-                               size_t(y) * bytesPerLine + x * 4;
-            const uint32_t v = lsbFirst ? (p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
-                                        : (uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
-            for (int c = 0; c < 3; ++c)
-                image.rgb[(size_t(y) * width + x) * 3 + c] =
-                    uint8_t((v & masks[c]) >> __builtin_ctz(masks[c]));
-        }
-    }
-    return true;
-}
-
-// A headless dump: the 307,200 visible indices and the 768 DAC bytes.
-struct Dump {
-    std::vector<uint8_t> bytes;
-    uint8_t Colour(int x, int y, int c) const {
-        const uint8_t v = bytes[307200 + bytes[size_t(y) * 640 + x] * 3 + c];
-        return uint8_t(v << 2 | v >> 4);
-    }
-};
-
-struct Rect {
-    int x, y, w, h;
-    bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
-
-const Rect kAnimationWindow = {299, 133, 320, 200};
-
-// How far a screenshot is from a dump shown in `picture` (screenshot pixels) with black around
-// it: the number of pixels that differ. Pixels whose centre falls within a fifth of a source
-// pixel's edge are left out, so that any scale can be checked; those that remain tell nearest
-// sampling from blending. Source pixels within `masked` are left out too.
-int Mismatches(const Image& shot, const Dump& dump, const Rect& picture, const Rect* masked) {
-    int bad = 0;
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const uint8_t* p = shot.At(x, y);
-            if (!picture.Contains(x, y)) {
-                bad += p[0] || p[1] || p[2];
-                continue;
-            }
-            const double sx = (x - picture.x + 0.5) * 640 / picture.w;
-            const double sy = (y - picture.y + 0.5) * 480 / picture.h;
-            const double fx = sx - int(sx), fy = sy - int(sy);
-            if (fx < 0.2 || fx > 0.8 || fy < 0.2 || fy > 0.8) continue;
-            if (masked && masked->Contains(int(sx), int(sy))) continue;
-            for (int c = 0; c < 3; ++c) {
-                if (p[c] != dump.Colour(int(sx), int(sy), c)) {
-                    ++bad;
-                    break;
-                }
-            }
-        }
-    }
-    return bad;
-}
-
-// An X server of our own on a free display number, and the tools that talk to it.
-class XServer {
-  public:
-    // Display numbers are drawn at random from a wide range rather than taken as the first free
-    // one: tests run in parallel, and a number that a server is just giving up could otherwise
-    // go to the next one while clients still reach the old. -noreset: by default the server
-    // resets whenever its last client leaves (each xdotool call), and turns away whoever
-    // connects meanwhile.
-    explicit XServer(const std::string& screen) {
-        std::random_device seed;
-        for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) {
-            const std::string number = std::to_string(1000 + seed() % 30000);
-            int fds[2];
-            if (pipe(fds) != 0) return;
-            server_ = std::make_unique<Process>(
-                std::vector<std::string>{"/usr/bin/Xvfb", ":" + number, "-displayfd", "3",
-                                         "-screen", "0", screen + "x24", "-nolisten", "tcp",
-                                         "-noreset"},
-                "/", EnvironmentWith({}), dir_ / "xvfb.out", dir_ / "xvfb.err", fds[1]);
-            close(fds[1]);
-            std::string ready;  // the server writes its number once it takes connections
-            pollfd p = {fds[0], POLLIN, 0};
-            char c = 0;
-            while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') ready += c;
-            close(fds[0]);
-            if (ready == number) display_ = ":" + number;
-        }
-    }
-    ~XServer() {
-        wm_.reset();
-        if (server_) {
-            server_->Signal(SIGTERM);
-            server_->Wait(5s);
-        }
-    }
-
-    bool Ready() const { return !display_.empty(); }
-    const std::string& display() const { return display_; }
-
-    RunResult Tool(const std::vector<std::string>& argv) const {
-        return testsupport::Run(argv, dir_.path(), {"DISPLAY=" + display_});
-    }
-
-    // A window manager (openbox), for what only one can do: fullscreen, wmctrl. Both tools
-    // must be installed (kWindowManagerTools); false if it did not start.
-    bool StartWindowManager() {
-        wm_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"}, "/",
-                                        EnvironmentWith({"DISPLAY=" + display_}), dir_ / "wm.out",
-                                        dir_ / "wm.err");
-        // openbox names itself (wmctrl -m) early in its start-up and lists its desktops
-        // (wmctrl -d) only once its screen is set up; a window mapped before then may be lost.
-        const auto deadline = Clock::now() + 10s;
-        while (Clock::now() < deadline) {
-            if (Tool({"/usr/bin/wmctrl", "-m"}).status == 0 &&
-                !Tool({"/usr/bin/wmctrl", "-d"}).out.empty())
-                return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-
-  private:
-    TempDir dir_;
-    std::unique_ptr<Process> server_, wm_;
-    std::string display_;
-};
-
-const std::vector<std::string> kWindowManagerTools = {"/usr/bin/openbox", "/usr/bin/wmctrl"};
-
-// Sends WM_DELETE_WINDOW to a window, as a window manager does when its close button is pressed.
-const char* const kDeleteWindowScript = R"(
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XInternAtom.restype = ctypes.c_ulong
-x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                         ctypes.POINTER(XEvent)]
-x.XFlush.argtypes = [ctypes.c_void_p]
-x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-d = x.XOpenDisplay(None)
-e = XEvent()
-e.xclient.type = 33
-e.xclient.window = int(sys.argv[1])
-e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
-e.xclient.format = 32
-e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(d, e.xclient.window, 0, 0, ctypes.byref(e))
-x.XFlush(d)
-x.XCloseDisplay(d)
-)";
 
 // An info text of 60 lines, enough to scroll.
 std::string InfoText() {
@@ -430,61 +153,21 @@ class WindowTest : public ::testing::Test {
         return area;
     }
 
-    Image Screenshot() const {
-        Image image;
-        ParseXwd(server_->Tool({"/usr/bin/xwd", "-silent", "-id", window_}).out, image);
-        return image;
-    }
-
-    static std::string DumpName(int n) {
-        std::string name = "scene";
-        name += std::to_string(n);
-        name += ".dump";
-        return name;
-    }
+    Image Screenshot() const { return server_->Screenshot(window_); }
 
     // The headless host's pictures at the retraces `at` (ascending) after the keys `keys`.
     std::vector<Dump> HeadlessDumps(const std::string& keys, const std::vector<int>& at) const {
-        const int last = at.back();
-        const std::string escs =
-            std::to_string(last + 1) + ":Esc," + std::to_string(last + 30) + ":Esc";
-        std::vector<std::string> args = {testsupport::HeadlessPath(), "--keys",
-                                         keys.empty() ? escs : keys + "," + escs};
-        for (int n : at) {
-            args.push_back("--dump");
-            args.push_back(std::to_string(n) + ":" + DumpName(n));
-        }
-        const RunResult r = testsupport::Run(args, data_.path());
-        EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<Dump> dumps;
-        for (int n : at) dumps.push_back({testsupport::ReadFile(data_ / DumpName(n))});
-        return dumps;
+        return xtest::HeadlessDumps({testsupport::HeadlessPath()}, data_.path(), keys, at);
     }
     Dump HeadlessDump(const std::string& keys, int at) const {
         return HeadlessDumps(keys, {at})[0];
     }
 
-    // Takes screenshots until one shows `dump` (the whole client area being the picture), or
-    // 20 seconds have passed; the mismatches of the last one.
     int ShowsEventually(const Dump& dump, const Rect* masked) const {
-        int bad = -1;
-        const auto deadline = Clock::now() + 20s;
-        do {
-            const Image shot = Screenshot();
-            if (shot.width == 0) continue;
-            bad = Mismatches(shot, dump, {0, 0, shot.width, shot.height}, masked);
-            if (bad == 0) break;
-            std::this_thread::sleep_for(50ms);
-        } while (Clock::now() < deadline);
-        return bad;
+        return server_->ShowsEventually(window_, dump, masked);
     }
 
-    void Keys(const std::vector<std::string>& keys) const {
-        server_->Tool({"/usr/bin/xdotool", "windowfocus", "--sync", window_});
-        std::vector<std::string> args = {"/usr/bin/xdotool", "key", "--delay", "60"};
-        args.insert(args.end(), keys.begin(), keys.end());
-        server_->Tool(args);
-    }
+    void Keys(const std::vector<std::string>& keys) const { server_->Keys(window_, keys); }
 
     // Presses Esc every quarter of a second until the run ends (the intro drops the keys that
     // wait when it ends, so one press may not be enough to end the viewer too); its status.

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The Windows programs, qv7inv.exe and qv7inv-headless.exe: installs what is missing of
+# mingw-w64 and Wine (Debian's packages), cross-builds into build/windows/ and
+#   scripts/windows.sh [build]            only builds
+#   scripts/windows.sh test               runs the Windows tests under Wine (and Xvfb)
+#   scripts/windows.sh zip [--folder DIR] makes build/windows/qv7inv-win64.zip: qv7inv.exe,
+#                                         the default demo's data files (or DIR's), README.txt
+#                                         and the licence texts the exe needs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-build}
+folder=""
+case "$what" in
+  build | test) [ $# -le 1 ] || { echo "usage: scripts/windows.sh [build|test|zip [--folder DIR]]" >&2; exit 64; } ;;
+  zip)
+    if [ $# -eq 3 ] && [ "$2" = --folder ]; then
+      folder=$3
+    elif [ $# -ne 1 ]; then
+      echo "usage: scripts/windows.sh zip [--folder DIR]" >&2
+      exit 64
+    fi
+    ;;
+  *) echo "usage: scripts/windows.sh [build|test|zip [--folder DIR]]" >&2; exit 64 ;;
+esac
+
+packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev cmake ninja-build zip)
+[ "$what" = test ] && packages+=(wine wine64 xvfb xdotool openbox wmctrl x11-apps)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake --build build/windows -j "$jobs"
+echo "Built build/windows/hosts/win32/qv7inv.exe and build/windows/hosts/headless/qv7inv-headless.exe."
+# The demo's data, and for the tests the Linux programs to compare with, come from the native
+# build.
+native_targets=(demo)
+[ "$what" = test ] && native_targets+=(qv7_windows_tests qv7inv-headless qv7inv)
+if [ "$what" != build ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release -j "$jobs" --target "${native_targets[@]}"
+fi
+
+case "$what" in
+  test)
+    # Wine keeps its Windows in a prefix of the build's own; its server stays up for the whole
+    # run (each program starts at once) and ends with it.
+    export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEARCH=win64
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      mkdir -p "$WINEPREFIX"
+      wineboot -i >/dev/null 2>&1
+    fi
+    # Started here with nothing to write to, the server and Wine's own services (wineboot
+    # starts them) hold no pipe of a test open.
+    wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: that one is used
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    wineboot </dev/null >/dev/null 2>&1
+    QV7_WINDOWS_BUILD="$PWD/build/windows" build/release/tests/qv7_windows_tests
+    ;;
+  zip)
+    # The folder qv7inv/ of the zip: the exe, the data files under the names the program reads
+    # (found in any case, as it finds them), and the texts with Windows line ends.
+    data=${folder:-build/release/demo}
+    stage=build/windows/zip/qv7inv
+    rm -rf build/windows/zip build/windows/qv7inv-win64.zip
+    mkdir -p "$stage"
+    cp build/windows/hosts/win32/qv7inv.exe "$stage/"
+    for name in qv7_inv.dat qv7_inf.dat; do
+      file=$(find "$data" -maxdepth 1 -type f -iname "$name" | LC_ALL=C sort | head -n 1)
+      if [ -z "$file" ]; then
+        echo "scripts/windows.sh: no $name in $data" >&2
+        exit 66
+      fi
+      cp "$file" "$stage/$name"
+    done
+    build/release/tools/qv7pack/qv7pack check "$stage/qv7_inv.dat" "$stage/qv7_inf.dat" >/dev/null
+    crlf() { sed 's/$/\r/'; }
+    crlf <hosts/win32/README.txt >"$stage/README.txt"
+    crlf <LICENSE >"$stage/COPYING.txt"
+    {
+      echo "qv7inv.exe contains, linked into it, the run-time libraries of GCC (libgcc and"
+      echo "libstdc++, under the GPL version 3 with the GCC Runtime Library Exception), of"
+      echo "mingw-w64 (its C run-time start-up and winpthreads) and zlib. Their notices follow,"
+      echo "as Debian's packages of them state them. qv7inv itself is under the GPL (COPYING.txt)."
+      echo
+      echo "==== GCC: the GCC Runtime Library Exception (libgcc, libstdc++) ===="
+      echo
+      sed -n '/^GCC RUNTIME LIBRARY EXCEPTION/,/requirements of the license of GCC\./p' \
+        /usr/share/doc/gcc-mingw-w64-base/copyright
+      echo
+      echo "==== mingw-w64 (run-time start-up, winpthreads) ===="
+      echo
+      cat /usr/share/doc/mingw-w64-common/copyright
+      echo
+      echo "==== zlib ===="
+      echo
+      cat /usr/share/doc/libz-mingw-w64-dev/copyright
+    } | crlf >"$stage/LICENSES.txt"
+    (cd build/windows/zip && zip -9 -q -X -r ../qv7inv-win64.zip qv7inv)
+    echo "Made build/windows/qv7inv-win64.zip ($(stat -c %s build/windows/qv7inv-win64.zip) bytes)."
+    ;;
+esac
