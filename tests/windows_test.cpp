@@ -29,6 +29,7 @@ std::vector<std::string> Wine(const char* exe) {
 
 const char* const kHeadlessExe = "hosts/headless/qv7inv-headless.exe";
 const char* const kWindowExe = "hosts/win32/qv7inv.exe";
+const char* const kDoubleClickExe = "tests/windows/double-click.exe";
 
 std::vector<std::string> With(std::vector<std::string> command,
                               const std::vector<std::string>& args) {
@@ -286,6 +287,30 @@ TEST_F(WindowsWindowTest, BadInputEndsAsOnLinux) {
     EXPECT_EQ(l.status, 7);
     EXPECT_EQ(out_, l.out);
     EXPECT_NE(out_, "");
+}
+
+// Double-clicked, with no console and no standard handles, what the run writes is shown in a
+// message box at the end (the folder it looked in, for no archive), which ends the run when it
+// is closed; the status is the run's.
+TEST_F(WindowsWindowTest, DoubleClickedItShowsItsMessagesInABoxAtTheEnd) {
+    TempDir empty;
+    program_ = std::make_unique<Process>(
+        With(Wine(kDoubleClickExe), {"Z:" + (WindowsBuild() / kWindowExe).string()}), empty.path(),
+        Environment(), data_ / "out.txt", data_ / "err.txt");
+    std::string box;
+    const auto deadline = Clock::now() + 30s;
+    while (box.empty() && Clock::now() < deadline) {
+        std::istringstream(
+            server_->Tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^qv7inv$"})
+                .out) >>
+            box;
+        if (box.empty()) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(box.empty()) << "no message box";
+    EXPECT_FALSE(program_->Wait(500ms)) << "the run ended before its box was closed";
+    server_->Keys(box, {"Return"});
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, "status 0\n");
 }
 
 }  // namespace

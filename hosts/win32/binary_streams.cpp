@@ -1,22 +1,18 @@
-// Binary standard streams from the start of every Windows program that links this.
+// Standard input, output and error in binary mode from the start of every Windows program that
+// links this, before main: the C run-time would otherwise write "\n" as "\r\n".
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
 #include <initializer_list>
 
-#include "hosts/win32/streams.h"
-
-namespace win32 {
-
-void MakeStreamsBinary() {
-    for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
-}
-
 namespace {
 
-const bool binaryFromTheStart = (MakeStreamsBinary(), true);
+bool MakeStreamsBinary() {
+    for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+    return true;
+}
+
+const bool binaryFromTheStart = MakeStreamsBinary();
 
 }  // namespace
-
-}  // namespace win32

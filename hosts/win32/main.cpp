@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,7 +19,8 @@
 namespace {
 
 // The invitation (or the show) in the folder `line` names; the program's exit comes back here
-// as a RunEnded, so that the message box can show its status.
+// as a RunEnded, so that the window is closed and the missing archive reported before the
+// process ends.
 int Run(desktop::CommandLine& line, char* name) {
     const std::string here = desktop::EnterFolder(line.folder);
     if (here.empty()) return desktop::kNoFolderStatus;
@@ -49,10 +51,8 @@ int Run(desktop::CommandLine& line, char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    win32::ConnectStreams();
+    if (const std::optional<int> status = win32::RunWhereTheOutputIsSeen()) return *status;
     desktop::CommandLine line;
-    int status = desktop::ParseCommandLine(argc, argv, line);
-    if (status < 0) status = Run(line, argv[0]);
-    win32::ShowKeptOutput(status);
-    return status;
+    const int status = desktop::ParseCommandLine(argc, argv, line);
+    return status >= 0 ? status : Run(line, argv[0]);
 }

@@ -1,19 +1,15 @@
-// The console, or the message box, of qv7inv.exe.
+// Where qv7inv.exe's output goes: the console it was started from, or a message box.
 #include "hosts/win32/streams.h"
 
-#include <io.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 namespace win32 {
 
 namespace {
 
-FILE* kept = nullptr;  // what stdout and stderr write when there is nowhere to show it
-
-// A standard handle the parent gave: a console, a file or a pipe.
+// A standard handle that leads somewhere: a console, a file or a pipe.
 bool Given(DWORD which) {
     const HANDLE handle = GetStdHandle(which);
     return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
@@ -36,37 +32,70 @@ std::wstring BoxText(const std::string& bytes, int status) {
     return text;
 }
 
-}  // namespace
-
-void ConnectStreams() {
-    if (Given(STD_OUTPUT_HANDLE) || Given(STD_ERROR_HANDLE)) return;
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
-        MakeStreamsBinary();
-        return;
-    }
-    wchar_t folder[MAX_PATH + 1], path[MAX_PATH + 1];
-    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"qv7", 0, path)) return;
-    kept = _wfopen(path, L"w+bD");  // D: removed when closed
-    if (!kept) return;
-    _dup2(_fileno(kept), _fileno(stdout));
-    _dup2(_fileno(kept), _fileno(stderr));
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
+// This program again, with the same command line, its standard output and error `output`;
+// its status, or none when it could not be started.
+std::optional<int> RunChild(HANDLE output) {
+    wchar_t exe[MAX_PATH + 1];
+    if (!GetModuleFileNameW(nullptr, exe, MAX_PATH + 1)) return std::nullopt;
+    std::wstring line = GetCommandLineW();
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = startup.hStdError = output;
+    PROCESS_INFORMATION child;
+    if (!CreateProcessW(exe, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &child))
+        return std::nullopt;
+    CloseHandle(child.hThread);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hProcess);
+    return int(status);
 }
 
-void ShowKeptOutput(int status) {
-    if (!kept) return;
-    std::fflush(stdout);
-    std::fflush(stderr);
+}  // namespace
+
+std::optional<int> RunWhereTheOutputIsSeen() {
+    if (Given(STD_OUTPUT_HANDLE)) {
+        // A console given as output (the parent's): its Ctrl-C reaches this process too.
+        if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR)
+            AttachConsole(ATTACH_PARENT_PROCESS);
+        return std::nullopt;
+    }
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        const HANDLE console =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+        if (console == INVALID_HANDLE_VALUE) return std::nullopt;
+        SetConsoleCtrlHandler(nullptr, TRUE);  // Ctrl-C is the child's to answer
+        const std::optional<int> status = RunChild(console);
+        CloseHandle(console);
+        return status;
+    }
+    wchar_t folder[MAX_PATH + 1], path[MAX_PATH + 1];
+    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"qv7", 0, path))
+        return std::nullopt;
+    const HANDLE file =
+        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    const std::optional<int> status = RunChild(file);
     std::string bytes;
-    std::fseek(kept, 0, SEEK_SET);
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, kept)) > 0;) bytes.append(buffer, n);
-    if (bytes.empty() && status == 0) return;
-    const std::wstring text = BoxText(bytes, status);
-    MessageBoxW(nullptr, text.c_str(), L"qv7inv",
-                MB_OK | MB_SETFOREGROUND | (status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+    for (DWORD n = 0; ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0;)
+        bytes.append(buffer, n);
+    CloseHandle(file);
+    DeleteFileW(path);
+    if (!status) return std::nullopt;
+    if (!bytes.empty() || *status != 0) {
+        MessageBoxW(nullptr, BoxText(bytes, *status).c_str(), L"qv7inv",
+                    MB_OK | MB_SETFOREGROUND | (*status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+    }
+    return status;
 }
 
 }  // namespace win32

@@ -1,21 +1,19 @@
-// The standard streams of the Windows programs. Both carry the program's bytes as they are
-// ("\n\r" stays "\n\r"). A program of the GUI subsystem has no console of its own: started from
-// cmd or PowerShell it writes to theirs; double-clicked, what it writes is kept and shown in a
-// message box at the end, where it would otherwise be lost.
+// The standard streams of qv7inv.exe. (Both Windows programs carry the program's bytes as they
+// are, "\n\r" staying "\n\r": binary_streams.cpp.) A program of the GUI subsystem has no standard
+// streams of its own: started from cmd or PowerShell its output goes to their console;
+// double-clicked, it is kept and shown in a message box at the end, where it would otherwise be
+// lost.
 #pragma once
+
+#include <optional>
 
 namespace win32 {
 
-// Standard input, output and error in binary mode. Linked into both programs, this happens
-// before main; again after the streams are reopened.
-void MakeStreamsBinary();
-
-// Connects stdout and stderr: to where the parent sent them, else to the parent's console,
-// else to a file of their own that ShowKeptOutput shows.
-void ConnectStreams();
-
-// When the output was kept: the message box with what the run wrote (and its status, when it
-// is not 0). Does nothing when the streams went to a console or a file.
-void ShowKeptOutput(int status);
+// When this process was given no standard output (the C run-time's streams then lead nowhere,
+// and cannot be reopened): runs the program again as a child whose output and error go to the
+// console of the parent that started it, or else into a file that a message box shows when the
+// child has ended (with its status, when that is not 0), and returns the child's status. None
+// when the process has somewhere to write, and goes on.
+std::optional<int> RunWhereTheOutputIsSeen();
 
 }  // namespace win32
