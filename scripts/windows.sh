@@ -6,6 +6,7 @@
 #   scripts/windows.sh zip [--folder DIR] makes build/windows/qv7inv-win64.zip: qv7inv.exe,
 #                                         the default demo's data files (or DIR's), README.txt
 #                                         and the licence texts the exe needs
+# QV7_JOBS sets how many compilers run at once (all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-build}
@@ -37,8 +38,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
+jobs=${QV7_JOBS:-$(nproc)}
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build build/windows -j "$jobs"

@@ -32,6 +32,12 @@ std::wstring BoxText(const std::string& bytes, int status) {
     return text;
 }
 
+// Ctrl-C in the console is the child's to answer (it attaches to the console too); this
+// process waits for the child's end.
+BOOL WINAPI LeaveToTheChild(DWORD) {
+    return TRUE;
+}
+
 // This program again, with the same command line, its standard output and error `output`;
 // its status, or none when it could not be started.
 std::optional<int> RunChild(HANDLE output) {
@@ -70,7 +76,7 @@ std::optional<int> RunWhereTheOutputIsSeen() {
             CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
         if (console == INVALID_HANDLE_VALUE) return std::nullopt;
-        SetConsoleCtrlHandler(nullptr, TRUE);  // Ctrl-C is the child's to answer
+        SetConsoleCtrlHandler(LeaveToTheChild, TRUE);
         const std::optional<int> status = RunChild(console);
         CloseHandle(console);
         return status;

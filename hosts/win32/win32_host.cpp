@@ -97,6 +97,8 @@ void Win32Host::OpenWindow(const pc::VisiblePicture&) {
     window_ = CreateWindowExW(0, kClassName, L"qv7inv", kWindowedStyle, x, y, w, h, nullptr,
                               nullptr, instance_, this);
     if (!window_) Fail("cannot open a window");
+    dc_ = GetDC(window_);
+    SetStretchBltMode(dc_, COLORONCOLOR);  // nearest pixel; an own DC keeps it, BeginPaint's too
     ShowTitle();
     Layout();
     ShowWindow(window_, SW_SHOWNORMAL);
@@ -109,6 +111,8 @@ void Win32Host::CloseWindow() {
     if (!window_) return;
     const HWND window = window_;
     window_ = nullptr;
+    ReleaseDC(window, dc_);
+    dc_ = nullptr;
     DestroyWindow(window);
     MSG message;  // what was still coming to it
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
@@ -137,7 +141,6 @@ void Win32Host::Layout() {
 void Win32Host::Draw(HDC dc, int x, int y, int w, int h) {
     bitmap_.header.biWidth = kWidth;
     bitmap_.header.biHeight = -h;
-    SetStretchBltMode(dc, COLORONCOLOR);
     if (scale_ > 0) {
         StretchDIBits(dc, picture_.left + x * scale_, picture_.top + y * scale_, w * scale_,
                       h * scale_, x, 0, w, h, shown_.data() + size_t(y) * kWidth,
@@ -187,9 +190,7 @@ void Win32Host::Present(pc::Machine& m, uint64_t) {
     }
     std::memcpy(shown_.data() + size_t(box.y) * kWidth, visible + size_t(box.y) * kWidth,
                 size_t(box.h) * kWidth);
-    const HDC dc = GetDC(window_);
-    Draw(dc, scale_ > 0 ? box.x : 0, box.y, scale_ > 0 ? box.w : kWidth, box.h);
-    ReleaseDC(window_, dc);
+    Draw(dc_, scale_ > 0 ? box.x : 0, box.y, scale_ > 0 ? box.w : kWidth, box.h);
 }
 
 // Black between the runs of a show: the picture's indices and colours all 0.

@@ -49,6 +49,7 @@ class Win32Host : public desktop::DesktopHost {
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
+    HDC dc_ = nullptr;                 // the window's own (CS_OWNDC), held while it is open
     pc::Machine* machine_ = nullptr;   // while events are taken: where keys go
     std::vector<uint8_t> shown_;       // the picture shown: palette indices
     uint8_t dac_[pc::kDacBytes] = {};  // and the DAC they are seen through
