@@ -223,11 +223,18 @@ TEST_F(WindowsWindowTest, ShowsTheTitleThenTheViewerAsTheHeadlessHostAndEscEndsI
     EXPECT_EQ(err_, "");
 }
 
-TEST_F(WindowsWindowTest, TheCloseButtonEndsTheRunThroughItsTeardown) {
-    Launch();
-    server_->Tool({"/usr/bin/python3", "-c", kDeleteWindowScript, window_});
-    EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(out_, kCredits);
+TEST_F(WindowsWindowTest, TheCloseButtonAndAltF4EndTheRunThroughItsTeardown) {
+    for (const bool closeButton : {true, false}) {
+        SCOPED_TRACE(closeButton ? "the close button" : "Alt+F4");
+        window_.clear();
+        Launch();
+        if (closeButton)
+            server_->Tool({"/usr/bin/python3", "-c", kDeleteWindowScript, window_});
+        else
+            server_->Keys(window_, {"alt+F4"});
+        EXPECT_EQ(Finish(), 0);
+        EXPECT_EQ(out_, kCredits);
+    }
 }
 
 TEST_F(WindowsWindowTest, CtrlF5WritesThePictureAsTheWindowsHeadlessHostDoes) {
