@@ -1,13 +1,12 @@
 // DOS's files in the host's current directory, the drive of every host with a file system.
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
 #include "machine/dos_files.h"
 #include "machine/machine.h"
+#include "machine/regular_file.h"
 
 namespace pc {
 
@@ -47,23 +46,6 @@ class HostDirectory : public Drive {
     std::unique_ptr<qv7::File> Open(const char* name, Opens opens) override;
 };
 
-// Opens `path` only if it is a regular file, without waiting on anything else: the open does not
-// block (a FIFO's would wait for a writer), and the file is asked what it is once it is open.
-FILE* OpenRegular(const char* path) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat s;
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    FILE* file = fdopen(fd, "rb");
-    if (!file) close(fd);
-    return file;
-}
-
 }  // namespace
 
 std::string FindDosFile(const char* name) {
@@ -81,8 +63,8 @@ std::string FindDosFile(const char* name) {
 std::unique_ptr<qv7::File> HostDirectory::Open(const char* name, Opens opens) {
     const std::string found = FindDosFile(name);
     if (found.empty()) return nullptr;
-    FILE* file =
-        opens == Opens::kRegularOnly ? OpenRegular(found.c_str()) : std::fopen(found.c_str(), "rb");
+    FILE* file = opens == Opens::kRegularOnly ? OpenRegularFile(found.c_str())
+                                              : std::fopen(found.c_str(), "rb");
     if (!file) return nullptr;
     return std::make_unique<HostFile>(file);
 }

@@ -4,8 +4,9 @@
 #   scripts/windows.sh [build]            only builds
 #   scripts/windows.sh test               runs the Windows tests under Wine (and Xvfb)
 #   scripts/windows.sh zip [--folder DIR] makes build/windows/qv7inv-win64.zip: qv7inv.exe,
-#                                         the default demo's data files (or DIR's), README.txt
-#                                         and the licence texts the exe needs
+#                                         the default demo's data files (or DIR's, with its
+#                                         qv7_end.dat if it has one), README.txt and the
+#                                         licence texts the exe needs
 # QV7_JOBS sets how many compilers run at once (all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,6 +85,9 @@ case "$what" in
       fi
       cp "$file" "$stage/$name"
     done
+    # The organiser's farewell, when the folder has one.
+    farewell=$(find "$data" -maxdepth 1 -type f -iname qv7_end.dat | LC_ALL=C sort | head -n 1)
+    [ -z "$farewell" ] || cp "$farewell" "$stage/qv7_end.dat"
     build/release/tools/qv7pack/qv7pack check "$stage/qv7_inv.dat" "$stage/qv7_inf.dat" >/dev/null
     crlf() { sed 's/$/\r/'; }
     crlf <hosts/win32/README.txt >"$stage/README.txt"

@@ -46,6 +46,11 @@ void WriteSample(const TempDir& dir) {
     testsupport::WriteFile(dir / "qv7_inf.dat", text);
 }
 
+void WriteSampleWithFarewell(const TempDir& dir) {
+    WriteSample(dir);
+    testsupport::WriteFile(dir / "QV7_END.DAT", std::string("Party on!\r\nSee you at Easter!\r\n"));
+}
+
 void WriteCut(const TempDir& dir) {
     std::vector<uint8_t> archive = testsupport::BuildArchive(testsupport::SampleArchive());
     archive.resize(archive.size() - 1000);
@@ -70,6 +75,10 @@ TEST(WindowsHeadless, DumpsCreditsAndStatusesEqualLinux) {
          WriteSample,
          {"--keys", "30:Space,90:Down,100:PgDn,110:Up,150:Esc", "--dump", "20:intro.dump", "--dump",
           "120:viewer.dump", "--last-dump", "last.dump"},
+         0},
+        {"a farewell in place of the credits",
+         WriteSampleWithFarewell,
+         {"--keys", "30:Space,60:Esc"},
          0},
         {"no archive", nullptr, {}, 0},
         {"an archive cut short", WriteCut, {}, 7},
