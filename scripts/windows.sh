@@ -63,10 +63,18 @@ case "$what" in
       wineboot -i >/dev/null 2>&1
     fi
     # Started here with nothing to write to, the server and Wine's own services (wineboot
-    # starts them) hold no pipe of a test open.
+    # starts them) hold no pipe of a test open. wineboot also makes Wine's desktop, whose display
+    # driver the programs after it take: it gets an X server of its own for that, and goes when
+    # that goes, so that each test's program makes the desktop again on the test's X server.
     wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: that one is used
     trap 'wineserver -k 2>/dev/null || true' EXIT
-    wineboot </dev/null >/dev/null 2>&1
+    display_file=build/windows/wineboot.display
+    Xvfb -displayfd 3 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+    DISPLAY=":$(cat "$display_file")" wineboot </dev/null >/dev/null 2>&1
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
     QV7_WINDOWS_BUILD="$PWD/build/windows" build/release/tests/qv7_windows_tests
     ;;
   zip)

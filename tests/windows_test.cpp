@@ -269,6 +269,33 @@ TEST_F(WindowsWindowTest, CtrlF5WritesThePictureAsTheWindowsHeadlessHostDoes) {
     EXPECT_NE(err_.find("\\qv7inv-001.png\n"), std::string::npos) << err_;
 }
 
+// A show: fullscreen from the start, the runs one after another in the one window, and Ctrl+Q
+// ending it after the run's own ending.
+TEST_F(WindowsWindowTest, AShowRunsAgainInItsFullscreenWindowUntilCtrlQ) {
+    testsupport::WriteFile(data_ / "qv7_inf.dat", std::string("A short text\r\n\r\n\r\n"));
+    const Dump title = HeadlessDump("", 120);
+    Launch({"--show", "--intro", "3", "--step", "0.2"});
+    const auto deadline = Clock::now() + 30s;
+    while (Text(data_ / "out.txt") != kCredits && Clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(Text(data_ / "out.txt"), kCredits) << "the first run did not end";
+    // The next run's title in the same window: twice the picture's size, black above and below.
+    int bad = -1;
+    for (int tries = 0; tries < 200 && bad != 0; ++tries) {
+        const Image shot = server_->Screenshot(window_);
+        ASSERT_EQ(shot.width, 1280);
+        ASSERT_EQ(shot.height, 1024);
+        bad = Mismatches(shot, title, {0, 32, 1280, 960}, &kAnimationWindow);
+        if (bad != 0) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(bad, 0);
+    server_->Keys(window_, {"ctrl+q"});
+    EXPECT_EQ(Finish(), 0);
+    ASSERT_GE(out_.size(), 2 * kCredits.size());
+    for (size_t at = 0; at < out_.size(); at += kCredits.size())
+        EXPECT_EQ(out_.substr(at, kCredits.size()), kCredits) << "each run's credits";
+}
+
 // The command line answers as the Linux window's: the same bytes on stdout and stderr, the same
 // status.
 TEST_F(WindowsWindowTest, TheCommandLineAnswersAsOnLinux) {

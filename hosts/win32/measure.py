@@ -106,14 +106,14 @@ def main():
     args = parser.parse_args()
     os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build/windows/wine"))
     os.environ["WINEDEBUG"] = "-all"
-    subprocess.run(["wineserver", "-p"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    subprocess.run(["wineboot"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
     print(f"qv7inv.exe {os.path.getsize(EXE)} bytes"
           + (f"; qv7inv-win64.zip {os.path.getsize(ZIP)} bytes" if os.path.exists(ZIP) else ""))
     samples = title_samples()
     server, display = measure.start_xvfb("1280x1024")
+    # The server and Wine's services up before the first start, the desktop on this X server.
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-p"], **quiet)
+    subprocess.run(["wineboot"], env=dict(os.environ, DISPLAY=display), **quiet)
     wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display),
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
