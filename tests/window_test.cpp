@@ -244,6 +244,13 @@ class XServer {
     bool Ready() const { return !display_.empty(); }
     const std::string& display() const { return display_; }
 
+    // The server dies at once, as a crashed or killed X server does.
+    void Kill() {
+        wm_.reset();
+        server_->Signal(SIGKILL);
+        server_->Wait(5s);
+    }
+
     RunResult Tool(const std::vector<std::string>& argv) const {
         return testsupport::Run(argv, dir_.path(), {"DISPLAY=" + display_});
     }
@@ -706,6 +713,35 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughItsTeardown) {
         EXPECT_EQ(Finish(), 0);
         EXPECT_EQ(out_, kCredits);
         EXPECT_EQ(err_, "");
+    }
+}
+
+// The X server killed under the window, at several moments of a run: the host ends at once with
+// one line and its own status (no spin in SDL, no crash, no pretended text-mode ending).
+TEST_F(WindowTest, TheWindowEndsWhenItsXServerGoes) {
+    const char* const moments[] = {"intro", "viewer", "paused", "intro", "viewer", "paused"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string moment = moments[i];
+        SCOPED_TRACE(moment);
+        StartServer();
+        Launch();
+        const std::string name = WindowName();
+        if (moment == "viewer") Keys({"space"});
+        if (moment == "paused") {
+            Keys({"Pause"});
+            ASSERT_TRUE(NamedEventually(name + " (paused: Pause goes on)"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * i));
+        const auto killed = Clock::now();
+        server_->Kill();
+        ASSERT_TRUE(program_->Wait(10s)) << "still running after its X server went";
+        std::cout
+            << moment << ": ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count()
+            << " ms after the X server was killed\n";
+        EXPECT_EQ(Finish(), 74);
+        EXPECT_EQ(err_, "qv7inv: the display went away\n");
+        EXPECT_EQ(out_, "");
     }
 }
 

@@ -124,20 +124,66 @@
 
   // ---- The files -------------------------------------------------------------------------
 
-  // The info text, decoded from CP437; CR LF ends a line.
-  function showInfo() {
+  // The info text below the canvas, decoded from CP437 (CR LF ends a line) once for each text
+  // given, a slice at a time between the program's yields, so that no text of any size holds
+  // the page. It shows what the viewer can: no more lines than the PC's memory lets the program
+  // lay out, and no more than kShownBytes; a last line tells what was left out.
+  const kShownBytes = 512 * 1024;
+  const kSliceBytes = 32 * 1024;
+  let infoShown = null;  // the bytes whose text is shown, or being decoded
+
+  function showInfo(module) {
     const bytes = files && files[1];
-    if (!bytes) {
-      infoText.textContent = "";
-      return;
-    }
-    let text = "";
-    for (let i = 0; i < bytes.length; ++i) {
-      const c = bytes[i];
-      if (c === 13 && bytes[i + 1] === 10) continue;
-      text += c === 10 ? "\n" : cp437[c];
-    }
-    infoText.textContent = text;
+    if (bytes === infoShown) return;
+    infoShown = bytes;
+    infoText.textContent = "";
+    delete body.dataset.info;
+    if (!bytes) return;
+    const megabytes = Number(params.get("memory")) || 0;
+    const most = module._web_most_lines(bytes.length, megabytes);
+    const pc = "a PC of " + (megabytes || 64) + " MB";
+    let at = 0, lines = 0;
+    const slice = () => {
+      if (infoShown !== bytes) return;  // another text came meanwhile
+      const end = Math.min(bytes.length, kShownBytes, at + kSliceBytes);
+      let text = "";
+      for (; at < end && lines < most; ++at) {
+        const c = bytes[at];
+        if (c === 13 && bytes[at + 1] === 10) continue;
+        if (c === 10) ++lines;
+        text += c === 10 ? "\n" : cp437[c];
+      }
+      if (text) infoText.append(text);
+      const full = lines >= most || at >= kShownBytes;
+      if (at < bytes.length && !full) {
+        setTimeout(slice, 0);
+        return;
+      }
+      const left = bytes.length - at;
+      if (left > 0) {
+        const why = most < 0 ? "the text does not fit the memory of " + pc +
+          ", so the viewer shows none of it"
+          : lines >= most ? "on " + pc + " the viewer has room for at most " + count(most) + " lines"
+          : "this page shows at most " + count(kShownBytes) + " bytes of it";
+        infoText.append((text && !text.endsWith("\n") ? "\n" : "") + "[" + count(left) +
+          " more bytes of the text are not shown: " + why + ".]\n");
+      }
+      body.dataset.info = "shown";
+    };
+    setTimeout(slice, 0);
+  }
+
+  // 1234567 as "1,234,567".
+  function count(n) {
+    return String(n).replace(/\B(?=(\d{3})+$)/g, ",");
+  }
+
+  // A file name as messages quote it: in quotes, with anything invisible or unprintable as an
+  // escape, so that a name that only looks right shows what it is.
+  function quoted(name) {
+    return "\"" + name.replace(/["\\]|\p{C}|(?! )\p{Z}/gu, (c) =>
+      c === "\"" || c === "\\" ? "\\" + c
+        : "\\u{" + c.codePointAt(0).toString(16).toUpperCase() + "}") + "\"";
   }
 
   function fetchFile(name) {
@@ -169,10 +215,13 @@
     const picked = names.map((n) => given.find((f) => f.name.toLowerCase() === n.toLowerCase()));
     if (!picked.some((f) => f)) {
       say("None of " + names.join(", ") + " was among " +
-        given.map((f) => f.name).join(", ") + ": give the invitation's files by these names.");
+        given.map((f) => quoted(f.name)).join(", ") + ": give the invitation's files by these names.");
       return;
     }
-    Promise.all(picked.map((f) => (f ? f.arrayBuffer() : null))).then((buffers) => {
+    const read = (f) => (f ? f.arrayBuffer().catch((e) => Promise.reject(quoted(f.name) +
+      " could not be read (" + e.message + ").")) : null);
+    Promise.all(picked.map(read)).catch((why) => say(why)).then((buffers) => {
+      if (!buffers) return;
       if (!files) files = names.map(() => null);
       buffers.forEach((b, i) => {
         if (!b) return;
@@ -224,7 +273,6 @@
     showText(false);
     context.fillStyle = "#000";
     context.fillRect(0, 0, kWidth, kHeight);
-    showInfo();
     let image = null;
 
     // Resumes the program where it yielded. Its exit ends the call with an ExitStatus, the
@@ -308,7 +356,7 @@
       }
       fetched.then(() => {
         if (self.stopped) return;
-        showInfo();
+        showInfo(module);
         files.forEach((bytes, i) => {
           if (bytes) giveFile(module, fileNames[i], bytes);
         });
@@ -346,7 +394,12 @@
   });
 
   document.getElementById("full").addEventListener("click", toggleFullscreen);
-  document.getElementById("files").addEventListener("change", (e) => useOwnFiles(e.target.files));
+  // The input is emptied once its files are taken, so that picking the same file again (changed
+  // since, perhaps) is a change too and starts a new run.
+  document.getElementById("files").addEventListener("change", (e) => {
+    useOwnFiles(e.target.files);
+    e.target.value = "";
+  });
   window.addEventListener("dragover", (e) => e.preventDefault());
   window.addEventListener("drop", (e) => {
     e.preventDefault();

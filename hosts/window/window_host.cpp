@@ -95,8 +95,10 @@ bool WindowHost::OpenDisplay() {
     // rectangle by rectangle: no GL context, so no GL driver loaded and none of its threads.
     // Elsewhere (Wayland) SDL has no such surface and draws the one it gives through a renderer of
     // its own.
-    if (driver && std::strcmp(driver, "x11") == 0)
+    if (driver && std::strcmp(driver, "x11") == 0) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        GuardX11Connection();
+    }
     return true;
 }
 

@@ -2,6 +2,11 @@
 #include "hosts/window/x11_guard.h"
 
 #include <SDL_syswm.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "hosts/window/window_host.h"
 
 namespace window {
 
@@ -28,7 +33,22 @@ int OnXError(Display* display, XErrorEvent* error) {
     return previous ? previous(display, error) : 0;
 }
 
+// Xlib calls this when the connection breaks and ends the process if it returns. What the
+// program wrote so far is kept; its text-mode ending is not pretended.
+int OnLostConnection(Display*) {
+    std::fflush(stdout);
+    static const char kLine[] = "qv7inv: the display went away\n";
+    if (write(2, kLine, sizeof kLine - 1) < 0) {
+        // nothing more to tell, and nowhere to tell it
+    }
+    _exit(WindowHost::kDisplayLostStatus);
+}
+
 }  // namespace
+
+void GuardX11Connection() {
+    XSetIOErrorHandler(OnLostConnection);
+}
 
 void GuardX11Window(SDL_Window* window) {
     SDL_SysWMinfo info;

@@ -7,6 +7,10 @@
 
 namespace window {
 
+// A lost connection to the X server ends the process at once: one line on stderr and its own
+// status, with no exit handlers (SDL would spin or shut down twice on a dead connection).
+void GuardX11Connection();
+
 // Watches `window` when it lives on an X server; does nothing elsewhere. Wanted again before
 // the window is destroyed, since GL drivers may have put their own error handler in place.
 void GuardX11Window(SDL_Window* window);
