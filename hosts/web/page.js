@@ -248,14 +248,26 @@
     return args;
   }
 
-  // Gives the machine of `module` a file, which the program finds by its DOS name.
-  function giveFile(module, name, bytes) {
+  // Gives the machine of `module` a file, which the program finds by its DOS name: copied a
+  // slice at a time, so that a file of any size never holds the page; `then` once it is all
+  // there, unless `self` was stopped meanwhile.
+  const kCopySlice = 8 << 20;
+  function giveFile(module, name, bytes, self, then) {
     const at = module._web_file_name();
     const code = name.slice(0, 63);
     for (let i = 0; i < code.length; ++i) module.HEAPU8[at + i] = code.charCodeAt(i) & 0xff;
     module.HEAPU8[at + code.length] = 0;
     const to = module._web_file(bytes.length);  // the memory may grow: HEAPU8 is taken after
-    module.HEAPU8.set(bytes, to);
+    let done = 0;
+    const copy = () => {
+      if (self.stopped) return;
+      const end = Math.min(bytes.length, done + kCopySlice);
+      module.HEAPU8.set(bytes.subarray(done, end), to + done);
+      done = end;
+      if (done < bytes.length) setTimeout(copy, 0);
+      else then();
+    };
+    copy();
   }
 
   // Starts a new instance of the program on a new machine with `files`; a running one is
@@ -357,11 +369,18 @@
       fetched.then(() => {
         if (self.stopped) return;
         showInfo(module);
-        files.forEach((bytes, i) => {
-          if (bytes) giveFile(module, fileNames[i], bytes);
-        });
-        self.wake = qv7.started = performance.now();
-        module.callMain(hostArguments());
+        const given = files.map((bytes, i) => [fileNames[i], bytes]).filter(([, b]) => b);
+        const giveNext = () => {
+          if (self.stopped) return;
+          if (given.length) {
+            const [name, bytes] = given.shift();
+            giveFile(module, name, bytes, self, giveNext);
+            return;
+          }
+          self.wake = qv7.started = performance.now();
+          module.callMain(hostArguments());
+        };
+        giveNext();
       });
     });
   }
