@@ -440,13 +440,15 @@ test("a 30 MB picked text: the page goes on, the text below shows what the viewe
   await page.close();
 });
 
-test("a 300 MB picked text ends as the program ends without room for it", async () => {
+test("a 300 MB picked text ends as the program ends without room for it", async (t) => {
   const dir = fs.mkdtempSync(path.join(work, "huge-"));
   fs.copyFileSync(path.join(demoDir(), kArchive), path.join(dir, kArchive));
   const huge = bigText(dir, 300);
   const page = await openPage("?test&keys=40:Space,45:Esc");
   await page.waitForSelector("body[data-status='0']");
+  await watchStalls(page);
   const run = await pickAndRun(page, [path.join(dir, kArchive), huge.file]);
+  t.diagnostic("longest stall of the page's thread: " + run.longest.toFixed(1) + " ms");
   fs.rmSync(dir, { recursive: true, force: true });
   assert.equal(run.status, "0");
   assert.equal(run.text, kCredits);  // no room for the text: no viewer, the credits
