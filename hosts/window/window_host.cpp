@@ -256,6 +256,7 @@ void WindowHost::HoldWhilePaused(pc::Machine& m) {
 void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
+            if (WaylandDisplayLost(window_)) DisplayWentAway();
             ending_ = true;
             break;
         case SDL_WINDOWEVENT:

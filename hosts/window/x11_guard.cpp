@@ -1,8 +1,9 @@
-// The X error handler of the window host.
+// The X error handler of the window host, and the end of a run whose display went away.
 #include "hosts/window/x11_guard.h"
 
 #include <SDL_syswm.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <cstdio>
 
@@ -33,9 +34,14 @@ int OnXError(Display* display, XErrorEvent* error) {
     return previous ? previous(display, error) : 0;
 }
 
-// Xlib calls this when the connection breaks and ends the process if it returns. What the
-// program wrote so far is kept; its text-mode ending is not pretended.
+// Xlib calls this when the connection breaks and ends the process if it returns.
 int OnLostConnection(Display*) {
+    DisplayWentAway();
+}
+
+}  // namespace
+
+void DisplayWentAway() {
     std::fflush(stdout);
     static const char kLine[] = "qv7inv: the display went away\n";
     if (write(2, kLine, sizeof kLine - 1) < 0) {
@@ -44,7 +50,12 @@ int OnLostConnection(Display*) {
     _exit(WindowHost::kDisplayLostStatus);
 }
 
-}  // namespace
+bool WaylandDisplayLost(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND &&
+           wl_display_get_error(info.info.wl.display) != 0;
+}
 
 void GuardX11Connection() {
     XSetIOErrorHandler(OnLostConnection);
