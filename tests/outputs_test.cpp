@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,9 +202,13 @@ TEST(Outputs, ASignalDuringARecordingCompletesIt) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         bool begun = false;
         while (!begun && std::chrono::steady_clock::now() < deadline) {
-            for (const std::string& name : Names(dir.path()))
-                begun = begun || (name.rfind(std::string(c.name) + ".", 0) == 0 &&
-                                  fs::file_size(dir / name) > 100000);
+            std::error_code error;  // the process may be done with a file as it is looked at
+            for (const auto& entry : fs::directory_iterator(dir.path(), error)) {
+                const std::string name = entry.path().filename().string();
+                const uintmax_t size = fs::file_size(entry.path(), error);
+                begun = begun ||
+                        (name.rfind(std::string(c.name) + ".", 0) == 0 && !error && size > 100000);
+            }
             std::this_thread::sleep_for(10ms);
         }
         EXPECT_TRUE(begun);
@@ -224,4 +229,26 @@ TEST(Outputs, ASignalDuringARecordingCompletesIt) {
         EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"err.txt", "out.txt", "qv7_inf.dat",
                                                                "qv7_inv.dat", c.name}));
     }
+}
+
+// Outputs that are streams (the process's own standard output, a device, a FIFO) are written
+// straight into, never replaced: they are what they were after the run.
+TEST(Outputs, StreamsAreWrittenIntoNotReplaced) {
+    TempDir dir;
+    WriteData(dir);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::thread reader([&] {
+        const std::vector<uint8_t> bytes = ReadFile(dir / "fifo");
+        EXPECT_EQ(bytes.size(), 640u * 480 + 768);  // the dump, whole
+    });
+    const RunResult r =
+        testsupport::RunHeadless(dir, {"--keys", "10:Space,20:Esc", "--log", "/dev/stdout",
+                                       "--shot", "5:/dev/null", "--dump", "5:fifo"});
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("mode: 0003h set"), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"fifo", "qv7_inf.dat", "qv7_inv.dat"}));
 }

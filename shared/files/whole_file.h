@@ -25,9 +25,7 @@ class WholeFile {
     // replaced, keeping its mode; a new file gets the mode any new file gets. False, with the
     // reason in `error`, when it cannot be made.
     bool Begin(const std::string& path, Target target, std::string& error);
-    bool Begun() const { return fd_ >= 0; }
-    // The open file, and its name while it is being written (`path` itself for a stream).
-    int Descriptor() const { return fd_; }
+    // The file's name while it is being written (`path` itself for a stream).
     const std::string& Writing() const { return writing_; }
     // Appends `size` bytes. False once a write failed; Commit then gives the reason.
     bool Write(const void* bytes, size_t size);
