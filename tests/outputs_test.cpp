@@ -113,6 +113,7 @@ TEST(Outputs, HeadlessOutputsNeverLandOnTheDataFiles) {
         {{"--last-dump", "archive-link"}, "qv7_inv.dat"},
         {{"--log", "elsewhere/../qv7_inv.dat"}, "qv7_inv.dat"},
         {{"--shot", "5:a.png", "--last-dump", "qv7_inf.dat"}, "qv7_inf.dat"},
+        {{"--dump", "5:QV7_END.DAT"}, "qv7_end.dat"},  // the farewell a later run would read
     };
     for (const Case& c : cases) {
         const RunResult r = testsupport::RunHeadless(dir, c.args);

@@ -263,6 +263,10 @@ TEST(Qv7packFiles, AnOutputThatIsAnInputIsRefusedAndNothingChanges) {
     fs::create_symlink("frames/frame03.png", dir / "link-to-frame");
     fs::create_symlink("info.txt", dir / "link-to-info");
     const auto before = Contents(dir.path());
+    std::vector<std::string> textOverText = BuildArgs("a.dat");
+    textOverText.insert(textOverText.end(), {"--text", "info.txt", "--text-out", "link-to-info"});
+    std::vector<std::string> textOverFont = BuildArgs("a.dat");
+    textOverFont.insert(textOverFont.end(), {"--text", "info.txt", "--text-out", "font.raw"});
     std::vector<std::string> withPalette = BuildArgs("palette.bin");
     withPalette.insert(withPalette.end(), {"--palette-block", "palette.bin"});
     struct Case {
@@ -281,6 +285,8 @@ TEST(Qv7packFiles, AnOutputThatIsAnInputIsRefusedAndNothingChanges) {
         {BuildArgs("link-to-frame"),
          "the output link-to-frame is the same file as a frame frames/frame03.png"},
         {withPalette, "the output palette.bin is the same file as the palette block palette.bin"},
+        {textOverText, "the output link-to-info is the same file as the text info.txt"},
+        {textOverFont, "the output font.raw is the same file as the font font.raw"},
         {{"text", "info.txt", "-o", "info.txt"},
          "the output info.txt is the same file as the text info.txt"},
         {{"text", "info.txt", "-o", "link-to-info"},
