@@ -486,8 +486,8 @@ test("refused names are quoted, anything invisible in them shown", async () => {
     { name: "qv7_inv.dat\u200b", mimeType: "application/octet-stream", buffer: Buffer.from("x") },
     { name: "my \"info\".txt", mimeType: "text/plain", buffer: Buffer.from("x") },
   ]);
-  await page.waitForFunction(() => /^Neither/.test(document.getElementById("message").textContent));
-  assert.equal(await page.textContent("#message"), "Neither qv7_inv.dat nor qv7_inf.dat was " +
+  await page.waitForFunction(() => /^None of/.test(document.getElementById("message").textContent));
+  assert.equal(await page.textContent("#message"), "None of qv7_inv.dat, qv7_inf.dat, qv7_end.dat was " +
     "among \"qv7_inv.dat\\u{200B}\", \"my \\\"info\\\".txt\": give the invitation's files by these names.");
   await page.close();
 });
