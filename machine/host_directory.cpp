@@ -1,6 +1,7 @@
 // DOS's files in the host's current directory, the drive of every host with a file system.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "machine/dos_files.h"
 #include "machine/machine.h"
+#include "shared/files/whole_file.h"
 
 namespace pc {
 
@@ -44,7 +46,7 @@ class HostFile : public qv7::File {
 
 class HostDirectory : public Drive {
   public:
-    std::unique_ptr<qv7::File> Open(const char* name, Opens opens) override;
+    std::unique_ptr<qv7::File> Open(const char* name, Opens opens, FileWait& wait) override;
 };
 
 // Opens `path` only if it is a regular file, without waiting on anything else: the open does not
@@ -64,6 +66,31 @@ FILE* OpenRegular(const char* path) {
     return file;
 }
 
+// A FIFO or device, opened without blocking: once it has something to read (or a writer came
+// and went) it reads as usual, blocking again. Null when `wait` gives it up.
+FILE* OpenWhenReadable(const char* path, const char* name, FileWait& wait) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    pollfd look = {fd, POLLIN, 0};
+    int looks = 0;
+    while (poll(&look, 1, 10) <= 0 || (look.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+        if (!wait.LookAgain(name, looks++)) {
+            close(fd);
+            return nullptr;
+        }
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
+}
+
+bool IsSpecial(const char* path) {
+    struct stat s;
+    return stat(path, &s) == 0 &&
+           (S_ISFIFO(s.st_mode) || S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode) || S_ISSOCK(s.st_mode));
+}
+
 }  // namespace
 
 std::string FindDosFile(const char* name) {
@@ -78,11 +105,21 @@ std::string FindDosFile(const char* name) {
     return match.Found();
 }
 
-std::unique_ptr<qv7::File> HostDirectory::Open(const char* name, Opens opens) {
+bool WouldOverwriteDosFile(const std::string& path, const char* name) {
+    const std::string found = FindDosFile(name);
+    if (!found.empty() && files::SameFile(path, found)) return true;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    return DosNameMatch(name).Wants(last.c_str()) && files::SameFile(folder, ".");
+}
+
+std::unique_ptr<qv7::File> HostDirectory::Open(const char* name, Opens opens, FileWait& wait) {
     const std::string found = FindDosFile(name);
     if (found.empty()) return nullptr;
-    FILE* file =
-        opens == Opens::kRegularOnly ? OpenRegular(found.c_str()) : std::fopen(found.c_str(), "rb");
+    FILE* file = opens == Opens::kRegularOnly ? OpenRegular(found.c_str())
+                 : IsSpecial(found.c_str())   ? OpenWhenReadable(found.c_str(), name, wait)
+                                              : std::fopen(found.c_str(), "rb");
     if (!file) return nullptr;
     return std::make_unique<HostFile>(file);
 }

@@ -3,6 +3,7 @@
 // interrupts and port accesses to them and keeps a log. It knows nothing of the program it runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -47,6 +48,7 @@ class Host {
     virtual void WaitForKey(Machine& m) = 0;    // the program blocks on an empty key buffer
     virtual void ModeChanged(Machine& m, bool graphics) = 0;
     virtual void RetraceStarted(Machine& m, uint64_t n) = 0;  // n counts from the mode set
+    virtual bool Ending() { return false; }                   // the run is being ended from outside
 };
 
 class Machine {
@@ -68,6 +70,9 @@ class Machine {
     void* HeapAlloc(uint32_t size);
     void HeapFree(void* block);
     DosFiles& Files() { return files_; }  // the run-time's files, closed at the end of the run
+    // A data file with nothing to read yet is waited for at most this long, the machine's time
+    // going on, with one line on stderr; then (or once the host's run ends) it is unreadable.
+    static constexpr int kFileWaitSeconds = 3;
     [[noreturn]] void Exit(int status);
 
     // For hosts.
@@ -94,6 +99,17 @@ class Machine {
     const PortCounts& Ports() const { return ports_; }
 
   private:
+    // The wait for a file that has nothing to read yet.
+    class FileWaiter : public FileWait {
+      public:
+        explicit FileWaiter(Machine& machine) : machine_(machine) {}
+        bool LookAgain(const char* name, int looks) override;
+
+      private:
+        Machine& machine_;
+        std::chrono::steady_clock::time_point since_;
+    };
+
     // A port a device answers: reads give a word, writes take a byte (null: not answered that
     // way). Each access is counted in `count`; DAC writes run on as one burst in the log.
     struct PortHandler {
@@ -174,6 +190,7 @@ class Machine {
     Vga vga_;
     Keyboard keyboard_;
     PortCounts ports_;
+    FileWaiter fileWait_{*this};
     DosFiles files_;
 };
 

@@ -208,7 +208,7 @@ TEST(Qv7pack, CommandLine) {
         "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] "
         "[--text-out FILE]]\n"
         "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
-        "       qv7pack check ARCHIVE [INFOTEXT]\n"
+        "       qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
         "       qv7pack unpack ARCHIVE DIR\n"
         "       qv7pack --help\n";
     struct Case {
@@ -233,6 +233,9 @@ TEST(Qv7pack, CommandLine) {
         {{"build", "-o"}, "build: -o needs a value"},
         {{"check"}, "check takes an archive and, if wanted, an info text"},
         {{"check", "a", "b", "c"}, "check takes an archive and, if wanted, an info text"},
+        {{"check", "a", "--memory", "0"},
+         "check: --memory wants megabytes from 1 to 4095, not '0'"},
+        {{"check", "a", "--memory"}, "check: --memory wants megabytes from 1 to 4095, not ''"},
         {{"unpack", "a"}, "unpack takes an archive and a folder"},
         {pink, "build: --text-colour takes auto, white, black, none or RRGGBB, not pink"},
         {{"text", "a.txt"}, "text: -o is missing"},

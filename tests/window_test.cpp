@@ -245,6 +245,13 @@ class XServer {
     bool Ready() const { return !display_.empty(); }
     const std::string& display() const { return display_; }
 
+    // The server dies at once, as a crashed or killed X server does.
+    void Kill() {
+        wm_.reset();
+        server_->Signal(SIGKILL);
+        server_->Wait(5s);
+    }
+
     RunResult Tool(const std::vector<std::string>& argv) const {
         return testsupport::Run(argv, dir_.path(), {"DISPLAY=" + display_});
     }
@@ -403,6 +410,35 @@ class WindowTest : public ::testing::Test {
             trace = TraceSoFar();
         }
         return trace;
+    }
+
+    // Weston as a window of the test's X server (it gives the compositor a keyboard and a
+    // pointer), and the traced host on it, once it has presented a picture.
+    void LaunchOnWeston(const TempDir& runtime, std::unique_ptr<Process>& weston,
+                        std::unique_ptr<Process>& program) {
+        fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
+        const std::string runtimeDir = "XDG_RUNTIME_DIR=" + runtime.path().string();
+        weston = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--use-pixman",
+                                     "--no-config", "--socket=qv7-wayland", "--idle-time=0"},
+            "/", EnvironmentWith({"DISPLAY=" + server_->display(), runtimeDir}),
+            runtime / "weston.out", runtime / "weston.err");
+        const auto deadline = Clock::now() + 20s;
+        while (!fs::exists(runtime / "qv7-wayland") && Clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(fs::exists(runtime / "qv7-wayland")) << Text(runtime / "weston.err");
+        program = std::make_unique<Process>(
+            std::vector<std::string>{QV7INV_TRACE}, data_.path(),
+            EnvironmentWith({runtimeDir, "WAYLAND_DISPLAY=qv7-wayland", "SDL_VIDEODRIVER=wayland",
+                             AsanOptionsWithoutLeakCheck()}),
+            data_ / "out.txt", data_ / "err.txt");
+        auto presented = [&] {
+            return fs::exists(data_ / "err.txt") &&
+                   Text(data_ / "err.txt").find(" present ") != std::string::npos;
+        };
+        while (!presented() && Clock::now() < deadline + 20s && !program->Wait(20ms)) {
+        }
+        ASSERT_TRUE(presented()) << "nothing was presented";
     }
 
     std::string WindowName() const {
@@ -710,6 +746,35 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughItsTeardown) {
     }
 }
 
+// The X server killed under the window, at several moments of a run: the host ends at once with
+// one line and its own status (no spin in SDL, no crash, no pretended text-mode ending).
+TEST_F(WindowTest, TheWindowEndsWhenItsXServerGoes) {
+    const char* const moments[] = {"intro", "viewer", "paused", "intro", "viewer", "paused"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string moment = moments[i];
+        SCOPED_TRACE(moment);
+        StartServer();
+        Launch();
+        const std::string name = WindowName();
+        if (moment == "viewer") Keys({"space"});
+        if (moment == "paused") {
+            Keys({"Pause"});
+            ASSERT_TRUE(NamedEventually(name + " (paused: Pause goes on)"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * i));
+        const auto killed = Clock::now();
+        server_->Kill();
+        ASSERT_TRUE(program_->Wait(10s)) << "still running after its X server went";
+        std::cout
+            << moment << ": ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count()
+            << " ms after the X server was killed\n";
+        EXPECT_EQ(Finish(), 74);
+        EXPECT_EQ(err_, "qv7inv: the display went away\n");
+        EXPECT_EQ(out_, "");
+    }
+}
+
 TEST_F(WindowTest, AFolderArgumentShowsThatFoldersInvitationWhateverTheCaseOfItsNames) {
     const Dump title = HeadlessDump("", 120);
     const Dump viewer = HeadlessDump("60:Space", 200);
@@ -848,33 +913,31 @@ TEST_F(WindowTest, OpensUnderWaylandAndEndsOnCtrlCThroughItsTeardown) {
         GTEST_SKIP() << "not installed: " << missing;
     StartServer();
     TempDir runtime;
-    fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
-    const std::string runtimeDir = "XDG_RUNTIME_DIR=" + runtime.path().string();
-    Process weston({"/usr/bin/weston", "--backend=x11-backend.so", "--use-pixman", "--no-config",
-                    "--socket=qv7-wayland", "--idle-time=0"},
-                   "/", EnvironmentWith({"DISPLAY=" + server_->display(), runtimeDir}),
-                   runtime / "weston.out", runtime / "weston.err");
-    const auto deadline = Clock::now() + 20s;
-    while (!fs::exists(runtime / "qv7-wayland") && Clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(fs::exists(runtime / "qv7-wayland")) << Text(runtime / "weston.err");
-    Process program({QV7INV_TRACE}, data_.path(),
-                    EnvironmentWith({runtimeDir, "WAYLAND_DISPLAY=qv7-wayland",
-                                     "SDL_VIDEODRIVER=wayland", AsanOptionsWithoutLeakCheck()}),
-                    data_ / "out.txt", data_ / "err.txt");
-    auto presented = [&] {
-        return fs::exists(data_ / "err.txt") &&
-               Text(data_ / "err.txt").find(" present ") != std::string::npos;
-    };
-    while (!presented() && Clock::now() < deadline + 20s && !program.Wait(20ms)) {
-    }
-    EXPECT_TRUE(presented()) << "nothing was presented";
-    program.Signal(SIGINT);
-    ASSERT_TRUE(program.Wait(30s));
-    EXPECT_EQ(program.status(), 0);
+    std::unique_ptr<Process> weston, program;
+    ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program));
+    program->Signal(SIGINT);
+    ASSERT_TRUE(program->Wait(30s));
+    EXPECT_EQ(program->status(), 0);
     EXPECT_EQ(Text(data_ / "out.txt"), kCredits);
-    weston.Signal(SIGTERM);
-    weston.Wait(10s);
+    weston->Signal(SIGTERM);
+    weston->Wait(10s);
+}
+
+// The compositor killed under the window: as with an X server, the run ends at once, one line.
+TEST_F(WindowTest, TheWindowEndsWhenItsWaylandCompositorGoes) {
+    if (const std::string missing = testsupport::MissingTools({"/usr/bin/weston"});
+        !missing.empty())
+        GTEST_SKIP() << "not installed: " << missing;
+    StartServer();
+    TempDir runtime;
+    std::unique_ptr<Process> weston, program;
+    ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program));
+    weston->Signal(SIGKILL);
+    ASSERT_TRUE(program->Wait(10s)) << "still running after its compositor went";
+    EXPECT_EQ(program->status(), 74);
+    EXPECT_EQ(Text(data_ / "out.txt"), "");
+    const std::string err = Text(data_ / "err.txt");
+    EXPECT_NE(err.find("qv7inv: the display went away\n"), std::string::npos) << err;
 }
 
 TEST_F(WindowTest, TheCommandLineTakesOneFolderAndHelp) {

@@ -33,7 +33,13 @@ const char* const kUsage =
     "  --memory MB           the PC's extended memory, where the heap lives (1 to 4095, 64)\n"
     "  --max-retraces N      stop a run still going at retrace N with status 124 (200000)\n"
     "  --log FILE            write the machine's log\n"
-    "Retrace 0 is the moment the graphics mode is set.\n";
+    "Retrace 0 is the moment the graphics mode is set. Every file is written beside its name\n"
+    "and renamed into place once complete; one that cannot be written (a full disk) is told\n"
+    "with the system's reason, nothing of it is left, and the run ends with status 73. No\n"
+    "output may be one of the program's data files (in any case of its name, or through a\n"
+    "link): that is refused before the run, status 64. Ctrl-C, SIGTERM or SIGHUP stop the run\n"
+    "at the next retrace, complete the recordings and end by the signal; a second one ends\n"
+    "at once and removes what is not complete.\n";
 
 namespace {
 

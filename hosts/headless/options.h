@@ -23,7 +23,7 @@ struct Options {
     std::vector<ScheduledFile> shots;
     std::string lastDump, lastShot, log;
     std::vector<std::string> records;  // recordings, each a GIF or a video by its name
-    uint64_t maxRetraces = 200000;
+    uint64_t maxRetraces = keyboard::kDefaultMaxRetraces;
     std::vector<std::string> programArgs;  // what follows "--"
 };
 

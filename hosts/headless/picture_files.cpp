@@ -1,9 +1,7 @@
 // Raw dumps, PNG screenshots and the GIF recording of the headless host.
 #include "hosts/headless/picture_files.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +10,17 @@
 #include "machine/machine.h"
 #include "shared/changes/picture_change.h"
 #include "shared/dac/dac.h"
+#include "shared/files/whole_file.h"
 #include "shared/png/png_write.h"
 
 namespace headless {
 
 namespace {
 
-bool Complain(const std::string& path, const char* what) {
-    std::fprintf(stderr, "qv7inv-headless: cannot write %s: %s\n", path.c_str(), what);
-    return false;
+// Writes the file GIFLIB hands over into the recording's file; a failed write stays failed.
+int WriteGif(GifFileType* gif, const GifByteType* bytes, int size) {
+    auto* file = static_cast<files::WholeFile*>(gif->UserData);
+    return file->Write(bytes, size_t(size)) ? size : 0;
 }
 
 }  // namespace
@@ -38,13 +38,18 @@ bool Shown::Same(const pc::VisiblePicture& picture) const {
            std::memcmp(dac.data(), picture.dac, pc::kDacBytes) == 0;
 }
 
+bool Complain(const std::string& path, const std::string& what) {
+    std::fprintf(stderr, "qv7inv-headless: %s: %s\n", path.c_str(), what.c_str());
+    return false;
+}
+
 bool WriteDump(const std::string& path, const pc::VisiblePicture& picture) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return Complain(path, std::strerror(errno));
-    const bool ok = std::fwrite(picture.pixels, picture.Pixels(), 1, f) == 1 &&
-                    std::fwrite(picture.dac, pc::kDacBytes, 1, f) == 1;
-    if (std::fclose(f) != 0 || !ok) return Complain(path, "write failed");
-    return true;
+    files::WholeFile file;
+    std::string error;
+    if (!file.Begin(path, files::WholeFile::Target::kStream, error)) return Complain(path, error);
+    file.Write(picture.pixels, picture.Pixels());
+    file.Write(picture.dac, pc::kDacBytes);
+    return file.Commit(error) || Complain(path, error);
 }
 
 bool WritePng(const std::string& path, const pc::VisiblePicture& picture) {
@@ -53,28 +58,37 @@ bool WritePng(const std::string& path, const pc::VisiblePicture& picture) {
     std::string error;
     const std::vector<uint8_t> png =
         png::EncodeRgbPng(rgb.data(), picture.width, picture.height, error);
-    if (png.empty()) return Complain(path, ("PNG encoding failed: " + error).c_str());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return Complain(path, std::strerror(errno));
-    const bool ok = std::fwrite(png.data(), png.size(), 1, f) == 1;
-    if (std::fclose(f) != 0 || !ok) return Complain(path, "write failed");
-    return true;
+    if (png.empty()) return Complain(path, "PNG encoding failed: " + error);
+    return files::WriteWholeFile(path, png.data(), png.size(), files::WholeFile::Target::kStream,
+                                 error) ||
+           Complain(path, error);
+}
+
+// What went wrong for GIFLIB: the system's reason when a write failed.
+std::string GifRecorder::Why(int error) const {
+    if (file_.WriteError() != 0)
+        return "cannot write: " + std::string(std::strerror(file_.WriteError()));
+    const char* text = GifErrorString(error);
+    return text ? text : "GIF error " + std::to_string(error);
 }
 
 bool GifRecorder::Open(const std::string& path) {
-    // giflib would create the file private (0600); it gets the mode of any new file instead.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return Complain(path, std::strerror(errno));
+    path_ = path;
+    std::string reason;
+    if (!file_.Begin(path, files::WholeFile::Target::kStream, reason))
+        return Complain(path, reason);
     int error = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &error);
+    GifFileType* gif = EGifOpen(&file_, WriteGif, &error);
     if (!gif) {
-        close(fd);
-        return Complain(path, GifErrorString(error));
+        file_.Discard();
+        return Complain(path, Why(error));
     }
     EGifSetGifVersion(gif, true);
     if (EGifPutScreenDesc(gif, pc::kVisibleWidth, pc::kVisibleHeight, 8, 0, nullptr) == GIF_ERROR) {
+        const std::string why = Why(gif->Error);
         EGifCloseFile(gif, &error);
-        return Complain(path, GifErrorString(error));
+        file_.Discard();
+        return Complain(path, why);
     }
     // Loop for ever (the NETSCAPE2.0 application extension).
     static const uint8_t kLoop[] = {1, 0, 0};
@@ -82,8 +96,7 @@ bool GifRecorder::Open(const std::string& path) {
     EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
     EGifPutExtensionBlock(gif, 3, kLoop);
     EGifPutExtensionTrailer(gif);
-    file_ = gif;
-    path_ = path;
+    gif_ = gif;
     return true;
 }
 
@@ -95,19 +108,27 @@ void GifRecorder::Frame(uint64_t retrace, const pc::VisiblePicture& picture) {
     havePending_ = true;
 }
 
-void GifRecorder::Close(uint64_t retrace) {
-    if (!file_) return;
+// The trailer, and the file into place; a write that failed on the way (a full disk) leaves no
+// file and is told with the system's reason.
+bool GifRecorder::Close(uint64_t retrace) {
+    if (!gif_) return true;
     if (havePending_) WritePending(std::max(retrace, pendingSince_ + 1));
     int error = 0;
-    if (EGifCloseFile(static_cast<GifFileType*>(file_), &error) == GIF_ERROR)
-        Complain(path_, GifErrorString(error));
-    file_ = nullptr;
+    const bool closed = EGifCloseFile(static_cast<GifFileType*>(gif_), &error) != GIF_ERROR;
+    gif_ = nullptr;
+    if (!closed) {
+        const std::string why = Why(error);
+        file_.Discard();
+        return Complain(path_, why);
+    }
+    std::string reason;
+    return file_.Commit(reason) || Complain(path_, reason);
 }
 
 // Writes the pending image, shown from its retrace until `untilRetrace`: only the rectangle
 // that differs from the image before it, unless the colours changed too.
 void GifRecorder::WritePending(uint64_t untilRetrace) {
-    auto* gif = static_cast<GifFileType*>(file_);
+    auto* gif = static_cast<GifFileType*>(gif_);
     const double centiseconds =
         double(untilRetrace - pendingSince_) * pc::kFrameTicks * 100.0 / pc::kDotClockHz +
         delayDebt_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/vga.h"
+#include "shared/files/whole_file.h"
 
 namespace headless {
 
@@ -21,6 +22,10 @@ struct Shown {
     pc::VisiblePicture Picture() const { return {width, height, pixels.data(), dac.data(), 0}; }
 };
 
+// "qv7inv-headless: PATH: WHAT" on standard error; false.
+bool Complain(const std::string& path, const std::string& what);
+
+// Each file is written whole or not at all: beside its name, renamed into place when complete.
 // The pixels (307,200 of them), then the DAC's bytes (768). False (with a line on stderr) on
 // failure.
 bool WriteDump(const std::string& path, const pc::VisiblePicture& picture);
@@ -35,8 +40,10 @@ class Recorder {
     virtual bool Open(const std::string& path) = 0;
     // The screen at a retrace start; `retrace` counts from the mode set.
     virtual void Frame(uint64_t retrace, const pc::VisiblePicture& picture) = 0;
-    // Completes the file; the last picture lasts until `retrace`. Later calls do nothing.
-    virtual void Close(uint64_t retrace) = 0;
+    // Completes the file and puts it in place; the last picture lasts until `retrace`. False
+    // (with a line on stderr, and no file left) when it could not be written. Later calls do
+    // nothing.
+    virtual bool Close(uint64_t retrace) = 0;
     virtual bool IsOpen() const = 0;
 };
 
@@ -45,13 +52,15 @@ class GifRecorder : public Recorder {
   public:
     bool Open(const std::string& path) override;
     void Frame(uint64_t retrace, const pc::VisiblePicture& picture) override;
-    void Close(uint64_t retrace) override;
-    bool IsOpen() const override { return file_ != nullptr; }
+    bool Close(uint64_t retrace) override;
+    bool IsOpen() const override { return gif_ != nullptr; }
 
   private:
     void WritePending(uint64_t untilRetrace);
+    std::string Why(int error) const;
 
-    void* file_ = nullptr;  // GifFileType
+    void* gif_ = nullptr;  // GifFileType
+    files::WholeFile file_;
     std::string path_;
     Shown pending_;   // the image not yet written: its delay is known only at the next change
     Shown previous_;  // what the viewer shows before the pending image is drawn

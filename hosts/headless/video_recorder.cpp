@@ -57,19 +57,24 @@ bool VideoRecorder::Handles(const std::string& path) {
     return EndsWith(path, ".mp4") || EndsWith(path, ".webm");
 }
 
+// Tells the first failure; the file being made goes at once.
 bool VideoRecorder::Fail(const std::string& what) {
-    std::fprintf(stderr, "qv7inv-headless: cannot write %s: %s\n", path_.c_str(), what.c_str());
+    if (!failed_) Complain(path_, what);
     failed_ = true;
+    file_.Discard();
     return false;
 }
 
-void VideoRecorder::Release() {
-    if (format_ != nullptr && format_->pb != nullptr) avio_closep(&format_->pb);
+// Frees FFmpeg's side; what closing the file said, as FFmpeg's error code.
+int VideoRecorder::Release() {
+    int closed = 0;
+    if (format_ != nullptr && format_->pb != nullptr) closed = avio_closep(&format_->pb);
     avformat_free_context(format_);
     format_ = nullptr;
     avcodec_free_context(&codec_);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
+    return closed;
 }
 
 bool VideoRecorder::Open(const std::string& path) {
@@ -79,8 +84,12 @@ bool VideoRecorder::Open(const std::string& path) {
     const char* encoderName = mp4 ? "libx264" : "libvpx-vp9";
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
     if (encoder == nullptr) return Fail(std::string("FFmpeg has no encoder ") + encoderName);
-    int error =
-        avformat_alloc_output_context2(&format_, nullptr, mp4 ? "mp4" : "webm", path.c_str());
+    // The video is made beside its name (MP4's index is moved to the front by reading that
+    // file again) and renamed into place once complete.
+    std::string reason;
+    if (!file_.Begin(path, files::WholeFile::Target::kFile, reason)) return Fail(reason);
+    const char* writing = file_.Writing().c_str();
+    int error = avformat_alloc_output_context2(&format_, nullptr, mp4 ? "mp4" : "webm", writing);
     if (error < 0) return Fail(ErrorText(error));
     stream_ = avformat_new_stream(format_, nullptr);
     codec_ = avcodec_alloc_context3(encoder);
@@ -127,7 +136,7 @@ bool VideoRecorder::Open(const std::string& path) {
     error = avcodec_parameters_from_context(stream_->codecpar, codec_);
     stream_->time_base = kFrameDuration;
     stream_->avg_frame_rate = stream_->r_frame_rate = codec_->framerate;
-    if (error >= 0) error = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (error >= 0) error = avio_open(&format_->pb, writing, AVIO_FLAG_WRITE);
     AVDictionary* muxing = nullptr;
     if (mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);  // playable while it loads
     if (error >= 0) error = avformat_write_header(format_, &muxing);
@@ -187,8 +196,9 @@ void VideoRecorder::Frame(uint64_t retrace, const pc::VisiblePicture& picture) {
     Encode(frame_);
 }
 
-void VideoRecorder::Close(uint64_t retrace) {
-    if (!IsOpen()) return;
+// The rest of the frames, the index, and the file into place; after a failure, no file.
+bool VideoRecorder::Close(uint64_t retrace) {
+    if (!IsOpen()) return !failed_;
     while (!failed_ && frames_ > 0 && frames_ < int64_t(retrace)) {
         frame_->pts = frames_++;
         Encode(frame_);
@@ -198,7 +208,11 @@ void VideoRecorder::Close(uint64_t retrace) {
         const int error = av_write_trailer(format_);
         if (error < 0) Fail(ErrorText(error));
     }
-    Release();
+    const int closed = Release();
+    if (closed < 0) Fail(ErrorText(closed));
+    std::string reason;
+    if (failed_) return false;
+    return file_.Commit(reason) || Fail(reason);
 }
 
 }  // namespace headless

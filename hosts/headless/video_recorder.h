@@ -26,15 +26,16 @@ class VideoRecorder : public Recorder {
     static bool Handles(const std::string& path);
     bool Open(const std::string& path) override;
     void Frame(uint64_t retrace, const pc::VisiblePicture& picture) override;
-    void Close(uint64_t retrace) override;
+    bool Close(uint64_t retrace) override;
     bool IsOpen() const override { return format_ != nullptr; }
 
   private:
     bool Encode(const AVFrame* frame);  // null drains the encoder
     bool Fail(const std::string& what);
-    void Release();
+    int Release();
 
     std::string path_;
+    files::WholeFile file_;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
     AVStream* stream_ = nullptr;

@@ -2,12 +2,16 @@
 // - size: qv7inv.wasm and qv7inv.js gzipped (level 9), the data files excluded;
 // - start: navigation start to the present of retrace 1, the first frame with the title;
 // - busy: the page's time between two yields of the program (its work and the present of each
-//   retrace) while the intro animates, and the yields a second (59.94 at one a retrace).
+//   retrace) while the intro animates, and the yields a second (59.94 at one a retrace);
+// - a big pick: the longest stall of the page's thread (the longest gap between the ticks of a
+//   zero timeout) from picking the archive and a 30 MB info text to the program's end (Space
+//   takes it to the viewer, which refuses a text of so many lines with "Not enough memory (3)").
 // Usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules node hosts/web/measure.js [RUNS]
 "use strict";
 
 const fs = require("node:fs");
 const http = require("node:http");
+const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const { chromium } = require("playwright-core");
@@ -66,8 +70,44 @@ function median(values) {
     rates.push(b.count / b.seconds);
     await page.close();
   }
+  // The big pick.
+  const big = fs.mkdtempSync(path.join(os.tmpdir(), "qv7measure-"));
+  const line = "The party's info text, a line of it as an organiser would write it...\r\n";
+  fs.writeFileSync(path.join(big, "qv7_inf.dat"), line.repeat(Math.ceil(30e6 / line.length)));
+  fs.copyFileSync(path.join(webDir, "qv7_inv.dat"), path.join(big, "qv7_inv.dat"));
+  const stalls = [];
+  for (let i = 0; i < Math.min(runs, 5); ++i) {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => qv7.presents.length >= 2);
+    await page.evaluate(() => {
+      delete document.body.dataset.status;
+      window.longest = 0;
+      let last = performance.now();
+      const tick = () => {
+        const now = performance.now();
+        window.longest = Math.max(window.longest, now - last);
+        last = now;
+        window.ticker = setTimeout(tick, 0);
+      };
+      tick();
+    });
+    await page.setInputFiles("#files", ["qv7_inv.dat", "qv7_inf.dat"].map((n) => path.join(big, n)));
+    await page.waitForFunction(() => qv7.presents.length >= 2 && document.body.dataset.info);
+    await page.focus("#screen");
+    for (let n = 0; n < 100 && !(await page.$("body[data-status]")); ++n) {
+      await page.keyboard.press("Space");
+      await page.waitForTimeout(200);
+    }
+    await page.waitForSelector("body[data-status='5']", { timeout: 1000 });
+    stalls.push(await page.evaluate(() => window.longest));
+    await page.close();
+  }
+  fs.rmSync(big, { recursive: true, force: true });
   await browser.close();
   server.close();
+  console.log(`longest stall of the page's thread picking a 30 MB text, to the program's end: ` +
+    `median ${median(stalls).toFixed(1)} ms, most ${Math.max(...stalls).toFixed(1)} ms`);
   console.log(`navigation to the title's first frame: median ${median(starts).toFixed(1)} ms ` +
     `(${starts.map((s) => s.toFixed(0)).join(" ")})`);
   console.log(`busy a retrace while the intro animates: median of means ` +

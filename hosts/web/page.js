@@ -133,20 +133,66 @@
 
   // ---- The files -------------------------------------------------------------------------
 
-  // The info text, decoded from CP437; CR LF ends a line.
-  function showInfo() {
+  // The info text below the canvas, decoded from CP437 (CR LF ends a line) once for each text
+  // given, a slice at a time between the program's yields, so that no text of any size holds
+  // the page. It shows what the viewer can: no more lines than the PC's memory lets the program
+  // lay out, and no more than kShownBytes; a last line tells what was left out.
+  const kShownBytes = 512 * 1024;
+  const kSliceBytes = 32 * 1024;
+  let infoShown = null;  // the bytes whose text is shown, or being decoded
+
+  function showInfo(module) {
     const bytes = files && files[1];
-    if (!bytes || !cp437) {  // shown again once the program gives the characters
-      infoText.textContent = "";
-      return;
-    }
-    let text = "";
-    for (let i = 0; i < bytes.length; ++i) {
-      const c = bytes[i];
-      if (c === 13 && bytes[i + 1] === 10) continue;
-      text += c === 10 ? "\n" : cp437[c];
-    }
-    infoText.textContent = text;
+    if (bytes === infoShown) return;
+    infoShown = bytes;
+    infoText.textContent = "";
+    delete body.dataset.info;
+    if (!bytes) return;
+    const megabytes = Number(params.get("memory")) || 0;
+    const most = module._web_most_lines(bytes.length, megabytes);
+    const pc = "a PC of " + (megabytes || 64) + " MB";
+    let at = 0, lines = 0;
+    const slice = () => {
+      if (infoShown !== bytes) return;  // another text came meanwhile
+      const end = Math.min(bytes.length, kShownBytes, at + kSliceBytes);
+      let text = "";
+      for (; at < end && lines < most; ++at) {
+        const c = bytes[at];
+        if (c === 13 && bytes[at + 1] === 10) continue;
+        if (c === 10) ++lines;
+        text += c === 10 ? "\n" : cp437[c];
+      }
+      if (text) infoText.append(text);
+      const full = lines >= most || at >= kShownBytes;
+      if (at < bytes.length && !full) {
+        setTimeout(slice, 0);
+        return;
+      }
+      const left = bytes.length - at;
+      if (left > 0) {
+        const why = most < 0 ? "the text does not fit the memory of " + pc +
+          ", so the viewer shows none of it"
+          : lines >= most ? "on " + pc + " the viewer has room for at most " + count(most) + " lines"
+          : "this page shows at most " + count(kShownBytes) + " bytes of it";
+        infoText.append((text && !text.endsWith("\n") ? "\n" : "") + "[" + count(left) +
+          " more bytes of the text are not shown: " + why + ".]\n");
+      }
+      body.dataset.info = "shown";
+    };
+    setTimeout(slice, 0);
+  }
+
+  // 1234567 as "1,234,567".
+  function count(n) {
+    return String(n).replace(/\B(?=(\d{3})+$)/g, ",");
+  }
+
+  // A file name as messages quote it: in quotes, with anything invisible or unprintable as an
+  // escape, so that a name that only looks right shows what it is.
+  function quoted(name) {
+    return "\"" + name.replace(/["\\]|\p{C}|(?! )\p{Z}/gu, (c) =>
+      c === "\"" || c === "\\" ? "\\" + c
+        : "\\u{" + c.codePointAt(0).toString(16).toUpperCase() + "}") + "\"";
   }
 
   function fetchFile(name) {
@@ -178,10 +224,13 @@
     const picked = names.map((n) => given.find((f) => f.name.toLowerCase() === n.toLowerCase()));
     if (!picked.some((f) => f)) {
       say("None of " + names.join(", ") + " was among " +
-        given.map((f) => f.name).join(", ") + ": give the invitation's files by these names.");
+        given.map((f) => quoted(f.name)).join(", ") + ": give the invitation's files by these names.");
       return;
     }
-    Promise.all(picked.map((f) => (f ? f.arrayBuffer() : null))).then((buffers) => {
+    const read = (f) => (f ? f.arrayBuffer().catch((e) => Promise.reject(quoted(f.name) +
+      " could not be read (" + e.message + ").")) : null);
+    Promise.all(picked.map(read)).catch((why) => say(why)).then((buffers) => {
+      if (!buffers) return;
       if (!files) files = names.map(() => null);
       buffers.forEach((b, i) => {
         if (!b) return;
@@ -214,14 +263,26 @@
     return args;
   }
 
-  // Gives the machine of `module` a file, which the program finds by its DOS name.
-  function giveFile(module, name, bytes) {
+  // Gives the machine of `module` a file, which the program finds by its DOS name: copied a
+  // slice at a time, so that a file of any size never holds the page; `then` once it is all
+  // there, unless `self` was stopped meanwhile.
+  const kCopySlice = 8 << 20;
+  function giveFile(module, name, bytes, self, then) {
     const at = module._web_file_name();
     const code = name.slice(0, 63);
     for (let i = 0; i < code.length; ++i) module.HEAPU8[at + i] = code.charCodeAt(i) & 0xff;
     module.HEAPU8[at + code.length] = 0;
     const to = module._web_file(bytes.length);  // the memory may grow: HEAPU8 is taken after
-    module.HEAPU8.set(bytes, to);
+    let done = 0;
+    const copy = () => {
+      if (self.stopped) return;
+      const end = Math.min(bytes.length, done + kCopySlice);
+      module.HEAPU8.set(bytes.subarray(done, end), to + done);
+      done = end;
+      if (done < bytes.length) setTimeout(copy, 0);
+      else then();
+    };
+    copy();
   }
 
   // Starts a new instance of the program on a new machine with `files`; a running one is
@@ -239,7 +300,6 @@
     showText(false);
     context.fillStyle = "#000";
     context.fillRect(0, 0, kWidth, kHeight);
-    showInfo();
     let image = null;
 
     // Resumes the program where it yielded. Its exit ends the call with an ExitStatus, the
@@ -339,12 +399,19 @@
       }
       fetched.then(() => {
         if (self.stopped) return;
-        showInfo();
-        files.forEach((bytes, i) => {
-          if (bytes) giveFile(module, fileNames[i], bytes);
-        });
-        self.wake = qv7.started = performance.now();
-        module.callMain(hostArguments());
+        showInfo(module);
+        const given = files.map((bytes, i) => [fileNames[i], bytes]).filter(([, b]) => b);
+        const giveNext = () => {
+          if (self.stopped) return;
+          if (given.length) {
+            const [name, bytes] = given.shift();
+            giveFile(module, name, bytes, self, giveNext);
+            return;
+          }
+          self.wake = qv7.started = performance.now();
+          module.callMain(hostArguments());
+        };
+        giveNext();
       });
     });
   }
@@ -377,7 +444,12 @@
   });
 
   document.getElementById("full").addEventListener("click", toggleFullscreen);
-  document.getElementById("files").addEventListener("change", (e) => useOwnFiles(e.target.files));
+  // The input is emptied once its files are taken, so that picking the same file again (changed
+  // since, perhaps) is a change too and starts a new run.
+  document.getElementById("files").addEventListener("change", (e) => {
+    useOwnFiles(e.target.files);
+    e.target.value = "";
+  });
   window.addEventListener("dragover", (e) => e.preventDefault());
   window.addEventListener("drop", (e) => {
     e.preventDefault();

@@ -6,6 +6,7 @@
 #include <wasi/api.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,8 +108,9 @@ void WebHost::ModeChanged(pc::Machine&, bool graphics) {
 }
 
 // A retrace starts: the canvas shows it and a show types its key; in test mode the run holds
-// here or gives the page the thread for a moment (on the virtual clock nothing else would), and
-// the script's keys for this retrace are typed.
+// here or gives the page the thread for a moment (on the virtual clock nothing else would), the
+// script's keys for this retrace are typed, and a run still going at the headless host's
+// retrace limit stops there.
 void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     Present(m.Picture());
     if (show_) {
@@ -122,6 +124,12 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
         page_sleep(0);
     }
     keys_.TypeDue(m, n);
+    if (n >= keyboard::kDefaultMaxRetraces) {
+        std::fprintf(stderr,
+                     "qv7inv-web: run stopped at retrace %llu: the retrace limit was reached\n",
+                     (unsigned long long)n);
+        std::exit(keyboard::kStoppedStatus);
+    }
 }
 
 // Only the rows that changed since the last present are converted and sent, all of them when

@@ -55,7 +55,8 @@ constexpr const char* kHelp =
     "an error ends it with that status.\n"
     "\n"
     "Exit status: the invitation's own (%d when it ended normally or found no archive, %d-%d its\n"
-    "errors), 64 a bad command line, 66 a FOLDER that cannot be entered, 69 no display.\n";
+    "errors), 64 a bad command line, 66 a FOLDER that cannot be entered, 69 no display, 74 the\n"
+    "display went away during the run.\n";
 
 std::unique_ptr<window::WindowHost> host;
 std::unique_ptr<pc::Machine> machine;

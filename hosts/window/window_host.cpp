@@ -1,9 +1,9 @@
 // The window host's clock, window, presenting, keyboard and ending.
 #include "hosts/window/window_host.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "hosts/window/trace.h"
 #include "hosts/window/x11_guard.h"
 #include "shared/dac/dac.h"
+#include "shared/files/whole_file.h"
 #include "shared/png/png_write.h"
 
 namespace window {
@@ -95,8 +96,10 @@ bool WindowHost::OpenDisplay() {
     // rectangle by rectangle: no GL context, so no GL driver loaded and none of its threads.
     // Elsewhere (Wayland) SDL has no such surface and draws the one it gives through a renderer of
     // its own.
-    if (driver && std::strcmp(driver, "x11") == 0)
+    if (driver && std::strcmp(driver, "x11") == 0) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        GuardX11Connection();
+    }
     return true;
 }
 
@@ -263,6 +266,7 @@ void WindowHost::HoldWhilePaused(pc::Machine& m) {
 void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
+            if (WaylandDisplayLost(window_)) DisplayWentAway();
             ending_ = true;
             break;
         case SDL_WINDOWEVENT:
@@ -328,27 +332,24 @@ void WindowHost::Screenshot() {
         std::fprintf(stderr, "qv7inv: cannot make the screenshot: %s\n", error.c_str());
         return;
     }
+    // Written beside its name and put in place only where no file is: never half a file, never
+    // over one that appeared meanwhile.
     for (int number = 1; number < 100000; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "qv7inv-%03d.png", number);
-        const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
+        struct stat st;
+        if (lstat(name, &st) == 0) continue;
         const std::string path = folder_ + "/" + name;
-        bool ok = fd >= 0;
-        for (size_t done = 0; ok && done < png.size();) {
-            const ssize_t n = write(fd, png.data() + done, png.size() - done);
-            ok = n > 0;
-            done += ok ? size_t(n) : 0;
+        files::WholeFile file;
+        if (file.Begin(name, files::WholeFile::Target::kFile, error)) {
+            file.Write(png.data(), png.size());
+            if (file.Commit(error, false)) {
+                std::fprintf(stderr, "qv7inv: screenshot %s\n", path.c_str());
+                return;
+            }
+            if (errno == EEXIST) continue;
         }
-        const int saved = errno;
-        if (fd >= 0 && close(fd) != 0) ok = false;
-        if (ok) {
-            std::fprintf(stderr, "qv7inv: screenshot %s\n", path.c_str());
-        } else {
-            std::fprintf(stderr, "qv7inv: cannot write %s: %s\n", path.c_str(),
-                         std::strerror(saved ? saved : errno));
-            if (fd >= 0) unlink(name);  // no half-written file is left
-        }
+        std::fprintf(stderr, "qv7inv: %s: %s\n", path.c_str(), error.c_str());
         return;
     }
 }

@@ -40,9 +40,11 @@ class WindowHost : public pc::Host {
     void WaitForKey(pc::Machine& m) override;
     void ModeChanged(pc::Machine& m, bool graphics) override;
     void RetraceStarted(pc::Machine& m, uint64_t n) override;
+    bool Ending() override;  // the window was closed or Ctrl-C came
 
     static constexpr int kNoDisplayStatus = 69;     // EX_UNAVAILABLE
     static constexpr int kInterruptedStatus = 130;  // a second Ctrl-C: 128 + SIGINT
+    static constexpr int kDisplayLostStatus = 74;   // EX_IOERR: the X server went away
 
   private:
     void OpenWindow(const pc::VisiblePicture& picture);

@@ -417,6 +417,72 @@ test("?show&intro=2&step=0.5: after the button, the text by itself to its end, t
   await page.close();
 });
 
+// Starts a zero-timeout ticker in the page: window.longest is then the longest stall of the
+// page's thread since.
+function watchStalls(page) {
+  return page.evaluate(() => {
+    window.longest = 0;
+    let last = performance.now();
+    const tick = () => {
+      const now = performance.now();
+      window.longest = Math.max(window.longest, now - last);
+      last = now;
+      setTimeout(tick, 0);
+    };
+    tick();
+  });
+}
+
+// Picks `paths` and waits for the run that they start to end (its status) and for the text
+// below the canvas to be laid out.
+async function pickAndRun(page, paths) {
+  await page.evaluate(() => {
+    delete document.body.dataset.status;
+    delete document.body.dataset.info;
+  });
+  await page.setInputFiles("#files", paths);
+  await page.waitForSelector("body[data-status][data-info]", { timeout: 120000 });
+  return page.evaluate(() => ({
+    status: document.body.dataset.status,
+    text: document.getElementById("text").textContent.trim(),
+    info: document.getElementById("info").textContent,
+    longest: window.longest,
+  }));
+}
+
+function bigText(dir, megabytes) {
+  const line = "The party's info text, a line of it as an organiser would write it...\r\n";
+  const file = path.join(dir, kInfo);
+  const chunk = Buffer.from(line.repeat(Math.ceil((1 << 20) / line.length)), "latin1");
+  const fd = fs.openSync(file, "w");
+  for (let i = 0; i < megabytes; ++i) fs.writeSync(fd, chunk);
+  fs.closeSync(fd);
+  return { file, bytes: fs.statSync(file).size, line };
+}
+
+test("a 30 MB picked text: the page goes on, the text below shows what the viewer could", async (t) => {
+  const dir = fs.mkdtempSync(path.join(work, "big-"));
+  fs.copyFileSync(path.join(demoDir(), kArchive), path.join(dir, kArchive));
+  const big = bigText(dir, 30);
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  await watchStalls(page);
+  const run = await pickAndRun(page, [path.join(dir, kArchive), big.file]);
+  t.diagnostic("longest stall of the page's thread: " + run.longest.toFixed(1) + " ms");
+  assert.equal(run.status, "5");
+  assert.equal(run.text, "ERROR : Not enough memory (3)...");
+  // As many lines as a 64 MB PC has room for beside the text itself, then what was left out.
+  const most = Math.floor((64 * 1048576 - 778806 - big.bytes) / 10240);
+  const lines = run.info.split("\n");
+  assert.equal(lines.length, most + 2);
+  assert.equal(lines[0], big.line.trim());
+  assert.equal(lines[most], "[" + (big.bytes - most * big.line.length).toLocaleString("en") +
+    " more bytes of the text are not shown: on a PC of 64 MB the viewer has room for at most " +
+    most.toLocaleString("en") + " lines.]");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("a show whose archive is damaged ends with the program's message and status 7, no loop", async () => {
   const archive = fs.readFileSync(path.join(demoDir(), kArchive)).subarray(0, 1000);
   const page = await openPage("?show&intro=1");
@@ -431,5 +497,57 @@ test("a show whose archive is damaged ends with the program's message and status
   assert.equal(await page.evaluate(() => qv7.presents.length), presents, "no new run");
   assert.equal(await page.isVisible("#text"), true);
   assert.equal(await page.getAttribute("body", "data-runs"), null);
+  await page.close();
+});
+
+test("a 300 MB picked text ends as the program ends without room for it", async (t) => {
+  const dir = fs.mkdtempSync(path.join(work, "huge-"));
+  fs.copyFileSync(path.join(demoDir(), kArchive), path.join(dir, kArchive));
+  const huge = bigText(dir, 300);
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  await watchStalls(page);
+  const run = await pickAndRun(page, [path.join(dir, kArchive), huge.file]);
+  t.diagnostic("longest stall of the page's thread: " + run.longest.toFixed(1) + " ms");
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.equal(run.status, "0");
+  assert.equal(run.text, kCredits);  // no room for the text: no viewer, the credits
+  assert.equal(run.info, "[" + huge.bytes.toLocaleString("en") + " more bytes of the text are " +
+    "not shown: the text does not fit the memory of a PC of 64 MB, so the viewer shows none of it.]\n");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("the same file picked again after it changed starts a new run with it", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "again-"));
+  const info = path.join(dir, kInfo);
+  fs.writeFileSync(info, "First text\r\n");
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  assert.equal((await pickAndRun(page, [info])).info, "First text\n");
+  fs.writeFileSync(info, "Second text\r\n");
+  assert.equal((await pickAndRun(page, [info])).info, "Second text\n");
+  await page.close();
+});
+
+test("?test without keys ends at the headless host's retrace limit", async () => {
+  const page = await openPage("?test");
+  await page.waitForSelector("body[data-status]", { timeout: 120000 });
+  assert.equal(await page.getAttribute("body", "data-status"), "124");
+  assert.match(await page.textContent("#status"),
+    /qv7inv-web: run stopped at retrace 200000: the retrace limit was reached/);
+  await page.close();
+});
+
+test("refused names are quoted, anything invisible in them shown", async () => {
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  await page.setInputFiles("#files", [
+    { name: "qv7_inv.dat\u200b", mimeType: "application/octet-stream", buffer: Buffer.from("x") },
+    { name: "my \"info\".txt", mimeType: "text/plain", buffer: Buffer.from("x") },
+  ]);
+  await page.waitForFunction(() => /^None of/.test(document.getElementById("message").textContent));
+  assert.equal(await page.textContent("#message"), "None of qv7_inv.dat, qv7_inf.dat, qv7_end.dat was " +
+    "among \"qv7_inv.dat\\u{200B}\", \"my \\\"info\\\".txt\": give the invitation's files by these names.");
   await page.close();
 });

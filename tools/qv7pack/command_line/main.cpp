@@ -2,12 +2,15 @@
 // from pictures, frames and a font, checks an archive and its info text, and unpacks one.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/options/option_values.h"
+#include "machine/memory.h"
 #include "shared/encodings/code_pages.h"
 #include "tools/qv7pack/commands/build.h"
 #include "tools/qv7pack/commands/check.h"
@@ -28,7 +31,7 @@ const char kUsage[] =
     "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] [--text-out "
     "FILE]]\n"
     "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
-    "       qv7pack check ARCHIVE [INFOTEXT]\n"
+    "       qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
     "       qv7pack unpack ARCHIVE DIR\n"
     "       qv7pack --help\n";
 
@@ -92,11 +95,13 @@ const char kHelp[] =
     "    of at most 78 characters, which the program prints in text mode at the end in place\n"
     "    of its two credit lines.\n"
     "\n"
-    "qv7pack check ARCHIVE [INFOTEXT]\n"
+    "qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
     "    Tells block by block whether ARCHIVE, and the info text INFOTEXT (qv7_inf.dat), show\n"
     "    as meant: the size, the font, each picture's header, marker and pixel data, how well\n"
     "    text reads over the background; the info text's encoding, its lines that wrap, are\n"
-    "    cut or hold line feeds without CR, tabs or zero bytes, and how far it scrolls.\n"
+    "    cut or hold line feeds without CR, tabs or zero bytes, how far it scrolls, and\n"
+    "    whether its bitmap fits the PC's memory (64 MB, or MB as the hosts' --memory takes\n"
+    "    it), with the most lines that would.\n"
     "    Problems end it with status 1, warnings do not.\n"
     "\n"
     "qv7pack unpack ARCHIVE DIR\n"
@@ -105,8 +110,11 @@ const char kHelp[] =
     "    font as a PSF2 font (font.psf) and a sheet of its 256 glyphs (font.png). Files that\n"
     "    are already there are never replaced.\n"
     "\n"
-    "Inputs must be regular files. Exit status: 0 done, 1 failed or problems found, 2 a wrong\n"
-    "command line.\n";
+    "Inputs must be regular files, and an output is never one of them (through a link too).\n"
+    "Every file is written beside its name and renamed into place once complete; when that\n"
+    "fails (a full disk), nothing is left and the system's reason is told.\n"
+    "Exit status: 0 done, 1 failed or problems found, 2 a wrong command line (an output\n"
+    "that is one of the inputs included).\n";
 
 int BadCommandLine(const std::string& message) {
     std::fprintf(stderr, "qv7pack: %s\n%s", message.c_str(), kUsage);
@@ -142,6 +150,25 @@ int RunText(const std::vector<std::string>& args) {
     if (options.out.empty()) return BadCommandLine("text: -o is missing");
     qv7pack::ConvertText(options);
     return 0;
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    uint32_t megabytes = pc::kDefaultExtendedMegabytes;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--memory") {
+            const options::MemoryOption memory =
+                options::ParseMemoryOption(i + 1 < args.size() ? args[++i] : "");
+            if (!memory.error.empty()) return BadCommandLine("check: " + memory.error);
+            megabytes = memory.megabytes;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.empty() || files.size() > 2) {
+        return BadCommandLine("check takes an archive and, if wanted, an info text");
+    }
+    return qv7pack::Check(files[0], files.size() == 2 ? files[1] : "", megabytes) ? 0 : kFailed;
 }
 
 int RunBuild(const std::vector<std::string>& args) {
@@ -233,17 +260,15 @@ int main(int argc, char** argv) {
     try {
         if (command == "build") return RunBuild(args);
         if (command == "text") return RunText(args);
-        if (command == "check") {
-            if (args.empty() || args.size() > 2) {
-                return BadCommandLine("check takes an archive and, if wanted, an info text");
-            }
-            return qv7pack::Check(args[0], args.size() == 2 ? args[1] : "") ? 0 : kFailed;
-        }
+        if (command == "check") return RunCheck(args);
         if (command == "unpack") {
             if (args.size() != 2) return BadCommandLine("unpack takes an archive and a folder");
             qv7pack::Unpack(args[0], args[1]);
             return 0;
         }
+    } catch (const qv7pack::OutputIsInput& refusal) {
+        std::fprintf(stderr, "qv7pack: %s\n", refusal.what());
+        return kBadCommandLine;
     } catch (const qv7pack::Failure& failure) {
         std::fflush(stdout);
         std::fprintf(stderr, "qv7pack: %s\n", failure.what());

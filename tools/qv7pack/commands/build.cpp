@@ -325,9 +325,40 @@ InfoText MakeTextForFont(const BuildOptions& options, const LoadedFont& font,
     return made;
 }
 
+// Every file the build reads, for the test that the archive is none of them: a folder of frames
+// by each of its entries.
+std::vector<Input> BuildInputs(const BuildOptions& options) {
+    std::vector<Input> inputs = {{"the font", options.font},
+                                 {"the title", options.title},
+                                 {"the background", options.background},
+                                 {"the frames", options.frames}};
+    if (!options.paletteBlock.empty())
+        inputs.push_back({"the palette block", options.paletteBlock});
+    if (!options.text.empty()) inputs.push_back({"the text", options.text});
+    std::error_code error;
+    if (fs::is_directory(options.frames, error)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(options.frames, error))
+            inputs.push_back({"a frame", entry.path().string()});
+    }
+    return inputs;
+}
+
+// Where the info text made with the font goes: "qv7_inf.dat" beside the archive unless given.
+std::string TextOutPath(const BuildOptions& options) {
+    return options.textOut.empty() ? (fs::path(options.out).parent_path() / qv7::kInfoName).string()
+                                   : options.textOut;
+}
+
 }  // namespace
 
 void Build(const BuildOptions& options) {
+    const std::vector<Input> inputs = BuildInputs(options);
+    RefuseOutputOverInput(options.out, inputs);
+    if (!options.text.empty()) {
+        std::vector<Input> andArchive = inputs;
+        andArchive.push_back({"the archive", options.out});
+        RefuseOutputOverInput(TextOutPath(options), andArchive);
+    }
     const LoadedFont font = ReadFont(
         options.font,
         options.fontEncoding.empty() ? nullptr : encodings::FindCodePage(options.fontEncoding));
@@ -429,9 +460,7 @@ void Build(const BuildOptions& options) {
     if (text) {
         TextOptions written;
         written.in = options.text;
-        written.out = options.textOut.empty()
-                          ? (fs::path(options.out).parent_path() / qv7::kInfoName).string()
-                          : options.textOut;
+        written.out = TextOutPath(options);
         WriteFileAtomically(written.out, text->file);
         ReportText(*text, written);
     }

@@ -158,15 +158,17 @@ std::string OtherKind(const std::vector<uint8_t>& file) {
 
 }  // namespace
 
-bool Check(const std::string& archivePath, const std::string& infoTextPath) {
+bool Check(const std::string& archivePath, const std::string& infoTextPath,
+           uint32_t memoryMegabytes) {
     const std::vector<uint8_t> archive = ReadWholeFile(archivePath, kMaxArchiveFileBytes);
     std::vector<uint8_t> info;
     if (!infoTextPath.empty()) info = ReadWholeFile(infoTextPath, kMaxInfoFileBytes);
-    return CheckData(archivePath, archive, infoTextPath, info);
+    return CheckData(archivePath, archive, infoTextPath, info, memoryMegabytes);
 }
 
 bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archive,
-               const std::string& infoTextPath, const std::vector<uint8_t>& info) {
+               const std::string& infoTextPath, const std::vector<uint8_t>& info,
+               uint32_t memoryMegabytes) {
     Report report;
 
     const uint64_t size = archive.size();
@@ -243,7 +245,7 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
         }
     }
 
-    if (!infoTextPath.empty()) CheckInfoText(infoTextPath, info, font, report);
+    if (!infoTextPath.empty()) CheckInfoText(infoTextPath, info, font, memoryMegabytes, report);
     return report.Finish();
 }
 
