@@ -32,15 +32,15 @@ class WindowHost : public pc::Host {
     // The show (show_mode.cpp): the window fullscreen from the start with no pointer, the
     // schedule's keys typed, the window kept and black between runs, Ctrl+Q ending the show.
     void StartShow(show::ShowSchedule& schedule);
-    // The window was closed, or Ctrl-C or Ctrl+Q came: Esc until the program has ended.
-    bool Ending();
 
     uint64_t Now() override { return now_; }
     void WaitUntil(uint64_t time) override;
     void WaitForKey(pc::Machine& m) override;
     void ModeChanged(pc::Machine& m, bool graphics) override;
     void RetraceStarted(pc::Machine& m, uint64_t n) override;
-    bool Ending() override;  // the window was closed or Ctrl-C came
+    // The window was closed, or Ctrl-C (or Ctrl+Q in a show) came: Esc until the program has
+    // ended.
+    bool Ending() override;
 
     static constexpr int kNoDisplayStatus = 69;     // EX_UNAVAILABLE
     static constexpr int kInterruptedStatus = 130;  // a second Ctrl-C: 128 + SIGINT
