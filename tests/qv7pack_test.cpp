@@ -210,6 +210,8 @@ TEST(Qv7pack, CommandLine) {
         "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
         "       qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
         "       qv7pack unpack ARCHIVE DIR\n"
+        "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
+        "                    [--source-text FILE] [--title TEXT] [--web DIR]\n"
         "       qv7pack --help\n";
     struct Case {
         std::vector<std::string> args;
@@ -244,6 +246,9 @@ TEST(Qv7pack, CommandLine) {
          "text: --from takes utf-8, utf-16, cp437, windows-1252, iso-8859-1, iso-8859-2, "
          "iso-8859-15, not koi8-r"},
         {{"text", "a.txt", "-o", "b", "--wrap"}, "text: unknown argument --wrap"},
+        {{"page", "--title", "Party"}, "page: -o is missing"},
+        {{"page", "-o", "a.html", "--farwell", "end.dat"}, "page: unknown argument --farwell"},
+        {{"page", "-o", "a.html", "--web"}, "page: --web needs a value"},
     };
     for (const Case& c : cases) {
         const auto r = Pack(c.args, dir.path());
@@ -260,7 +265,8 @@ TEST(Qv7pack, CommandLine) {
         for (const char* topic :
              {"build -o OUT", "check ARCHIVE [INFOTEXT]", "unpack ARCHIVE DIR",
               "--palette-block FILE", "Exit status", "text IN -o OUT", "--text-colour COLOUR",
-              "entry 255 - v gets the text colour for entry v", "at least 4.5:1"}) {
+              "entry 255 - v gets the text colour for entry v", "at least 4.5:1",
+              "page -o OUT.html", "opened from the disk"}) {
             EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
         }
     }

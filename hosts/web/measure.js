@@ -1,12 +1,14 @@
-// Measures the web page in Debian's chromium (headless), on the default demo in build/web:
-// - size: qv7inv.wasm and qv7inv.js gzipped (level 9), the data files excluded;
+// Measures the web page in Debian's chromium (headless), on the default demo in build/web, or
+// the single file FILE.html (qv7pack page) opened from the disk:
+// - size: qv7inv.wasm and all the page's scripts gzipped (level 9), the data files excluded;
 // - start: navigation start to the present of retrace 1, the first frame with the title;
 // - busy: the page's time between two yields of the program (its work and the present of each
 //   retrace) while the intro animates, and the yields a second (59.94 at one a retrace);
 // - a big pick: the longest stall of the page's thread (the longest gap between the ticks of a
 //   zero timeout) from picking the archive and a 30 MB info text to the program's end (Space
 //   takes it to the viewer, which refuses a text of so many lines with "Not enough memory (3)").
-// Usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules node hosts/web/measure.js [RUNS]
+// Usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules node hosts/web/measure.js
+//        [RUNS] [FILE.html]
 "use strict";
 
 const fs = require("node:fs");
@@ -18,6 +20,7 @@ const { chromium } = require("playwright-core");
 
 const webDir = path.join(__dirname, "..", "..", "build", "web");
 const runs = Number(process.argv[2] || 10);
+const single = process.argv[3] ? require("node:url").pathToFileURL(process.argv[3]).href : null;
 
 function median(values) {
   const v = [...values].sort((a, b) => a - b);
@@ -26,7 +29,8 @@ function median(values) {
 
 (async () => {
   let total = 0;
-  for (const name of ["qv7inv.wasm", "qv7inv.js"]) {
+  const program = ["qv7inv.wasm", ...fs.readdirSync(webDir).filter((n) => n.endsWith(".js"))];
+  for (const name of program) {
     const bytes = fs.readFileSync(path.join(webDir, name));
     const gz = zlib.gzipSync(bytes, { level: 9 }).length;
     total += gz;
@@ -45,7 +49,7 @@ function median(values) {
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const url = single || `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
     executablePath: fs.existsSync("/usr/lib/chromium/chromium") ? "/usr/lib/chromium/chromium"
       : "/usr/bin/chromium",

@@ -11,11 +11,12 @@ const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
-const { chromium } = require("playwright-core");
+const {
+  launchBrowser, headlessPictures, canvasPixels, differences, assertSame, waitForPicture,
+} = require("./support.js");
 
 const webDir = process.env.QV7_WEB_DIR;
 const headlessBinary = process.env.QV7_HEADLESS;
-const kWidth = 640, kHeight = 480;
 const kArchive = "qv7_inv.dat", kInfo = "qv7_inf.dat", kFarewell = "qv7_end.dat";
 // The title's animation window.
 const kWindow = { left: 299, top: 133, right: 618, bottom: 332 };
@@ -25,9 +26,11 @@ let server, base, browser;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "qv7web-"));
 
 // The page's folder over HTTP; under /missing/ the same folder without the archive, under
-// /farewell/ the same folder with an organiser's farewell beside the other two files.
+// /farewell/ the same folder with an organiser's farewell beside the other two files, under
+// /party/ the same folder with the organiser's own text beside the files.
 const farewell = Buffer.from("Tsch\x81ss!\r\nSee you at Easter 2027\r\n", "latin1");
 const kFarewellText = "Tsch\u00fcss!\nSee you at Easter 2027";
+const kPartyText = "Party by the \u0141ake \u2014 2027\nhttps://lake.example.org\n";
 function serve() {
   const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
   server = http.createServer((request, response) => {
@@ -42,6 +45,14 @@ function serve() {
       if (name === "/" + kFarewell) {
         response.writeHead(200, { "Content-Type": "application/octet-stream" });
         response.end(farewell);
+        return;
+      }
+    }
+    if (name.startsWith("/party/")) {
+      name = name.slice("/party".length);
+      if (name === "/qv7_inf.txt") {
+        response.writeHead(200, { "Content-Type": "text/plain; charset=utf-8" });
+        response.end(kPartyText);
         return;
       }
     }
@@ -65,11 +76,7 @@ function serve() {
 
 before(async () => {
   await serve();
-  const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
-  // The browser is needed everywhere: without it every test fails, naming it.
-  const executable = ["/usr/lib/chromium/chromium", "/usr/bin/chromium"].find((p) => fs.existsSync(p));
-  if (!executable) throw new Error("chromium is not installed (the Debian package chromium)");
-  browser = await chromium.launch({ executablePath: executable, args });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -78,64 +85,6 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-// The headless host's dumps of `dataDir`'s files with `keys`, at each retrace of `retraces`:
-// RGBA pictures, the 6-bit DAC widened as (v << 2) | (v >> 4).
-function headlessPictures(dataDir, keys, retraces) {
-  const out = fs.mkdtempSync(path.join(work, "dump-"));
-  const args = ["--keys", keys];
-  for (const n of retraces) args.push("--dump", n + ":" + path.join(out, n + ".raw"));
-  execFileSync(headlessBinary, args, { cwd: dataDir, stdio: ["ignore", "ignore", "inherit"] });
-  const pictures = {};
-  for (const n of retraces) {
-    const dump = fs.readFileSync(path.join(out, n + ".raw"));
-    const dac = dump.subarray(kWidth * kHeight);
-    const rgba = Buffer.alloc(kWidth * kHeight * 4);
-    for (let i = 0; i < kWidth * kHeight; ++i) {
-      for (let c = 0; c < 3; ++c) {
-        const v = dac[dump[i] * 3 + c];
-        rgba[i * 4 + c] = (v << 2) | (v >> 4);
-      }
-      rgba[i * 4 + 3] = 255;
-    }
-    pictures[n] = rgba;
-  }
-  return pictures;
-}
-
-async function canvasPixels(page) {
-  const text = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    let s = "";
-    for (let i = 0; i < data.length; i += 0x8000) {
-      s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    }
-    return btoa(s);
-  });
-  return Buffer.from(text, "base64");
-}
-
-// The pixels where `a` and `b` differ, inside or outside `region` as `inside` says.
-function differences(a, b, region = null, inside = false) {
-  const found = [];
-  for (let y = 0; y < kHeight; ++y) {
-    for (let x = 0; x < kWidth; ++x) {
-      if (region) {
-        const within = x >= region.left && x <= region.right && y >= region.top && y <= region.bottom;
-        if (within !== inside) continue;
-      }
-      const i = (y * kWidth + x) * 4;
-      if (a.readUInt32LE(i) !== b.readUInt32LE(i)) found.push(x + "," + y);
-    }
-  }
-  return found;
-}
-
-function assertSame(actual, expected, what, region, inside) {
-  const found = differences(actual, expected, region, inside);
-  assert.equal(found.length, 0, what + ": " + found.length + " pixels differ, first at " + found[0]);
-}
-
 async function openPage(query = "", prefix = "/") {
   const page = await browser.newPage();
   const errors = [];
@@ -143,16 +92,6 @@ async function openPage(query = "", prefix = "/") {
   await page.goto(base + prefix + query);
   page.errors = errors;
   return page;
-}
-
-// Polls until the canvas equals `expected` (the real clock decides when that happens), for up
-// to `seconds`.
-async function waitForPicture(page, expected, what, seconds = 20) {
-  for (const deadline = Date.now() + seconds * 1000; Date.now() < deadline;) {
-    if (differences(await canvasPixels(page), expected).length === 0) return;
-    await page.waitForTimeout(50);
-  }
-  assertSame(await canvasPixels(page), expected, what);
 }
 
 const demoDir = () => webDir;
@@ -215,6 +154,16 @@ test("the info text below the canvas is qv7_inf.dat decoded from CP437", async (
   const page = await openPage();
   await page.waitForFunction(() => document.getElementById("info").textContent.length > 0);
   assert.equal(await page.textContent("#info"), expected);
+  await page.close();
+});
+
+test("the organiser's qv7_inf.txt beside the page is the text below the canvas and its title", async () => {
+  const page = await openPage("", "/party/");
+  await page.waitForFunction(() => document.getElementById("info").textContent.startsWith("Party"));
+  assert.equal(await page.textContent("#info"), kPartyText);
+  assert.equal(await page.getAttribute("#info a", "href"), "https://lake.example.org");
+  assert.equal(await page.title(), "Party by the \u0141ake \u2014 2027");
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 

@@ -1,5 +1,6 @@
 // qv7pack: the authoring tool of the invitation intro. Builds the data archive "qv7_inv.dat"
-// from pictures, frames and a font, checks an archive and its info text, and unpacks one.
+// from pictures, frames and a font, checks an archive and its info text, unpacks one, and makes
+// the invitation into one web page.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "shared/encodings/code_pages.h"
 #include "tools/qv7pack/commands/build.h"
 #include "tools/qv7pack/commands/check.h"
+#include "tools/qv7pack/commands/page.h"
 #include "tools/qv7pack/commands/text.h"
 #include "tools/qv7pack/commands/unpack.h"
 #include "tools/qv7pack/messages/failure.h"
@@ -33,11 +35,13 @@ const char kUsage[] =
     "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
     "       qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
     "       qv7pack unpack ARCHIVE DIR\n"
+    "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
+    "                    [--source-text FILE] [--title TEXT] [--web DIR]\n"
     "       qv7pack --help\n";
 
 const char kHelp[] =
     "qv7pack builds, checks and unpacks qv7_inv.dat, the data archive of the invitation intro,\n"
-    "and makes its info text qv7_inf.dat.\n"
+    "makes its info text qv7_inf.dat, and makes the invitation into one web page.\n"
     "\n"
     "qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
     "              [--text-colour COLOUR] [--palette-block FILE]\n"
@@ -110,6 +114,16 @@ const char kHelp[] =
     "    font as a PSF2 font (font.psf) and a sheet of its 256 glyphs (font.png). Files that\n"
     "    are already there are never replaced.\n"
     "\n"
+    "qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
+    "             [--source-text FILE] [--title TEXT] [--web DIR]\n"
+    "    Writes the invitation as one HTML file that plays when opened from the disk, with\n"
+    "    no server: the web page of DIR (build/web, made by scripts/web.sh build) with its\n"
+    "    program, the archive, the info text (qv7_inf.dat) and the farewell in it, gzipped;\n"
+    "    each is DIR's own unless given. Below the picture the page shows the organiser's\n"
+    "    own UTF-8 text given by --source-text (else the info text), its web and mail\n"
+    "    addresses as links, and it is titled TEXT (else the text's first line with\n"
+    "    letters). An archive or info text that check finds problems in is refused.\n"
+    "\n"
     "Inputs must be regular files, and an output is never one of them (through a link too).\n"
     "Every file is written beside its name and renamed into place once complete; when that\n"
     "fails (a full disk), nothing is left and the system's reason is told.\n"
@@ -171,14 +185,43 @@ int RunCheck(const std::vector<std::string>& args) {
     return qv7pack::Check(files[0], files.size() == 2 ? files[1] : "", megabytes) ? 0 : kFailed;
 }
 
+struct Option {
+    const char* name;
+    std::string* value;
+};
+
+// Takes the values of `known` from `args` (NAME VALUE, or --NAME=VALUE); what is wrong with
+// them, or empty.
+std::string TakeOptions(const std::string& command, const std::vector<std::string>& args,
+                        const std::vector<Option>& known) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        const size_t equals = name.find('=');
+        const bool joined = name.rfind("--", 0) == 0 && equals != std::string::npos;
+        if (joined) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        const Option* option = nullptr;
+        for (const Option& o : known) {
+            if (name == o.name) option = &o;
+        }
+        if (option == nullptr) return command + ": unknown argument " + args[i];
+        if (!joined) {
+            if (i + 1 >= args.size()) return command + ": " + name + " needs a value";
+            value = args[++i];
+        }
+        if (value.empty()) return command + ": " + name + " needs a value";
+        if (!option->value->empty()) return command + ": " + name + " given twice";
+        *option->value = value;
+    }
+    return "";
+}
+
 int RunBuild(const std::vector<std::string>& args) {
     qv7pack::BuildOptions options;
     std::string textColour;
-    struct Option {
-        const char* name;
-        std::string* value;
-    };
-    const Option known[] = {
+    const std::vector<Option> known = {
         {"-o", &options.out},
         {"--font", &options.font},
         {"--title", &options.title},
@@ -193,27 +236,8 @@ int RunBuild(const std::vector<std::string>& args) {
     };
     const std::string* optional[] = {&options.paletteBlock, &textColour,   &options.fontEncoding,
                                      &options.text,         &options.from, &options.textOut};
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i], value;
-        const size_t equals = name.find('=');
-        const bool joined = name.rfind("--", 0) == 0 && equals != std::string::npos;
-        if (joined) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-        const Option* option = nullptr;
-        for (const Option& o : known) {
-            if (name == o.name) option = &o;
-        }
-        if (option == nullptr) return BadCommandLine("build: unknown argument " + args[i]);
-        if (!joined) {
-            if (i + 1 >= args.size()) return BadCommandLine("build: " + name + " needs a value");
-            value = args[++i];
-        }
-        if (value.empty()) return BadCommandLine("build: " + name + " needs a value");
-        if (!option->value->empty()) return BadCommandLine("build: " + name + " given twice");
-        *option->value = value;
-    }
+    const std::string wrong = TakeOptions("build", args, known);
+    if (!wrong.empty()) return BadCommandLine(wrong);
     for (const Option& o : known) {
         if (o.value->empty() &&
             std::find(std::begin(optional), std::end(optional), o.value) == std::end(optional)) {
@@ -244,6 +268,25 @@ int RunBuild(const std::vector<std::string>& args) {
     return 0;
 }
 
+int RunPage(const std::vector<std::string>& args) {
+    qv7pack::PageOptions options;
+    const std::vector<Option> known = {
+        {"-o", &options.out},
+        {"--archive", &options.archive},
+        {"--text", &options.text},
+        {"--farewell", &options.farewell},
+        {"--source-text", &options.sourceText},
+        {"--title", &options.title},
+        {"--web", &options.web},
+    };
+    const std::string wrong = TakeOptions("page", args, known);
+    if (!wrong.empty()) return BadCommandLine(wrong);
+    if (options.out.empty()) return BadCommandLine("page: -o is missing");
+    options.memoryMegabytes = pc::kDefaultExtendedMegabytes;  // the page's PC, unless ?memory=
+    qv7pack::MakePage(options);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,6 +303,7 @@ int main(int argc, char** argv) {
     try {
         if (command == "build") return RunBuild(args);
         if (command == "text") return RunText(args);
+        if (command == "page") return RunPage(args);
         if (command == "check") return RunCheck(args);
         if (command == "unpack") {
             if (args.size() != 2) return BadCommandLine("unpack takes an archive and a folder");
