@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Sets everything up, checks that every C++ file is laid out as .clang-format says, then builds
+# Installs what the tests use (scripts/setup.sh test web fuzz), checks that every C++ file is laid out as .clang-format says, then builds
 # and runs the whole suite twice: an optimised build, and a
 # debug build with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first report;
 # then builds the web page and runs its tests in chromium; then runs each fuzz target for 30
 # seconds (clang's libFuzzer), where a finding fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test web fuzz
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 jobs=$(nproc)
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DQV7_TESTS=ON -DQV7_BENCHMARKS=ON "$@"
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 600)
 }

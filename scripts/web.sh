@@ -31,7 +31,7 @@ if ! [[ $port =~ ^[0-9]{1,5}$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; 
   echo "scripts/web.sh: --port takes a number from 1 to 65535, not '$port'" >&2
   exit 64
 fi
-scripts/setup.sh
+scripts/setup.sh web
 jobs=$(nproc)
 # The demo's data and, for the tests, the headless host come from the native build.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
