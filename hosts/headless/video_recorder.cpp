@@ -25,11 +25,6 @@ constexpr int kHeight = pc::kVisibleHeight * kScale;
 constexpr AVRational kFrameDuration = {1001, 60000};  // one retrace
 constexpr int kKeyFrameEvery = 300;                   // about five seconds
 
-bool EndsWith(const std::string& text, const char* end) {
-    const size_t n = std::char_traits<char>::length(end);
-    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
-}
-
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -51,10 +46,6 @@ void ToYuv(const uint8_t* dac, uint8_t yuv[3]) {
 
 VideoRecorder::~VideoRecorder() {
     Release();
-}
-
-bool VideoRecorder::Handles(const std::string& path) {
-    return EndsWith(path, ".mp4") || EndsWith(path, ".webm");
 }
 
 // Tells the first failure; the file being made goes at once.
@@ -80,7 +71,7 @@ int VideoRecorder::Release() {
 bool VideoRecorder::Open(const std::string& path) {
     path_ = path;
     av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not the run's output
-    const bool mp4 = EndsWith(path, ".mp4");
+    const bool mp4 = path.ends_with(".mp4");
     const char* encoderName = mp4 ? "libx264" : "libvpx-vp9";
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
     if (encoder == nullptr) return Fail(std::string("FFmpeg has no encoder ") + encoderName);

@@ -1,5 +1,6 @@
 // A video of the run through FFmpeg's libraries: H.264 in MP4 or VP9 in WebM, as the file's
-// name ends.
+// name ends. A build without those libraries has video_recorder_off.cpp, whose Open says what
+// a video needs.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,9 @@ class VideoRecorder : public Recorder {
   public:
     ~VideoRecorder() override;
     // True when `path` ends in .mp4 or .webm.
-    static bool Handles(const std::string& path);
+    static bool Handles(const std::string& path) {
+        return path.ends_with(".mp4") || path.ends_with(".webm");
+    }
     bool Open(const std::string& path) override;
     void Frame(uint64_t retrace, const pc::VisiblePicture& picture) override;
     bool Close(uint64_t retrace) override;
