@@ -212,7 +212,7 @@ TEST(Qv7pack, CommandLine) {
         "       qv7pack unpack ARCHIVE DIR\n"
         "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
         "                    [--source-text FILE] [--title TEXT] [--web DIR]\n"
-        "       qv7pack --help\n";
+        "       qv7pack --help | --version\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;  // before the usage

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hosts/options/option_values.h"
+#include "shared/version/version.h"
 
 namespace headless {
 
@@ -14,7 +15,7 @@ using options::ParseNumber;
 using options::Split;
 
 const char* const kUsage =
-    "usage: qv7inv-headless [OPTIONS] [-- PROGRAM-ARGS]\n"
+    "Usage: qv7inv-headless [OPTIONS] [-- PROGRAM-ARGS]\n"
     "Runs the intro on the emulated PC with a virtual clock, in the current folder.\n"
     "  --keys N:KEY,...      type KEY at the start of retrace N (Esc, Up, Down, PgUp, PgDn,\n"
     "                        Home, End, Enter, Space, F1-F12, a letter or digit, or 0xNN)\n"
@@ -33,6 +34,7 @@ const char* const kUsage =
     "  --memory MB           the PC's extended memory, where the heap lives (1 to 4095, 64)\n"
     "  --max-retraces N      stop a run still going at retrace N with status 124 (200000)\n"
     "  --log FILE            write the machine's log\n"
+    "  --version             print the version\n"
     "Retrace 0 is the moment the graphics mode is set. Every file is written beside its name\n"
     "and renamed into place once complete; one that cannot be written (a full disk) is told\n"
     "with the system's reason, nothing of it is left, and the run ends with status 73. No\n"
@@ -133,6 +135,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         }
         if (name == "--help" || name == "-h") {
             std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        if (name == "--version") {
+            version::Print("qv7inv-headless");
             std::exit(0);
         }
         if (i + 1 >= argc) {

@@ -20,6 +20,7 @@
 #include "hosts/window/trace.h"
 #include "hosts/window/window_host.h"
 #include "machine/dos_files.h"
+#include "shared/version/version.h"
 #include "src/program.h"
 
 namespace {
@@ -45,7 +46,7 @@ constexpr const char* kHelp =
     "--memory MB gives the PC MB megabytes of extended memory, where the invitation's heap\n"
     "lives (1 to 4095; 64 when not given).\n"
     "Closing the window or Ctrl-C ends the run through the invitation's own ending; a second\n"
-    "Ctrl-C ends it at once (status 130).\n"
+    "Ctrl-C ends it at once (status 130). --version prints the version.\n"
     "\n"
     "--show runs the invitation for a big screen with nobody at the keyboard: fullscreen, no\n"
     "pointer; Space after the intro's SECONDS (--intro, 15 when not given), in the viewer Down\n"
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::printf(kHelp, qv7::kStatusNormal, qv7::kStatusFirstError, qv7::kStatusLastError);
+            return 0;
+        }
+        if (a == "--version") {
+            version::Print("qv7inv");
             return 0;
         }
         if (a == "--memory") {

@@ -13,6 +13,7 @@
 #include "hosts/options/option_values.h"
 #include "machine/memory.h"
 #include "shared/encodings/code_pages.h"
+#include "shared/version/version.h"
 #include "tools/qv7pack/commands/build.h"
 #include "tools/qv7pack/commands/check.h"
 #include "tools/qv7pack/commands/page.h"
@@ -37,7 +38,7 @@ const char kUsage[] =
     "       qv7pack unpack ARCHIVE DIR\n"
     "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
     "                    [--source-text FILE] [--title TEXT] [--web DIR]\n"
-    "       qv7pack --help\n";
+    "       qv7pack --help | --version\n";
 
 const char kHelp[] =
     "qv7pack builds, checks and unpacks qv7_inv.dat, the data archive of the invitation intro,\n"
@@ -123,6 +124,8 @@ const char kHelp[] =
     "    own UTF-8 text given by --source-text (else the info text), its web and mail\n"
     "    addresses as links, and it is titled TEXT (else the text's first line with\n"
     "    letters). An archive or info text that check finds problems in is refused.\n"
+    "\n"
+    "qv7pack --version prints the version.\n"
     "\n"
     "Inputs must be regular files, and an output is never one of them (through a link too).\n"
     "Every file is written beside its name and renamed into place once complete; when that\n"
@@ -294,6 +297,10 @@ int main(int argc, char** argv) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            version::Print("qv7pack");
             return 0;
         }
     }
