@@ -11,22 +11,24 @@ cd "$(dirname "$0")/.."
 declare -A adds=(
   # Build the three programs and the default demo, and show it. FFmpeg's libraries are left
   # out: without them the headless host records GIFs but no videos.
-  [run]="build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev libgif-dev
-         libimagequant-dev libsdl2-dev libx11-dev console-data help2man"
+  [run]="g++ make cmake ninja-build pkg-config libpng-dev zlib1g-dev libgif-dev
+         libimagequant-dev libsdl2-dev libx11-dev console-data"
   # The GoogleTest suite and the benchmarks (scripts/test.sh): the window under Xvfb and
   # Weston, videos checked with ffprobe, the install, the manual pages, the package.
   [test]="git clang-format libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
           libavcodec-dev libavformat-dev libavutil-dev ffmpeg
           xvfb xauth xdotool wmctrl openbox x11-apps x11-utils weston imagemagick
-          python3 python3-pil strace valgrind man-db desktop-file-utils lintian"
+          python3 python3-pil strace valgrind help2man dpkg-dev man-db desktop-file-utils
+          lintian"
   # The web page (scripts/web.sh): emscripten, the npm tools, chromium for its tests.
   [web]="emscripten nodejs npm chromium python3"
   # The Windows build, cross-compiled with mingw-w64 and tested under Wine.
   [windows]="mingw-w64 libz-mingw-w64-dev wine wine64 zip xvfb xauth xdotool openbox"
   # The fuzz targets (scripts/fuzz.sh): clang's libFuzzer and sanitizers.
   [fuzz]="clang libclang-rt-14-dev"
-  # The Debian package (scripts/package.sh) and its check.
-  [package]="lintian"
+  # A program of the system: the manual pages that `cmake --install` installs (made by
+  # help2man), and the Debian package (scripts/package.sh) with its check.
+  [package]="help2man dpkg-dev git lintian"
 )
 jobs_known="run test web windows fuzz package"
 
