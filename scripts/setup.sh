@@ -12,7 +12,7 @@ declare -A adds=(
   # Build the three programs and the default demo, and show it. FFmpeg's libraries are left
   # out: without them the headless host records GIFs but no videos.
   [run]="g++ make cmake ninja-build pkg-config libpng-dev zlib1g-dev libgif-dev
-         libimagequant-dev libsdl2-dev libx11-dev console-data"
+         libimagequant-dev libsdl2-dev libx11-dev"
   # The GoogleTest suite and the benchmarks (scripts/test.sh): the window under Xvfb and
   # Weston, videos checked with ffprobe, the install, the manual pages, the package.
   [test]="git clang-format libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev

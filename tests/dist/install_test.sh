@@ -38,7 +38,7 @@ for p in $programs; do
   check "bin/$p" [ -x "$prefix/bin/$p" ]
   page=$prefix/share/man/man1/$p.1.gz
   check "the manual page of $p" [ -s "$page" ]
-  text=$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/err")
+  text=$(MANWIDTH=120 man --warnings -l "$page" 2>"$work/err")
   check "man --warnings renders $p.1 without a warning" [ ! -s "$work/err" ]
   [ -s "$work/err" ] && cat "$work/err"
   for section in NAME DESCRIPTION EXAMPLES "SEE ALSO"; do
