@@ -100,14 +100,16 @@ if [ ${#run_missing[@]} -gt 0 ] || [ ${#other_missing[@]} -gt 0 ]; then
 fi
 
 # The versions the build relies on: CMake as CMakeLists.txt asks, a C++20 compiler (GCC 12),
-# and for the web page the emscripten that src/, machine/ and seam/ are written for (3.1.6,
-# clang 14 with libc++ 13).
-at_least() { [ "$(printf '%s\n%s\n' "$2" "$1" | sort -V | head -n1)" = "$2" ]; }
-need=$(sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)
-have=$(cmake --version | sed -n '1s/.* //p')
-at_least "$have" "$need" || { echo "scripts/setup.sh: CMake $need or newer is needed, this is $have" >&2; exit 1; }
-have=$(g++ -dumpfullversion)
-at_least "$have" 12 || { echo "scripts/setup.sh: GCC 12 or newer is needed (C++20), this is $have" >&2; exit 1; }
+# and for the web page the emscripten that the code built for it is written for (3.1.6, clang 14
+# with libc++ 13).
+need_version() {  # need_version TOOL HAVE NEED: ends the set-up when HAVE is older than NEED
+  [ "$(printf '%s\n%s\n' "$3" "$2" | sort -V | head -n1)" = "$3" ] && return 0
+  echo "scripts/setup.sh: $1 $3 or newer is needed, this is $2" >&2
+  exit 1
+}
+need_version CMake "$(cmake --version | sed -n '1s/.* //p')" \
+  "$(sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)"
+need_version GCC "$(g++ -dumpfullversion)" 12
 if [[ " $* " == *" web "* ]]; then
   have=$(emcc --version | head -n1 | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -n1)
   [ "$have" = 3.1.6 ] ||
