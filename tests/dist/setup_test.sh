@@ -80,7 +80,7 @@ check "the tests are off" grep -q '^QV7_TESTS:BOOL=OFF' "$b/CMakeCache.txt"
 check "the benchmarks are off" grep -q '^QV7_BENCHMARKS:BOOL=OFF' "$b/CMakeCache.txt"
 check "no FFmpeg in the headless host" [ "$(ldd "$b/hosts/headless/qv7inv-headless" | grep -c libav)" = 0 ]
 err=$(cd "$b/demo" && ../hosts/headless/qv7inv-headless --keys 100:Esc --record "$work/run.mp4" 2>&1)
-check "--record FILE.mp4 without FFmpeg: status 64" [ $? -eq 64 ]
+check "--record FILE.mp4 without FFmpeg: status 73, as for any file it cannot make" [ $? -eq 73 ]
 check "--record FILE.mp4 without FFmpeg: what it needs" [ "$err" = "qv7inv-headless: $work/run.mp4: this build records no video; it needs FFmpeg's libavformat, libavcodec and libavutil when it is built (Debian: libavformat-dev libavcodec-dev libavutil-dev)" ]
 check "no video file" [ ! -e "$work/run.mp4" ]
 
