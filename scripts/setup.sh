@@ -14,12 +14,13 @@ declare -A adds=(
   [run]="g++ make cmake ninja-build pkg-config libpng-dev zlib1g-dev libgif-dev
          libimagequant-dev libsdl2-dev libx11-dev"
   # The GoogleTest suite and the benchmarks (scripts/test.sh): the window under Xvfb and
-  # Weston, videos checked with ffprobe, the install, the manual pages, the package.
+  # Weston, videos checked with ffprobe, the install, the manual pages, the package, and real
+  # photographs for qv7pack (lomiri-wallpapers-16.04).
   [test]="git clang-format libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
           libavcodec-dev libavformat-dev libavutil-dev ffmpeg
           xvfb xauth xdotool wmctrl openbox x11-apps x11-utils weston imagemagick
           python3 python3-pil strace valgrind help2man dpkg-dev man-db desktop-file-utils
-          lintian"
+          lintian lomiri-wallpapers-16.04"
   # The web page (scripts/web.sh): emscripten, the npm tools, chromium for its tests.
   [web]="emscripten nodejs npm chromium python3"
   # The Windows build, cross-compiled with mingw-w64 and tested under Wine.

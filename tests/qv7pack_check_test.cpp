@@ -170,13 +170,15 @@ TEST_F(Qv7packCheck, DamageIsNamedBlockByBlock) {
           "readers may not",
           "background picture: warning: 472 runs crossing the end of a scan line; the program "
           "draws them, some other readers do not",
-          "background picture: text: over rows 100 to 469 of the background, text contrasts "
-          "1.0:1 or more with what is beneath it; 100.0% of the pixels below 4.5:1, 100.0% "
-          "below 3.0:1",
-          "background picture: warning: 100.0% of the text band's pixels (rows 100 to 469) show "
-          "text that contrasts less than 3.0:1 with the background: text over entry v shows "
-          "entry 255 - v. Give each entry v used there a contrasting entry 255 - v, or give the "
-          "background as a true-colour picture and let qv7pack build make its palette",
+          "background picture: text: 0.0% of the first screen's 1794 character cells read "
+          "(glyph and background apart by 4.5:1), with the archive's font and full lines of "
+          "text",
+          "background picture: warning: only 0.0% of the first screen's character cells read, "
+          "fewer than 95.0%: text over entry v shows entry 255 - v, and neighbouring entries "
+          "give the letters other colours. Give the background as a true-colour picture and let "
+          "qv7pack build make its palette (--text-colour auto: one text colour, the band's "
+          "colours pushed away from it), or give every entry v used in rows 100 to 469 one light "
+          "(or dark) entry 255 - v and keep those entries dark (or light)",
           "result: shows as meant (4 warnings)"}},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,7 @@ constexpr int kBadCommandLine = 2;
 
 const char kUsage[] =
     "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
-    "                     [--text-colour COLOUR] [--palette-block FILE]\n"
+    "                     [--text-colour COLOUR] [--palette-block FILE] [--fit] [--crop]\n"
     "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] [--text-out "
     "FILE]]\n"
     "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
@@ -45,31 +45,39 @@ const char kHelp[] =
     "makes its info text qv7_inf.dat, and makes the invitation into one web page.\n"
     "\n"
     "qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
-    "              [--text-colour COLOUR] [--palette-block FILE]\n"
+    "              [--text-colour COLOUR] [--palette-block FILE] [--fit] [--crop]\n"
     "              [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] [--text-out FILE]]\n"
     "    Packs the archive OUT. TITLE and BACKGROUND are 640x480 pictures; DIR holds the 10 or\n"
     "    11 frames of the animation, 320x200, taken in natural order (f2.png before f10.png;\n"
     "    with 10, frame 10 repeats frame 9; with 11, frame 10 is stored but never shown), or\n"
     "    is an animated GIF of 10 or 11 images, composed as a viewer shows them; each frame\n"
     "    shows for 3 retraces, about 20 frames a second, whatever the GIF's delays. Pictures are\n"
-    "    PNG files, indexed or true colour, or PCX files. An indexed picture is stored index\n"
-    "    for index with its own palette; a true-colour title is quantised to 256 colours,\n"
-    "    dithered. The frames show through the title's palette, so they are mapped onto it\n"
-    "    unless they already use it. Colour 0 shows white during the animation. The run-length\n"
-    "    data of the title must fit in 25766 bytes, that of the background in 270490: large\n"
-    "    areas of one colour fit, noise and dithering do not.\n"
+    "    PNG files, indexed or true colour, or PCX files. A picture of another size is scaled\n"
+    "    to cover the size, keeping its proportions, and its middle taken (indexed ones by\n"
+    "    nearest pixel); --crop cuts the middle out unscaled instead. An indexed picture is\n"
+    "    stored index for index with its own palette; a true-colour title is quantised to 256\n"
+    "    colours, dithered. The frames show through the title's palette, so they are mapped\n"
+    "    onto it unless they already use it. Colour 0 shows white during the animation. The\n"
+    "    run-length data of the title must fit in 25766 bytes, that of the background in\n"
+    "    270490: large areas of one colour fit, noise and dithering do not. --fit simplifies\n"
+    "    a title that does not fit (fewer colours, flat runs along the rows, no dithering)\n"
+    "    until it does, and tells how far it then is from the picture.\n"
     "    The info text shows over rows 100 to 469 of the background: a text pixel over entry v\n"
-    "    shows entry 255 - v. A true-colour background is quantised to 128 colours (entries 0\n"
-    "    to 127), and entry 255 - v gets the text colour for entry v, by COLOUR:\n"
-    "      auto    (the default) v's own hue, lightened on dark colours and darkened on light\n"
-    "              ones until it contrasts 7:1, or white or black where that cannot be had;\n"
-    "              always at least 4.5:1 (WCAG ratio, of the colours as the DAC shows them)\n"
+    "    shows entry 255 - v. A true-colour background gets the band in 32 colours (entries 0\n"
+    "    to 31) under one text colour (entries 224 to 255), and the rows the text never covers\n"
+    "    192 colours of their own (entries 32 to 223), so they keep the picture's colours. By\n"
+    "    COLOUR:\n"
+    "      auto    (the default) white or black text, whichever the band's colours must change\n"
+    "              less for\n"
     "      white, black or RRGGBB (hexadecimal)\n"
-    "              that one colour; background colours that would contrast less than 4.5:1\n"
-    "              with it are darkened or lightened until they do\n"
+    "              that one colour\n"
+    "    and the band's colours are darkened under light text, lightened under dark text, as\n"
+    "    far as each needs to contrast 4.5:1 with it (WCAG ratio, of the colours as the DAC\n"
+    "    shows them); or\n"
     "      none    no text colours: 256 colours of the picture, the text shows as it falls\n"
-    "    An indexed background keeps its palette; build and check tell what share of the\n"
-    "    text band contrasts less than 3:1 with its text.\n"
+    "    An indexed background keeps its palette. Build and check tell what share of the first\n"
+    "    screen's character cells read: the glyph's pixels and the background around them\n"
+    "    apart by 4.5:1 (with the font and full lines of text; check takes the info text).\n"
     "    FONT is a PSF1 or PSF2 font of 8x16 glyphs (8x14 and 8x8 ones are centred in the 16\n"
     "    rows), gzipped or not, laid out in code page 437 through its Unicode table (without\n"
     "    one, glyph k is taken as code k, or as character k of --font-encoding CODEPAGE:\n"
@@ -193,11 +201,24 @@ struct Option {
     std::string* value;
 };
 
-// Takes the values of `known` from `args` (NAME VALUE, or --NAME=VALUE); what is wrong with
-// them, or empty.
+// An option without a value: set when given.
+struct Flag {
+    const char* name;
+    bool* set;
+};
+
+// Takes the values of `known` from `args` (NAME VALUE, or --NAME=VALUE), and the `flags`;
+// what is wrong with them, or empty.
 std::string TakeOptions(const std::string& command, const std::vector<std::string>& args,
-                        const std::vector<Option>& known) {
+                        const std::vector<Option>& known, const std::vector<Flag>& flags = {}) {
     for (size_t i = 0; i < args.size(); ++i) {
+        const auto flag = std::find_if(flags.begin(), flags.end(),
+                                       [&](const Flag& f) { return args[i] == f.name; });
+        if (flag != flags.end()) {
+            if (*flag->set) return command + ": " + args[i] + " given twice";
+            *flag->set = true;
+            continue;
+        }
         std::string name = args[i], value;
         const size_t equals = name.find('=');
         const bool joined = name.rfind("--", 0) == 0 && equals != std::string::npos;
@@ -239,7 +260,8 @@ int RunBuild(const std::vector<std::string>& args) {
     };
     const std::string* optional[] = {&options.paletteBlock, &textColour,   &options.fontEncoding,
                                      &options.text,         &options.from, &options.textOut};
-    const std::string wrong = TakeOptions("build", args, known);
+    const std::string wrong =
+        TakeOptions("build", args, known, {{"--fit", &options.fit}, {"--crop", &options.crop}});
     if (!wrong.empty()) return BadCommandLine(wrong);
     for (const Option& o : known) {
         if (o.value->empty() &&

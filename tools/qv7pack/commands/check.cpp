@@ -10,9 +10,9 @@
 #include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/messages/report.h"
 #include "tools/qv7pack/messages/wording.h"
-#include "tools/qv7pack/pictures/contrast.h"
 #include "tools/qv7pack/pictures/picture.h"
 #include "tools/qv7pack/text/infotext.h"
+#include "tools/qv7pack/text/legibility.h"
 
 namespace qv7pack {
 
@@ -231,10 +231,12 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
             }
             case qv7::kBackgroundBlock: {
                 const Indexed background = CheckPicture(block, at, report);
-                const BandContrast band =
-                    MeasureTextBand(background.pixels.data(), background.pal8.data());
-                report.Line(block.name, "text: " + DescribeTextBand(band));
-                if (band.belowPoor > 0) report.Warning(block.name, TextBandFix(band));
+                const Legibility legibility =
+                    MeasureLegibility(background.pixels.data(), background.pal8.data(), font, info);
+                report.Line(block.name, "text: " + DescribeLegibility(legibility));
+                if (legibility.share() < kLegibleShareAim) {
+                    report.Warning(block.name, LegibilityFix(legibility));
+                }
                 break;
             }
             case qv7::kFirstFrameBlock:

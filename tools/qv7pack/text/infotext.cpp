@@ -28,20 +28,6 @@ constexpr int64_t kMaxReturns = qv7::kMaxCarriageReturns;
 // How many items of a list the findings name.
 constexpr size_t kMaxListed = 10;
 
-// The string the viewer draws for a line of `n` bytes before its line feed.
-std::string DrawnString(const uint8_t* line, size_t n) {
-    char buffer[qv7::kLineBufBytes] = {};
-    size_t pos = 0;
-    for (size_t i = 0; i < n; ++i) {
-        buffer[pos] = char(line[i]);
-        if (pos >= qv7::kLineLastPosition) pos = 0;
-        ++pos;
-    }
-    buffer[pos] = 0;
-    if (pos > 0) buffer[pos - 1] = 0;
-    return std::string(buffer, strnlen(buffer, sizeof buffer));
-}
-
 bool Shows(uint8_t code, const uint8_t* font) {
     if (font == nullptr) return code != ' ' && code != 0xFF;
     for (int r = 0; r < 16; ++r) {
@@ -86,6 +72,19 @@ void CheckMemory(const std::string& path, uint64_t bytes, int64_t carriageReturn
 }
 
 }  // namespace
+
+std::string DrawnString(const uint8_t* line, size_t n) {
+    char buffer[qv7::kLineBufBytes] = {};
+    size_t pos = 0;
+    for (size_t i = 0; i < n; ++i) {
+        buffer[pos] = char(line[i]);
+        if (pos >= qv7::kLineLastPosition) pos = 0;
+        ++pos;
+    }
+    buffer[pos] = 0;
+    if (pos > 0) buffer[pos - 1] = 0;
+    return std::string(buffer, strnlen(buffer, sizeof buffer));
+}
 
 void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, const uint8_t* font,
                    uint32_t memoryMegabytes, Report& report) {
