@@ -173,16 +173,6 @@ Cut FitRuns(const RowCutter& cutter, uint32_t room, double& lambda, int halvings
 
 }  // namespace
 
-double MeanError(const Picture& source, const Picture& shown) {
-    uint64_t sum = 0;
-    const size_t count = size_t(source.width) * source.height;
-    for (size_t i = 0; i < count; ++i) {
-        const std::array<uint8_t, 3> a = PixelColour(source, i), b = PixelColour(shown, i);
-        for (int c = 0; c < 3; ++c) sum += uint64_t(std::abs(a[c] - Shown(b[c])));
-    }
-    return count == 0 ? 0 : double(sum) / double(3 * count);
-}
-
 std::vector<uint8_t> CutIntoRuns(const Picture& source, const std::vector<uint8_t>& pal8,
                                  int colours, uint32_t room) {
     RowCutter cutter(AsTrueColour(source));

@@ -28,8 +28,4 @@ Simplified SimplifyToFit(const Picture& source, uint32_t room);
 std::vector<uint8_t> CutIntoRuns(const Picture& source, const std::vector<uint8_t>& pal8,
                                  int colours, uint32_t room);
 
-// How far `shown` lies from `source` (same size, any kinds): the mean difference of the
-// colours as the DAC shows them, levels a channel.
-double MeanError(const Picture& source, const Picture& shown);
-
 }  // namespace qv7pack
