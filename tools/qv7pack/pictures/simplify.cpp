@@ -26,7 +26,9 @@ constexpr int kColours = 64;
 // The palette is only a start, refined to the runs afterwards: quantised quickly.
 constexpr int kSeedSpeed = 8;
 // What a pixel pays for a colour other than the one above it (summed over the components).
-constexpr float kAlign = 12;
+constexpr int kAlign = 12;
+// The largest run cost tried: beyond it every row is one run.
+constexpr double kMaxRunCost = 1e5;
 
 struct Cut {
     std::vector<uint8_t> indices;
@@ -61,45 +63,50 @@ class RowCutter {
     }
 
     // The rows cut with the palette at run cost `lambda`: every `step`-th row, from row 0.
+    // Costs are whole numbers in quarters, so that the loop over the colours vectorises.
     Cut Run(double lambda, int step = 1) const {
         Cut cut;
         const int rows = (height_ + step - 1) / step;
         cut.indices.resize(size_t(width_) * size_t(rows));
         const int k = colours_;
-        std::vector<float> cost(static_cast<size_t>(k));
+        std::vector<int32_t> cost(static_cast<size_t>(k));
         std::vector<uint8_t> from(size_t(width_) * size_t(k));  // the colour before, at x
-        const float runCost = float(lambda);
+        const int32_t runCost = int32_t(std::lround(4 * std::min(lambda, kMaxRunCost)));
+        const int32_t align = int32_t(4 * kAlign);
         for (int y = 0; y < height_; y += step) {
             const uint16_t* d = &distance_[size_t(y) * width_ * size_t(k)];
             // The row cut before, which a colour that differs from pays for: edges that line up
             // from row to row, not rows cut each their own way.
             const uint8_t* above =
                 y >= step ? &cut.indices[size_t(y / step - 1) * width_] : nullptr;
-            float best = 0;
+            int32_t best = 0;
             int bestColour = 0;
             for (int c = 0; c < k; ++c) {
-                cost[size_t(c)] = runCost + d[c] + (above != nullptr && above[0] != c ? kAlign : 0);
+                cost[size_t(c)] =
+                    runCost + 4 * d[c] + (above != nullptr && above[0] != c ? align : 0);
                 from[size_t(c)] = uint8_t(c);
                 if (cost[size_t(c)] < cost[size_t(bestColour)]) bestColour = c;
             }
             best = cost[size_t(bestColour)];
+            int32_t* costs = cost.data();
             for (int x = 1; x < width_; ++x) {
                 const uint16_t* dx = d + size_t(x) * size_t(k);
                 uint8_t* came = &from[size_t(x) * size_t(k)];
-                const float begin = best + runCost;
-                const int aboveColour = above != nullptr ? above[x] : -1;
-                float nextBest = 3e38f;
-                int nextColour = 0;
+                const int32_t begin = best + runCost;
+                const int32_t alignAll = above != nullptr ? align : 0;
+                const uint8_t before = uint8_t(bestColour);
                 for (int c = 0; c < k; ++c) {
-                    const float stay = cost[size_t(c)];
+                    const int32_t stay = costs[c];
                     const bool keep = stay <= begin;
-                    const float here = (keep ? stay : begin) + float(dx[c]) +
-                                       (c != aboveColour && aboveColour >= 0 ? kAlign : 0.0f);
-                    came[c] = keep ? uint8_t(c) : uint8_t(bestColour);
-                    cost[size_t(c)] = here;
-                    if (here < nextBest) nextBest = here, nextColour = c;
+                    costs[c] = (keep ? stay : begin) + 4 * int32_t(dx[c]) + alignAll;
+                    came[c] = keep ? uint8_t(c) : before;
                 }
-                best = nextBest, bestColour = nextColour;
+                if (above != nullptr) costs[above[x]] -= align;
+                int32_t least = costs[0];
+                for (int c = 1; c < k; ++c) least = std::min(least, costs[c]);
+                int colour = 0;
+                while (costs[colour] != least) ++colour;
+                best = least, bestColour = colour;
             }
             uint8_t* out = &cut.indices[size_t(y / step) * width_];
             int c = bestColour;
@@ -157,7 +164,7 @@ Cut FitRuns(const RowCutter& cutter, uint32_t room, double& lambda, int halvings
     constexpr int kStep = 4;
     const uint32_t sampleRoom = room / kStep;
     double low = lambda / spread, high = lambda;
-    while (cutter.Run(high, kStep).bytes > sampleRoom && high < 1e6) low = high, high *= 2;
+    while (cutter.Run(high, kStep).bytes > sampleRoom && high < kMaxRunCost) low = high, high *= 2;
     for (int i = 0; i < halvings; ++i) {
         const double mid = (low + high) / 2;
         (cutter.Run(mid, kStep).bytes <= sampleRoom ? high : low) = mid;
