@@ -303,7 +303,7 @@ Fitted FitTextBackground(const Picture& p, TextBackground& made) {
             Note(p.path + ": without dithering the PCX data takes " + std::to_string(shortest) +
                  " bytes, the background block has room for " + std::to_string(room) +
                  "; trying again with the text band's rows cut into runs of one colour");
-            fitted.stored = made.MapIntoRuns(room);
+            fitted.stored = made.MapIntoRuns(std::move(fitted.stored), room);
             if (fitted.stored.pixels.empty()) FailToFit(p, "background", shortest, room, true);
             shortest = PcxShortestData(fitted.stored.pixels.data(), p.width, p.height);
             runs = ", its rows cut into runs of one colour";

@@ -202,7 +202,7 @@ Simplified SimplifyToFit(const Picture& given, uint32_t room) {
     // Half the bytes of runs of the whole row's width: where a busy picture's search begins.
     double lambda = 200;
     Cut cut;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < 2; ++pass) {
         if (pass > 0) cutter.Refine(cut, pal8, best.colours);
         cutter.SetPalette(pal8, best.colours);
         // Once refined, the palette moves the fitting run cost only a little.

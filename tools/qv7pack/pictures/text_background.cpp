@@ -22,6 +22,10 @@ constexpr int kBandBottom = kBandTop + kBandRows;  // first row below the band
 // The scrim aims a little past the ratio, so that quantising seldom needs to push a colour.
 constexpr double kScrimRatio = kTextContrastAim * 1.08;
 
+// The band's palette is pushed away from the text afterwards, so it is quantised quickly; the
+// other rows', which must keep the picture's colours, with libimagequant's care.
+constexpr int kQuantiseSpeed = 8;
+
 const uint8_t kWhite[3] = {255, 255, 255};
 const uint8_t kBlack[3] = {0, 0, 0};
 
@@ -188,8 +192,8 @@ TextBackground::TextBackground(const Picture& picture, const TextColour& colour)
     }
     scrimLevels_ = moved / (3.0 * double(count));
 
-    bandQuantiser_ =
-        std::make_unique<Quantiser>(band_, std::vector<const Picture*>{}, kBandEntries);
+    bandQuantiser_ = std::make_unique<Quantiser>(band_, std::vector<const Picture*>{}, kBandEntries,
+                                                 kQuantiseSpeed);
     Quantiser edgeQuantiser(edges, {}, kEdgeEntries);
     Indexed mapped = edgeQuantiser.Map(0);
     RefineToMedians(edges, mapped);
@@ -230,8 +234,7 @@ Indexed TextBackground::Map(float dithering) {
     return made;
 }
 
-Indexed TextBackground::MapIntoRuns(uint32_t room) {
-    Indexed made = Map(0);
+Indexed TextBackground::MapIntoRuns(Indexed made, uint32_t room) const {
     const size_t bandStart = size_t(kBandTop) * kWidth;
     const uint32_t edgeBytes = PcxShortestData(made.pixels.data(), kWidth, kBandTop) +
                                PcxShortestData(made.pixels.data() + size_t(kBandBottom) * kWidth,

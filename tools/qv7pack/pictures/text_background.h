@@ -34,10 +34,10 @@ class TextBackground {
     // The picture's 640x480 indices and its 768-byte palette (8-bit components), the band
     // dithered by `dithering` (0 to 1), the other rows never.
     Indexed Map(float dithering);
-    // The same undithered, with the band's rows cut into runs (as --fit cuts a title's) so that
-    // the whole picture's run-length data takes at most `room` bytes; empty pixels when even
-    // that cannot be had.
-    Indexed MapIntoRuns(uint32_t room);
+    // `undithered` (what Map(0) made) with the band's rows cut into runs (as --fit cuts a
+    // title's) so that the whole picture's run-length data takes at most `room` bytes; empty
+    // pixels when even that cannot be had.
+    Indexed MapIntoRuns(Indexed undithered, uint32_t room) const;
 
     // The text colour as shown, and whether the band was darkened for it (else lightened).
     const uint8_t* text() const { return text_; }
