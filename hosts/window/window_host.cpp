@@ -17,6 +17,7 @@
 #include "hosts/window/keys.h"
 #include "hosts/window/trace.h"
 #include "hosts/window/x11_guard.h"
+#include "hosts/window/x11_visibility.h"
 #include "shared/dac/dac.h"
 #include "shared/files/whole_file.h"
 #include "shared/png/png_write.h"
@@ -26,14 +27,20 @@ namespace window {
 namespace {
 
 constexpr int64_t kNsPerSecond = 1000000000;
+constexpr int kHeldWaitMs = 500;  // a held wait's timeout where no X connection can be waited on
 constexpr pc::Keystroke kEsc = {0x01, 0x1B};
 
 volatile sig_atomic_t interrupted = 0;
+int wakeFds[2] = {-1, -1};  // a pipe that Ctrl-C writes to, to end a wait for the window's events
 
 // Ctrl-C: the first asks the program to end through its teardown, a second ends it at once.
 void OnInterrupt(int) {
     if (interrupted) _exit(WindowHost::kInterruptedStatus);
     interrupted = 1;
+    const int saved = errno;
+    if (wakeFds[1] >= 0 && write(wakeFds[1], "", 1) < 0) {
+    }  // a full pipe wakes the wait as well
+    errno = saved;
 }
 
 int64_t MonotonicNs() {
@@ -59,6 +66,7 @@ int64_t NsOf(uint64_t dots) {
 
 WindowHost::WindowHost() : origin_(MonotonicNs()) {
     prctl(PR_SET_TIMERSLACK, 1UL);  // wake at the retrace edge itself, not up to 50 us later
+    if (wakeFds[0] < 0 && pipe2(wakeFds, O_NONBLOCK | O_CLOEXEC) != 0) wakeFds[0] = wakeFds[1] = -1;
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -196,6 +204,7 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     if (!window_) Fail("cannot open a window");
     ShowTitle();
     GuardX11Window(window_);
+    WatchX11Visibility(window_);
     SDL_ShowWindow(window_);
     presenter_.Forget();
     SDL_StopTextInput();
@@ -212,6 +221,7 @@ void WindowHost::CloseWindow() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     window_ = nullptr;
     paused_ = false;
+    unmapped_ = minimized_ = obscured_ = false;
     Trace("closed");
 }
 
@@ -237,30 +247,48 @@ void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     exposed_ = false;
 }
 
-// The events waiting; after a Pause among them, the wait for the next.
+// The events waiting; after a Pause among them, or when nobody can see the window, the wait for
+// the next.
 void WindowHost::HandleEvents(pc::Machine& m) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(m, e);
-    if (paused_) HoldWhilePaused(m);
+    if (Held()) Hold(m);
 }
 
-// Pause: the program's time stands still, and so does its picture, until Pause comes again (or
-// the run is ended from outside). The window goes on being redrawn, resized and toggled; the
-// program's keyboard takes nothing meanwhile. The clock's origin moves on by the pause, so the
-// program resumes one frame after the one it stopped at.
-void WindowHost::HoldWhilePaused(pc::Machine& m) {
+// Paused, or a window nobody sees: the program's time stands still, and so does its picture,
+// until Pause comes again and the window shows (or the run is ended from outside). The thread
+// blocks until the display or Ctrl-C has news, with no timer. A paused window goes on being
+// redrawn, resized and toggled; one nobody sees is not drawn at all. The program's keyboard takes
+// nothing meanwhile. The clock's origin moves on by the hold, so the program resumes one frame
+// after the one it stopped at.
+void WindowHost::Hold(pc::Machine& m) {
     const int64_t since = MonotonicNs();
-    ShowTitle();
-    Trace("paused");
-    while (paused_ && !Ending()) {
+    if (Hidden()) Trace("hidden");
+    while (Held() && !Ending()) {
+        if (!WaitForX11(window_, wakeFds[0])) SDL_WaitEventTimeout(nullptr, kHeldWaitMs);
+        char drained[16];
+        while (wakeFds[0] >= 0 && read(wakeFds[0], drained, sizeof drained) > 0) {
+        }
+        const bool wasHidden = Hidden();
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(m, e);  // a signal is seen within 0.1 s
-        Show(nullptr, m.Retraces());
+        while (SDL_PollEvent(&e)) HandleEvent(m, e);
+        if (wasHidden && !Hidden()) {
+            exposed_ = true;
+            Trace("shown");
+        } else if (!wasHidden && Hidden()) {
+            Trace("hidden");
+        }
+        if (!Hidden()) Show(nullptr, m.Retraces());
     }
-    paused_ = false;
+    if (paused_) SetPaused(false);
+    unmapped_ = minimized_ = obscured_ = false;  // an ending run goes on to its end unheld
     origin_ += MonotonicNs() - since;
+}
+
+void WindowHost::SetPaused(bool paused) {
+    paused_ = paused;
     ShowTitle();
-    Trace("resumed");
+    Trace(paused ? "paused" : "resumed");
 }
 
 void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
@@ -272,6 +300,12 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) ending_ = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_HIDDEN) unmapped_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SHOWN) unmapped_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                minimized_ = false;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_.Forget();
             // The pointer hides in fullscreen, however the window got there, and in a show.
             SDL_ShowCursor(schedule_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)
@@ -280,6 +314,9 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             HandleKey(m, e.key);
+            break;
+        case SDL_SYSWMEVENT:
+            if (const std::optional<bool> obscured = X11Obscured(e)) obscured_ = *obscured;
             break;
         default:
             break;
@@ -299,7 +336,7 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
     if (hostKey) {
         if (key.repeat) return;
         if (code == SDL_SCANCODE_PAUSE) {
-            paused_ = !paused_;
+            SetPaused(!paused_);
         } else if (code == SDL_SCANCODE_F5) {
             Screenshot();
         } else {

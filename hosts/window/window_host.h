@@ -53,7 +53,10 @@ class WindowHost : public pc::Host {
     void HandleEvents(pc::Machine& m);
     void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
-    void HoldWhilePaused(pc::Machine& m);
+    void Hold(pc::Machine& m);
+    void SetPaused(bool paused);
+    bool Hidden() const { return unmapped_ || minimized_ || obscured_; }
+    bool Held() const { return paused_ || Hidden(); }
     void ToggleFullscreen();
     void Screenshot();
     void ShowTitle();
@@ -67,7 +70,9 @@ class WindowHost : public pc::Host {
     Presenter presenter_;
     bool exposed_ = false;  // the display lost what the window showed: send it again
     bool paused_ = false;   // Pause: the machine's clock and picture stand still
-    bool ending_ = false;   // the window was closed or Ctrl-C came: Esc until the program ends
+    // Nobody sees the window: unmapped, iconified, or (where the X server says so) fully covered.
+    bool unmapped_ = false, minimized_ = false, obscured_ = false;
+    bool ending_ = false;  // the window was closed or Ctrl-C came: Esc until the program ends
     show::ShowSchedule* schedule_ = nullptr;  // the show's, when one runs
     std::string folder_ = ".", folderName_;
 };
