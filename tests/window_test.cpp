@@ -886,6 +886,74 @@ TEST_F(WindowTest, PauseHoldsThePictureAndCtrlF5WritesItAsTheHeadlessHostDoes) {
     EXPECT_EQ(out_, kCredits);
 }
 
+// An iconified window holds the clock as Pause does: two screenshots a second apart while it is
+// hidden (Ctrl+F5, sent to the window itself) show the same frame of the headless host's
+// animation, no retrace comes until it shows again, and then the intro goes on.
+TEST_F(WindowTest, AnIconifiedWindowHoldsTheClockAndTheIntroGoesOnWhenItShows) {
+    const std::string missing = testsupport::MissingTools(kWindowManagerTools);
+    if (!missing.empty())
+        GTEST_SKIP() << "iconifying needs a window manager, not installed: " << missing;
+    const Dump title = HeadlessDump("", 120);
+    std::vector<int> at;  // every retrace of a whole loop of the animation
+    for (int n = 121; n <= 150; ++n) at.push_back(n);
+    const std::vector<std::vector<uint8_t>> shots = HeadlessShots("", at);
+    StartServer("1600x1200");  // a 2x window with its frame
+    ASSERT_TRUE(server_->StartWindowManager()) << "openbox did not start";
+    LaunchTraced();
+    ASSERT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
+    server_->Tool({"/usr/bin/xdotool", "windowminimize", "--sync", window_});
+    ASSERT_EQ(
+        TracedEventually([](const TraceLines& t) { return t.Count("hidden") > 0; }).Count("hidden"),
+        1u);
+
+    const fs::path folder = fs::canonical(data_.path());
+    std::vector<std::vector<uint8_t>> held;
+    for (const char* name : {"qv7inv-001.png", "qv7inv-002.png"}) {
+        if (!held.empty()) std::this_thread::sleep_for(1s);
+        server_->Tool({"/usr/bin/xdotool", "key", "--window", window_, "ctrl+F5"});
+        const std::string line = "qv7inv: screenshot " + (folder / name).string() + "\n";
+        EXPECT_NE(TracedEventually([&](const TraceLines& t) {
+                      return t.other.find(line) != std::string::npos;
+                  }).other.find(line),
+                  std::string::npos);
+        held.push_back(testsupport::ReadFile(folder / name));
+    }
+    EXPECT_EQ(held[0], held[1]) << "the picture moved while nobody saw the window";
+    EXPECT_NE(std::find(shots.begin(), shots.end(), held[0]), shots.end())
+        << "the screenshot is none of the headless host's screenshots of the animation";
+
+    server_->Tool({"/usr/bin/xdotool", "windowactivate", "--sync", window_});
+    const std::vector<std::string> events =
+        TracedEventually([](const TraceLines& t) {
+            const auto shown = std::find(t.events.begin(), t.events.end(), "shown 0 0");
+            return std::find_if(shown, t.events.end(), [](const std::string& e) {
+                       return e.rfind("retrace ", 0) == 0;
+                   }) != t.events.end();
+        }).events;
+    const auto hidden = std::find(events.begin(), events.end(), "hidden 0 0");
+    const auto shown = std::find(hidden, events.end(), "shown 0 0");
+    ASSERT_NE(shown, events.end());
+    const auto isRetrace = [](const std::string& e) { return e.rfind("retrace ", 0) == 0; };
+    EXPECT_EQ(std::find_if(hidden, shown, isRetrace), shown) << "a retrace while hidden";
+    // The retrace after the hold is the one after the last before it: the clock stood still.
+    const auto before = std::find_if(std::make_reverse_iterator(hidden), events.rend(), isRetrace);
+    const auto after = std::find_if(shown, events.end(), isRetrace);
+    ASSERT_NE(before, events.rend());
+    ASSERT_NE(after, events.end());
+    const auto number = [](const std::string& e) { return std::stoull(e.substr(8)); };
+    EXPECT_EQ(number(*after), number(*before) + 1);
+    const Image still = Screenshot();
+    bool moved = false;
+    for (int tries = 0; tries < 100 && !moved; ++tries) {
+        std::this_thread::sleep_for(50ms);
+        moved = Screenshot().rgb != still.rgb;
+    }
+    EXPECT_TRUE(moved) << "the animation did not go on";
+    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0) << "still the intro";
+    EXPECT_EQ(EndWithEsc(), 0);
+    EXPECT_EQ(out_, kCredits);
+}
+
 TEST_F(WindowTest, CtrlCEndsTheRunThroughItsTeardown) {
     StartServer();
     Launch();
