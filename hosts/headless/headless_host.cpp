@@ -43,7 +43,7 @@ HeadlessHost::HeadlessHost(const Options& options)
     for (const std::string& path : options.records) {
         std::unique_ptr<Recorder> recorder;
         if (VideoRecorder::Handles(path))
-            recorder = std::make_unique<VideoRecorder>();
+            recorder = std::make_unique<VideoRecorder>(options.recordThreads);
         else
             recorder = std::make_unique<GifRecorder>();
         if (!recorder->Open(path)) std::exit(kOutputFailedStatus);

@@ -11,7 +11,6 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "shared/dac/dac.h"
 
@@ -100,16 +99,18 @@ bool VideoRecorder::Open(const std::string& path) {
     codec_->colorspace = AVCOL_SPC_BT709;
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_BT709;
-    codec_->thread_count = int(std::max(1u, std::thread::hardware_concurrency()));
+    codec_->thread_count = threads_;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // Quality that keeps one-pixel text sharp, at speeds well above the retrace rate: x264's
-    // animation tuning for flat areas and hard edges; VP9 in libvpx's real-time mode, as its
-    // other modes encode slower than the run plays.
+    // Quality that keeps one-pixel text sharp, at speeds above the retrace rate on two threads,
+    // in the memory of a PC: x264's animation tuning for flat areas and hard edges, looking 5
+    // frames ahead and holding none besides (each holds some 7 MB); VP9 in libvpx's real-time
+    // mode, as its other modes encode slower than the run plays, with no frames held back.
     AVDictionary* options = nullptr;
     if (mp4) {
         av_dict_set(&options, "preset", "medium", 0);
         av_dict_set(&options, "tune", "animation", 0);
         av_dict_set(&options, "crf", "22", 0);
+        av_dict_set(&options, "x264-params", "rc-lookahead=5:sync-lookahead=0", 0);
     } else {
         av_dict_set(&options, "deadline", "realtime", 0);
         av_dict_set(&options, "cpu-used", "7", 0);
@@ -117,6 +118,7 @@ bool VideoRecorder::Open(const std::string& path) {
         av_dict_set(&options, "tile-columns", "2", 0);
         av_dict_set(&options, "crf", "39", 0);
         av_dict_set(&options, "b", "0", 0);
+        av_dict_set(&options, "lag-in-frames", "0", 0);
     }
     error = avcodec_open2(codec_, encoder, &options);
     av_dict_free(&options);

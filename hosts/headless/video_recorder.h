@@ -22,6 +22,7 @@ namespace headless {
 // (1280x960), so that the 4:2:0 chroma of the video has one sample per screen pixel.
 class VideoRecorder : public Recorder {
   public:
+    explicit VideoRecorder(int threads) : threads_(threads) {}
     ~VideoRecorder() override;
     // True when `path` ends in .mp4 or .webm.
     static bool Handles(const std::string& path) {
@@ -37,6 +38,7 @@ class VideoRecorder : public Recorder {
     bool Fail(const std::string& what);
     int Release();
 
+    int threads_;
     std::string path_;
     files::WholeFile file_;
     AVFormatContext* format_ = nullptr;
