@@ -170,11 +170,10 @@ mode_t NewFileMode() {
 TEST(Headless, VideoRecordingsHoldEveryRetrace) {
     TempDir dir;
     WriteData(dir);
-    const RunResult r = testsupport::RunHeadless(
-        dir, {"--keys", "45:Space,90:Esc", "--record-threads", "3", "--record", "run.mp4",
-              "--record", "run.webm",
-
-              "--record", "run.gif", "--shot", "30:s30.png", "--shot", "80:s80.png"});
+    const RunResult r =
+        testsupport::RunHeadless(dir, {"--keys", "45:Space,90:Esc", "--record-threads", "3",
+                                       "--record", "run.mp4", "--record", "run.webm", "--record",
+                                       "run.gif", "--shot", "30:s30.png", "--shot", "80:s80.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     struct Case {

@@ -311,7 +311,6 @@ TEST(Startup, BadHostOptionsAreRefusedClearly) {
         {{"--record-threads", "65"},
          "qv7inv-headless: --record-threads wants a number from 1 to 64, not '65'\n"},
     };
-
     for (const Case& c : cases) {
         TempDir dir;
         const RunResult r = testsupport::RunHeadless(dir, c.args);

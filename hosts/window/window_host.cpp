@@ -86,6 +86,9 @@ bool WindowHost::OpenDisplay() {
     FILE* aside = std::tmpfile();
     const int saved = dup(2);
     if (aside && saved >= 0) dup2(fileno(aside), 2);
+    // The host takes no text, only keys: Xlib need not read the locale's table of compose
+    // sequences, which takes a good part of SDL's start-up.
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
     std::fflush(stderr);
     if (aside && saved >= 0) dup2(saved, 2);
@@ -176,6 +179,8 @@ void WindowHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!window_) return;
     Trace("retrace", n);
     const pc::VisiblePicture picture = m.Picture();
+    // The first picture that the window's background cannot show waits for it to be on the screen.
+    if (mapping_ && !AllBlack(picture)) AwaitMap(m);
     Show(&picture, n);
     HandleEvents(m);
     if (Ending()) {
@@ -205,7 +210,9 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     ShowTitle();
     GuardX11Window(window_);
     WatchX11Visibility(window_);
-    SDL_ShowWindow(window_);
+    // On X11 the window maps while the program goes on, and shows black until it draws.
+    blank_ = mapping_ = MapX11Window(window_);
+    if (!blank_) SDL_ShowWindow(window_);
     presenter_.Forget();
     SDL_StopTextInput();
     int w = 0, h = 0;
@@ -231,6 +238,9 @@ void WindowHost::CloseWindow() {
 // not change costs a comparison and nothing is sent.
 void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     if (X11WindowLost()) return;
+    // The window's black background shows the picture until anything else is to be shown.
+    if (blank_ && (!picture || AllBlack(*picture))) return;
+    blank_ = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) Fail("cannot draw in the window");
     if (surface->format->BytesPerPixel != 4)
@@ -285,6 +295,16 @@ void WindowHost::Hold(pc::Machine& m) {
     origin_ += MonotonicNs() - since;
 }
 
+// The window asked to map is not on the screen yet: the events until it is.
+void WindowHost::AwaitMap(pc::Machine& m) {
+    while (mapping_ && !Ending()) {
+        WaitForX11(window_, wakeFds[0]);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(m, e);
+    }
+    mapping_ = false;
+}
+
 void WindowHost::SetPaused(bool paused) {
     paused_ = paused;
     ShowTitle();
@@ -300,6 +320,9 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) ending_ = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                mapping_ = false;
             if (e.window.event == SDL_WINDOWEVENT_HIDDEN) unmapped_ = true;
             if (e.window.event == SDL_WINDOWEVENT_SHOWN) unmapped_ = false;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized_ = true;

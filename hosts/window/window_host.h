@@ -50,6 +50,7 @@ class WindowHost : public pc::Host {
     void OpenWindow(const pc::VisiblePicture& picture);
     void CloseWindow();
     void Show(const pc::VisiblePicture* picture, uint64_t n);
+    void AwaitMap(pc::Machine& m);
     void HandleEvents(pc::Machine& m);
     void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
@@ -69,6 +70,8 @@ class WindowHost : public pc::Host {
     SDL_Window* window_ = nullptr;
     Presenter presenter_;
     bool exposed_ = false;  // the display lost what the window showed: send it again
+    bool blank_ = false;    // nothing drawn yet: the window's black background shows the picture
+    bool mapping_ = false;  // asked to map, and not on the screen yet
     bool paused_ = false;   // Pause: the machine's clock and picture stand still
     // Nobody sees the window: unmapped, iconified, or (where the X server says so) fully covered.
     bool unmapped_ = false, minimized_ = false, obscured_ = false;

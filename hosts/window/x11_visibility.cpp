@@ -18,6 +18,16 @@ Display* DisplayOf(SDL_Window* window, Window* id) {
 
 }  // namespace
 
+bool MapX11Window(SDL_Window* window) {
+    Window id = 0;
+    Display* display = DisplayOf(window, &id);
+    if (!display) return false;
+    XSetWindowBackground(display, id, BlackPixel(display, DefaultScreen(display)));
+    XMapRaised(display, id);
+    XFlush(display);
+    return true;
+}
+
 void WatchX11Visibility(SDL_Window* window) {
     Window id = 0;
     Display* display = DisplayOf(window, &id);

@@ -8,6 +8,10 @@
 
 namespace window {
 
+// Maps `window` at once, not waiting for the window manager, on a black background that the X
+// server paints itself until anything is drawn. False on other displays: nothing was done.
+bool MapX11Window(SDL_Window* window);
+
 // Asks the X server to say when `window` becomes fully covered or seen again (VisibilityNotify,
 // through SDL's window-manager events); does nothing on other displays.
 void WatchX11Visibility(SDL_Window* window);
