@@ -13,12 +13,12 @@ What each figure counts:
   the screen (XGetImage of single pixels, every half millisecond) whose pixels at 16 points of
   the title outside the animation window show the title's colours, in a window found through the
   window manager (openbox) on a 1024x768, a 1600x1200 and a 2560x1600 screen (1x, 2x, 3x);
-- start-up from the trace: from just before the process is spawned to the return of the present
-  (the X server has taken the picture: SDL syncs with it) of the first frame that shows the
-  title. That frame is found by retrace number: the machine's time stands still between the program's waits, so
-  retrace N shows in the window what the headless host shows at retrace N; the first retrace
-  whose picture equals the settled title (outside the animation window) comes from a headless
-  run. Median and worst of RUNS starts;
+- start-up from the trace: from just before the process is spawned to the return of the present (the
+  X server has taken the picture: SDL syncs with it) of the first frame that shows the title. That
+  frame is found by retrace number: the machine's time stands still between the program's waits, so
+  retrace N shows in the window what the headless host shows at retrace N; the first retrace whose
+  picture equals the settled title (outside the animation window) comes from a headless run. Median
+  and worst of RUNS starts;
 - pacing: the lateness of each retrace wake-up and of each present against the ideal 59.94 Hz
   schedule (retrace N due at T0 + N x 16.683 ms, T0 the schedule's start that no retrace
   precedes), over SECONDS of the intro, and how many were later than one frame;
