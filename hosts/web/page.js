@@ -380,12 +380,12 @@
           setTimeout(() => resume(wake), 0);
         };
       },
-      present(buffer, pointer, first, rows) {
+      present(buffer, pointer, x, y, w, h) {
         if (self.stopped) return;
         if (!image || image.data.buffer !== buffer) {
           image = new ImageData(new Uint8ClampedArray(buffer, pointer, kWidth * kHeight * 4), kWidth);
         }
-        context.putImageData(image, 0, 0, 0, first, kWidth, rows);
+        context.putImageData(image, 0, 0, x, y, w, h);
         if (qv7.presents.length < 8) qv7.presents.push(performance.now());
       },
       showKey(scan) {

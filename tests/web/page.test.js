@@ -111,6 +111,23 @@ test("test mode: the loading screen, the title and its frames equal the headless
   await page.close();
 });
 
+// Each retrace draws only the rectangle that changed: the viewer's text window as it scrolls, a
+// line at a time, and the pictures around it, equal the headless dumps at every held retrace.
+test("test mode: the scrolling viewer, drawn rectangle by rectangle, equals the headless dumps", async () => {
+  const keys = "40:Space,60:Down,61:Down,62:PgDn,64:Up,90:Esc";
+  const holds = [45, 60, 61, 62, 63, 64, 65, 80];
+  const expected = headlessPictures(demoDir(), keys, holds);
+  const page = await openPage("?test&keys=" + keys + "&hold=" + holds.join(","));
+  for (const n of holds) {
+    await page.waitForSelector("body[data-held='" + n + "']");
+    assertSame(await canvasPixels(page), expected[n], "retrace " + n);
+    await page.evaluate(() => qv7.resume());
+  }
+  await page.waitForSelector("body[data-status='0']");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("real clock: the title outside the animation window, and the animation runs", async () => {
   const expected = headlessPictures(demoDir(), "40:Space,45:Esc", [1])[1];
   const page = await openPage();
@@ -319,6 +336,9 @@ test("a hidden tab holds the clock; shown again, the intro goes on", async () =>
   await setHidden(false);
   await page.waitForFunction((n) => qv7.busy.count > n + 5, held);
   assert.equal(await page.getAttribute("body", "data-waits-for-tab"), null);
+  // What was drawn before and after the hold adds up to the title, as on the headless host.
+  const title = headlessPictures(demoDir(), "40:Space,45:Esc", [1])[1];
+  assertSame(await canvasPixels(page), title, "the title after the hold", kWindow, false);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
