@@ -14,6 +14,7 @@
 #include "machine/memory.h"
 #include "machine/vbe_bios.h"
 #include "machine/vga.h"
+#include "machine/write_watch.h"
 #include "seam/platform.h"
 
 namespace pc {
@@ -82,6 +83,18 @@ class Machine {
     VisiblePicture Picture() const {  // what the screen shows now
         return {kVisibleWidth, kVisibleHeight, vga_.memory.data(), vga_.dac.rgb, vga_.dac.changes};
     }
+    // A host that compares each picture with the one it showed: the rows the program may have
+    // written since it last saw one (WatchVideoWrites, where the host's pages can be protected),
+    // and its word that it has seen this one.
+    void WatchVideoWrites() { watch_.Start(vga_.memory.data()); }
+    VisiblePicture WatchedPicture() {
+        VisiblePicture p = Picture();
+        p.rows = watch_.Rows();
+        return p;
+    }
+    void PictureSeen() { watch_.Looked(); }
+    // A read from a file into `dest` writes there without the program's own stores.
+    void BeforeFileRead(const void* dest, uint32_t size) { watch_.Writing(dest, size); }
     uint64_t Retraces() const { return vga_.retraces; }  // retrace starts since the mode set
     uint64_t RetraceStartTime(uint64_t n) const { return vga_.RetraceStartTime(n); }
     void AdvanceTo(uint64_t time);  // lets time pass, announcing each retrace start on the way
@@ -188,6 +201,7 @@ class Machine {
     DpmiHost dpmi_;
     VideoBios videoBios_;
     Vga vga_;
+    WriteWatch watch_;  // after vga_: the protection goes before the memory
     Keyboard keyboard_;
     PortCounts ports_;
     FileWaiter fileWait_{*this};

@@ -101,7 +101,7 @@ std::optional<SDL_Rect> Presenter::Update(SDL_Surface* surface, const pc::Visibl
         resized || surface != surface_ || surface->w != width_ || surface->h != height_;
     const bool colours = fresh || std::memcmp(picture.dac, dac_, pc::kDacBytes) != 0;
     changes::Box changedBox;
-    if (!colours) changedBox = changes::ChangedBox(shown_.data(), picture.pixels);
+    if (!colours) changedBox = changes::ChangedBox(shown_.data(), picture.pixels, picture.rows);
     const SDL_Rect box = colours ? SDL_Rect{0, 0, shownWidth_, shownHeight_}
                                  : SDL_Rect{changedBox.x, changedBox.y, changedBox.w, changedBox.h};
     if (box.w == 0) return std::nullopt;

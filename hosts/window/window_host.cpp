@@ -1,6 +1,7 @@
 // The window host's clock, window, presenting, keyboard and ending.
 #include "hosts/window/window_host.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -164,6 +165,7 @@ void WindowHost::WaitForKey(pc::Machine& m) {
 void WindowHost::ModeChanged(pc::Machine& m, bool graphics) {
     if (graphics) {
         if (!window_) OpenWindow(m.Picture());
+        m.WatchVideoWrites();  // so that a still picture costs no comparison
         origin_ = MonotonicNs() - NsOf(now_);
         if (schedule_) schedule_->Start();
     } else if (schedule_) {
@@ -178,10 +180,11 @@ void WindowHost::ModeChanged(pc::Machine& m, bool graphics) {
 void WindowHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!window_) return;
     Trace("retrace", n);
-    const pc::VisiblePicture picture = m.Picture();
+    const pc::VisiblePicture picture = m.WatchedPicture();
     // The first picture that the window's background cannot show waits for it to be on the screen.
     if (mapping_ && !AllBlack(picture)) AwaitMap(m);
     Show(&picture, n);
+    m.PictureSeen();
     HandleEvents(m);
     if (Ending()) {
         if (!m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
