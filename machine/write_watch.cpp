@@ -10,6 +10,19 @@
 
 namespace pc {
 
+namespace {
+
+// Pages of video memory made read-only or writable again.
+void Protect(uint8_t* p, size_t bytes, bool writable) {
+#ifndef __EMSCRIPTEN__
+    mprotect(p, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ);
+#else
+    (void)p, (void)bytes, (void)writable;
+#endif
+}
+
+}  // namespace
+
 #ifndef __EMSCRIPTEN__
 namespace {
 
@@ -47,22 +60,29 @@ bool WriteWatch::Start(uint8_t* pixels) {
     all_ = true;
     std::fill(std::begin(hot_), std::end(hot_), false);
     for (volatile bool& w : written_) w = false;
-    mprotect(pixels_, kPages * kPage, PROT_READ);
+    Protect(pixels_, kPages * kPage, false);
     return true;
 }
 
 void WriteWatch::Stop() {
     if (!pixels_) return;
-    mprotect(pixels_, kPages * kPage, PROT_READ | PROT_WRITE);
+    Protect(pixels_, kPages * kPage, true);
     sigaction(SIGSEGV, &previous, nullptr);
     watching = nullptr;
     pixels_ = nullptr;
 }
 
+#else
+bool WriteWatch::Start(uint8_t*) {
+    return false;
+}
+void WriteWatch::Stop() {}
+#endif
+
 void WriteWatch::Written(const uint8_t* p) {
     const size_t page = size_t(p - pixels_) / kPage;
     written_[page] = true;
-    mprotect(pixels_ + page * kPage, kPage, PROT_READ | PROT_WRITE);
+    Protect(pixels_ + page * kPage, kPage, true);
 }
 
 void WriteWatch::Writing(const void* p, uint32_t size) {
@@ -81,7 +101,7 @@ void WriteWatch::Looked() {
     all_ = false;
     if (++looks_ % kRearmEvery == 0) {
         for (size_t p = 0; p < kPages; ++p) {
-            if (written_[p] || hot_[p]) mprotect(pixels_ + p * kPage, kPage, PROT_READ);
+            if (written_[p] || hot_[p]) Protect(pixels_ + p * kPage, kPage, false);
             written_[p] = hot_[p] = false;
         }
         return;
@@ -91,16 +111,6 @@ void WriteWatch::Looked() {
         written_[p] = false;
     }
 }
-
-#else
-bool WriteWatch::Start(uint8_t*) {
-    return false;
-}
-void WriteWatch::Stop() {}
-void WriteWatch::Written(const uint8_t*) {}
-void WriteWatch::Writing(const void*, uint32_t) {}
-void WriteWatch::Looked() {}
-#endif
 
 const bool* WriteWatch::Rows() {
     if (!pixels_ || all_) return nullptr;
