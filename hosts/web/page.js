@@ -24,7 +24,9 @@
   const params = new URLSearchParams(location.search);
   const stage = document.getElementById("stage");
   const canvas = document.getElementById("screen");
-  const context = canvas.getContext("2d", { alpha: false });
+  // A low-latency canvas: what is drawn reaches the screen without a copy of the whole canvas
+  // at each of the page's frames, which costs the renderer more than the program itself.
+  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
   const textScreen = document.getElementById("text");
   const message = document.getElementById("message");
   const statusLine = document.getElementById("status");
