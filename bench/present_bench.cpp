@@ -1,11 +1,16 @@
 // Presenting one frame in the window host: the host's own drawing of the picture into a surface
 // of the window's size (whole multiples and the fullscreen picture of a 2560x1600 screen), when
 // all of it changed, when only the title's animation window did, and when nothing did; and the
-// same sent to a real window (the X server of DISPLAY when there is one, Xvfb in CI, otherwise
-// SDL's dummy driver), as the host does it at a retrace.
+// same sent to a real window on a real X server, as the host does it at a retrace: an Xvfb that
+// the benchmark starts itself, or none, and then that benchmark is skipped with the reason.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -109,17 +114,57 @@ void BM_UnchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchangedFrame)->Args({1280, 960})->Unit(benchmark::kMicrosecond);
 
-// A window of 2x the picture and its own surface, as the window host opens them.
+// An X server of the benchmark's own (Xvfb, on the display number it picks) and on it a window
+// of 2x the picture with its own surface, as the window host opens them; or why there is none.
 struct Display {
+    pid_t server = -1;
     SDL_Window* window = nullptr;
-    std::string label;
+    std::string label, failure;
+
     Display() {
-        if (!SDL_getenv("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        int ready[2];
+        if (pipe(ready) != 0) {
+            failure = "no pipe for Xvfb";
+            return;
+        }
+        server = fork();
+        if (server == 0) {
+            const std::string fd = std::to_string(ready[1]);
+            close(ready[0]);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        char c;
+        while (server > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (number.empty()) {
+            failure = "Xvfb did not start (is it installed?)";
+            return;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            failure = std::string("SDL's x11 driver did not start: ") + SDL_GetError();
+            return;
+        }
         window = SDL_CreateWindow("present_bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   2 * pc::kVisibleWidth, 2 * pc::kVisibleHeight, 0);
-        label = SDL_GetCurrentVideoDriver();
+        if (!window) failure = std::string("no window: ") + SDL_GetError();
+        label = std::string(SDL_GetCurrentVideoDriver()) + " on Xvfb :" + number;
+    }
+    ~Display() {
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
     }
 };
 
@@ -133,7 +178,8 @@ void BM_PresentAnimationWindowToTheWindow(benchmark::State& state) {
     Display& display = TheDisplay();
     SDL_Surface* surface = display.window ? SDL_GetWindowSurface(display.window) : nullptr;
     if (!surface) {
-        state.SkipWithError("no window surface");
+        state.SkipWithError(display.failure.empty() ? "no window surface"
+                                                    : display.failure.c_str());
         return;
     }
     const Scene& scene = TheScene();

@@ -19,6 +19,8 @@ constexpr const char* kFarewellName = "qv7_end.dat";
 constexpr int kFarewellLines = 2;
 constexpr int kFarewellLineChars = 78;
 constexpr uint32_t kFarewellMaxBytes = 1024;
+// Every file the program reads: no host writes over one of them.
+constexpr const char* kDataFileNames[] = {kArchiveName, kInfoName, kFarewellName};
 
 // Pictures, frames and palettes.
 constexpr int kScreenWidth = 640;
@@ -139,5 +141,28 @@ constexpr uint32_t kTextWindowStart = kTextWindowTop * 640;
 constexpr uint32_t kTextWindowBytes = kTextWindowRows * 640;
 constexpr int32_t kScrollStep = 32 * 640;  // two text lines
 constexpr int32_t kScrollForwardBound = int32_t(kTextWindowBytes) + kScrollStep;
+
+// The program's heap while the viewer shows a text: the font's buffer (the Font and 10 spare
+// bytes), workBuf and backBuf (a Picture and 100 spare bytes each), the text read whole with
+// 100 spare bytes, and the text bitmap, 16 rows a carriage return and 160,000 spare bytes.
+constexpr uint32_t kFontBufferBytes = kFontBlockBytes + 10;
+constexpr uint32_t kPictureBufferBytes = kPictureBytes + 100;
+constexpr uint32_t kInfoSpareBytes = 100;
+constexpr uint32_t kBitmapSpareBytes = 160000;
+constexpr uint64_t kViewerHeldBytes = kFontBufferBytes + 2 * uint64_t{kPictureBufferBytes};
+constexpr uint64_t InfoTextHeapBytes(uint64_t textBytes) {
+    return kViewerHeldBytes + textBytes + kInfoSpareBytes;
+}
+constexpr uint64_t ViewerHeapBytes(uint64_t textBytes, uint64_t carriageReturns) {
+    return InfoTextHeapBytes(textBytes) + carriageReturns * uint64_t(kTextBytesPerReturn) +
+           kBitmapSpareBytes;
+}
+// The most carriage returns a text of `textBytes` may have for its bitmap to fit a heap of
+// `heapBytes`; negative when even its own bytes do not fit.
+constexpr int64_t MostCarriageReturns(uint64_t textBytes, uint64_t heapBytes) {
+    const uint64_t base = ViewerHeapBytes(textBytes, 0);
+    return heapBytes < base ? (heapBytes < InfoTextHeapBytes(textBytes) ? -1 : 0)
+                            : int64_t((heapBytes - base) / uint64_t(kTextBytesPerReturn));
+}
 
 }  // namespace qv7

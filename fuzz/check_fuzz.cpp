@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::FuzzCase c = fuzz::MakeCase(data, size, fuzz::DemoArchive());
     try {
-        qv7pack::CheckData("qv7_inv.dat", c.archive, c.haveInfo ? "qv7_inf.dat" : "", c.info);
+        qv7pack::CheckData("qv7_inv.dat", c.archive, c.haveInfo ? "qv7_inf.dat" : "", c.info,
+                           c.memoryMegabytes);
     } catch (const qv7pack::Failure&) {
     }
     return 0;

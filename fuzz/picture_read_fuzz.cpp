@@ -1,14 +1,17 @@
 // Fuzz target: qv7pack's input pictures, PNG and PCX, from any bytes. The chunk CRCs of a PNG
 // are made right first, so that the fuzzer's changes reach the decoder behind them. A picture
-// is either refused with a message or read whole at the size asked for.
+// is either refused with a message or read whole at its own size, and then brought to another.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "tools/qv7pack/messages/failure.h"
 #include "tools/qv7pack/pictures/picture.h"
+#include "tools/qv7pack/pictures/resize.h"
 
 namespace {
 
@@ -33,17 +36,16 @@ void RepairCrcs(std::vector<uint8_t>& file) {
     }
 }
 
-uint16_t GetLittle16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-// The two sizes the tool asks for: a frame's 320x200 when the file says so, else 640x480.
-bool DeclaresFrameSize(const std::vector<uint8_t>& file) {
+// The pixels a PNG's or PCX's header declares: pictures of millions of pixels are read like
+// small ones but take a hundred times as long, so the fuzzer spends its time on small ones.
+uint64_t DeclaredPixels(const std::vector<uint8_t>& file) {
     if (file.size() >= 24 && file[0] == 0x89) {
-        return GetBig32(&file[16]) == 320 && GetBig32(&file[20]) == 200;
+        return uint64_t(GetBig32(&file[16])) * GetBig32(&file[20]);
     }
-    return file.size() >= 12 && GetLittle16(&file[8]) - GetLittle16(&file[4]) == 319 &&
-           GetLittle16(&file[10]) - GetLittle16(&file[6]) == 199;
+    if (file.size() < 12) return 0;
+    auto word = [&](size_t at) { return int(file[at] | file[at + 1] << 8); };
+    return uint64_t(std::max(0, word(8) - word(4) + 1)) *
+           uint64_t(std::max(0, word(10) - word(6) + 1));
 }
 
 void Require(bool holds) {
@@ -55,11 +57,12 @@ void Require(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data, data + size);
     RepairCrcs(file);
-    const bool frame = DeclaresFrameSize(file);
-    const int width = frame ? 320 : 640, height = frame ? 200 : 480;
-    const size_t pixels = size_t(width) * size_t(height);
+    const uint64_t declared = DeclaredPixels(file);
+    if (declared > (1u << 20) && declared <= qv7pack::kMaxPicturePixels) return 0;
     try {
-        const qv7pack::Picture p = qv7pack::DecodePicture(file, "fuzz", width, height);
+        const qv7pack::Picture p = qv7pack::DecodePicture(file, "fuzz");
+        Require(qv7pack::PictureSizeReadable(p.width, p.height));
+        const size_t pixels = size_t(p.width) * size_t(p.height);
         if (p.indexed) {
             Require(p.pixels.size() == pixels && p.pal8.size() == 768);
             Require(p.paletteEntries >= 1 && p.paletteEntries <= 256);
@@ -67,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             Require(p.rgba.size() == 4 * pixels);
         }
+        // Brought to a size smaller than the blocks' (the same steps, a hundredth of the time).
+        std::string note;
+        const qv7pack::Picture sized = qv7pack::ToSize(p, 64, 48, false, note);
+        Require(sized.width == 64 && sized.height == 48);
+        Require((p.indexed ? sized.pixels.size() : sized.rgba.size() / 4) == 64 * 48);
     } catch (const qv7pack::Failure&) {
     }
     return 0;

@@ -40,32 +40,50 @@ class DosNameMatch {
 // file, whose open never waits (a pipe waits for its writer, a device may never end).
 enum class Opens { kAnyStream, kRegularOnly };
 
+// What a drive does while a file it opens has nothing to read yet (a FIFO with no writer, a
+// terminal): between two looks at it, time passes; false gives the file up as unreadable.
+// `looks` counts the looks of this open so far.
+class FileWait {
+  public:
+    virtual ~FileWait() = default;
+    virtual bool LookAgain(const char* name, int looks) = 0;
+};
+
 // Where DOS finds files by name.
 class Drive {
   public:
     virtual ~Drive() = default;
-    virtual std::unique_ptr<qv7::File> Open(const char* name, Opens opens) = 0;  // null: none
+    // Null: no such file, or none that can be read.
+    virtual std::unique_ptr<qv7::File> Open(const char* name, Opens opens, FileWait& wait) = 0;
 };
 
 // The host's current directory. Anything that opens as a stream of bytes is a file: a pipe or a
-// device too, as on DOS, unless only a regular file is asked for.
+// device too, as on DOS, unless only a regular file is asked for. A FIFO or device is opened
+// without blocking (a FIFO with no writer would hold the open for good) and handed over once it
+// has something to read; until then the drive waits as `wait` says.
 Drive& CurrentDirectory();
 
 // The entry of the host's current directory that DOS would open as `name`; empty when none.
 std::string FindDosFile(const char* name);
 
+// True when writing `path` would write over what DOS opens as `name` in the host's current
+// directory: the file FindDosFile finds (the same file, through links), or any entry of the
+// current directory spelt as `name` but for case, which a later run would find.
+bool WouldOverwriteDosFile(const std::string& path, const char* name);
+
 // Files the host gives the machine, held in memory: name to bytes.
 class MemoryDrive : public Drive {
   public:
-    // The file `name` of `size` zero bytes, which the host then fills; a file of that name is
+    // The file `name` of `size` bytes, which the host then fills; a file of that name is
     // replaced.
     uint8_t* Add(const std::string& name, uint32_t size);
-    std::unique_ptr<qv7::File> Open(const char* name, Opens opens) override;
+    std::unique_ptr<qv7::File> Open(const char* name, Opens opens, FileWait& wait) override;
 
   private:
     struct Given {
         std::string name;
-        std::vector<uint8_t> bytes;
+        std::unique_ptr<uint8_t[]> bytes;  // left as they come: the host writes every one
+        uint32_t size = 0;
     };
     std::vector<std::unique_ptr<Given>> files_;  // each where open files read it
 };
@@ -73,13 +91,14 @@ class MemoryDrive : public Drive {
 // The run's file table: files opened on the machine's drive, held until closed or the run ends.
 class DosFiles {
   public:
-    explicit DosFiles(Drive& drive) : drive_(drive) {}
+    DosFiles(Drive& drive, FileWait& wait) : drive_(drive), wait_(wait) {}
     qv7::File* Open(const char* name, Opens opens);
     void Close(qv7::File* file);
     size_t OpenCount() const { return open_.size(); }
 
   private:
     Drive& drive_;
+    FileWait& wait_;
     std::vector<std::unique_ptr<qv7::File>> open_;
 };
 

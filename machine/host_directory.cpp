@@ -7,6 +7,7 @@
 #include "machine/dos_files.h"
 #include "machine/machine.h"
 #include "machine/regular_file.h"
+#include "shared/files/whole_file.h"
 
 namespace pc {
 
@@ -43,7 +44,7 @@ class HostFile : public qv7::File {
 
 class HostDirectory : public Drive {
   public:
-    std::unique_ptr<qv7::File> Open(const char* name, Opens opens) override;
+    std::unique_ptr<qv7::File> Open(const char* name, Opens opens, FileWait& wait) override;
 };
 
 }  // namespace
@@ -60,11 +61,20 @@ std::string FindDosFile(const char* name) {
     return match.Found();
 }
 
-std::unique_ptr<qv7::File> HostDirectory::Open(const char* name, Opens opens) {
+bool WouldOverwriteDosFile(const std::string& path, const char* name) {
+    const std::string found = FindDosFile(name);
+    if (!found.empty() && files::SameFile(path, found)) return true;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    return DosNameMatch(name).Wants(last.c_str()) && files::SameFile(folder, ".");
+}
+
+std::unique_ptr<qv7::File> HostDirectory::Open(const char* name, Opens opens, FileWait& wait) {
     const std::string found = FindDosFile(name);
     if (found.empty()) return nullptr;
     FILE* file = opens == Opens::kRegularOnly ? OpenRegularFile(found.c_str())
-                                              : std::fopen(found.c_str(), "rb");
+                                              : OpenHostFile(found.c_str(), name, wait);
     if (!file) return nullptr;
     return std::make_unique<HostFile>(file);
 }

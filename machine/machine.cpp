@@ -3,13 +3,14 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 
 namespace pc {
 
 Machine::Machine(MachineConfig config, Host& host, Drive& drive)
-    : host_(host), log_(config.log), endsUnwind_(config.endsUnwind), files_(drive) {
+    : host_(host), log_(config.log), endsUnwind_(config.endsUnwind), files_(drive, fileWait_) {
     heap_.limit = std::min(config.heapLimit, uint64_t{config.extendedMegabytes} << 20);
     heap_.refuse = config.refuseAlloc;
     dpmi_.mappingFails = config.mappingFails;
@@ -19,6 +20,25 @@ Machine::Machine(MachineConfig config, Host& host, Drive& drive)
 }
 
 Machine::~Machine() = default;
+
+// One look more at a file that has nothing to read yet: the first says so, then a frame of the
+// machine's time passes (the host presents, takes its events, counts the retrace), until the
+// wait is over or the host's run ends.
+bool Machine::FileWaiter::LookAgain(const char* name, int looks) {
+    const auto now = std::chrono::steady_clock::now();
+    if (looks == 0) {
+        since_ = now;
+        fprintf(stderr, "machine: %s has nothing to read yet; waiting at most %d seconds\n", name,
+                kFileWaitSeconds);
+        machine_.Log("file: %s has nothing to read yet", name);
+    }
+    if (machine_.host_.Ending() || now - since_ > std::chrono::seconds(kFileWaitSeconds)) {
+        machine_.Log("file: %s taken as unreadable", name);
+        return false;
+    }
+    machine_.AdvanceTo(machine_.host_.Now() + kFrameTicks);
+    return true;
+}
 
 // The program ends: the process with it, or back to a runner that asked for that.
 void Machine::Exit(int status) {

@@ -3,6 +3,7 @@
 // interrupts and port accesses to them and keeps a log. It knows nothing of the program it runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "machine/memory.h"
 #include "machine/vbe_bios.h"
 #include "machine/vga.h"
+#include "machine/write_watch.h"
 #include "seam/platform.h"
 
 namespace pc {
@@ -47,6 +49,7 @@ class Host {
     virtual void WaitForKey(Machine& m) = 0;    // the program blocks on an empty key buffer
     virtual void ModeChanged(Machine& m, bool graphics) = 0;
     virtual void RetraceStarted(Machine& m, uint64_t n) = 0;  // n counts from the mode set
+    virtual bool Ending() { return false; }                   // the run is being ended from outside
 };
 
 class Machine {
@@ -68,6 +71,9 @@ class Machine {
     void* HeapAlloc(uint32_t size);
     void HeapFree(void* block);
     DosFiles& Files() { return files_; }  // the run-time's files, closed at the end of the run
+    // A data file with nothing to read yet is waited for at most this long, the machine's time
+    // going on, with one line on stderr; then (or once the host's run ends) it is unreadable.
+    static constexpr int kFileWaitSeconds = 3;
     [[noreturn]] void Exit(int status);
 
     // For hosts.
@@ -77,6 +83,18 @@ class Machine {
     VisiblePicture Picture() const {  // what the screen shows now
         return {kVisibleWidth, kVisibleHeight, vga_.memory.data(), vga_.dac.rgb, vga_.dac.changes};
     }
+    // A host that compares each picture with the one it showed: the rows the program may have
+    // written since it last saw one (WatchVideoWrites, where the host's pages can be protected),
+    // and its word that it has seen this one.
+    void WatchVideoWrites() { watch_.Start(vga_.memory.data()); }
+    VisiblePicture WatchedPicture() {
+        VisiblePicture p = Picture();
+        p.rows = watch_.Rows();
+        return p;
+    }
+    void PictureSeen() { watch_.Looked(); }
+    // A read from a file into `dest` writes there without the program's own stores.
+    void BeforeFileRead(const void* dest, uint32_t size) { watch_.Writing(dest, size); }
     uint64_t Retraces() const { return vga_.retraces; }  // retrace starts since the mode set
     uint64_t RetraceStartTime(uint64_t n) const { return vga_.RetraceStartTime(n); }
     void AdvanceTo(uint64_t time);  // lets time pass, announcing each retrace start on the way
@@ -94,6 +112,17 @@ class Machine {
     const PortCounts& Ports() const { return ports_; }
 
   private:
+    // The wait for a file that has nothing to read yet.
+    class FileWaiter : public FileWait {
+      public:
+        explicit FileWaiter(Machine& machine) : machine_(machine) {}
+        bool LookAgain(const char* name, int looks) override;
+
+      private:
+        Machine& machine_;
+        std::chrono::steady_clock::time_point since_;
+    };
+
     // A port a device answers: reads give a word, writes take a byte (null: not answered that
     // way). Each access is counted in `count`; DAC writes run on as one burst in the log.
     struct PortHandler {
@@ -172,8 +201,10 @@ class Machine {
     DpmiHost dpmi_;
     VideoBios videoBios_;
     Vga vga_;
+    WriteWatch watch_;  // after vga_: the protection goes before the memory
     Keyboard keyboard_;
     PortCounts ports_;
+    FileWaiter fileWait_{*this};
     DosFiles files_;
 };
 

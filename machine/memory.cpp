@@ -6,9 +6,12 @@
 
 namespace pc {
 
-ZeroedBytes::ZeroedBytes(size_t size)
-    : bytes_(static_cast<uint8_t*>(calloc(size, 1))), size_(size) {
-    if (!bytes_) throw std::bad_alloc();
+// Large blocks come from the system already zero and untouched; the start moves on to the next
+// page boundary, where a page's protection can be changed without touching another block.
+ZeroedBytes::ZeroedBytes(size_t size) : allocated_(calloc(size + kPageBytes - 1, 1)), size_(size) {
+    if (!allocated_) throw std::bad_alloc();
+    bytes_ = static_cast<uint8_t*>(allocated_) +
+             (kPageBytes - uintptr_t(allocated_) % kPageBytes) % kPageBytes;
 }
 
 Memory::Memory() : conventional(kConventionalBytes) {}

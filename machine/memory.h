@@ -10,13 +10,14 @@
 namespace pc {
 
 constexpr uint32_t kConventionalBytes = 1 << 20;
+constexpr size_t kPageBytes = 4096;  // the host's pages, whose protection can change
 
 // Host memory that starts zeroed. Large blocks of calloc are fresh zero pages from the system,
 // so a machine costs only the memory a run touches, however often one is made.
 class ZeroedBytes {
   public:
-    explicit ZeroedBytes(size_t size);
-    ~ZeroedBytes() { free(bytes_); }
+    explicit ZeroedBytes(size_t size);  // starts on a 4 KB page
+    ~ZeroedBytes() { free(allocated_); }
     ZeroedBytes(const ZeroedBytes&) = delete;
     ZeroedBytes& operator=(const ZeroedBytes&) = delete;
     uint8_t* data() { return bytes_; }
@@ -27,6 +28,7 @@ class ZeroedBytes {
     }
 
   private:
+    void* allocated_;
     uint8_t* bytes_;
     size_t size_;
 };

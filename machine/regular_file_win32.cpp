@@ -17,4 +17,9 @@ FILE* OpenRegularFile(const char* path) {
     return file;
 }
 
+// A device or pipe on Windows reads, or fails, at once: nothing to wait for.
+FILE* OpenHostFile(const char* path, const char*, FileWait&) {
+    return std::fopen(path, "rb");
+}
+
 }  // namespace pc

@@ -70,6 +70,7 @@ File* FileOpenRegular(const char* name) {
 }
 
 uint32_t FileRead(File* file, void* dest, uint32_t size) {
+    pc::installed->BeforeFileRead(dest, size);
     return file->Read(dest, size);
 }
 

@@ -30,6 +30,9 @@ struct VisiblePicture {
     const uint8_t* pixels = nullptr;
     const uint8_t* dac = nullptr;
     uint64_t dacChanges = 0;  // grows whenever the DAC is written
+    // The rows that may differ from the picture a host last saw (Machine::WatchedPicture), or
+    // null: any row may.
+    const bool* rows = nullptr;
     uint32_t Pixels() const { return uint32_t(width) * uint32_t(height); }
 };
 

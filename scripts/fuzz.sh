@@ -6,7 +6,7 @@
 # coverage, corpus and findings; ends with status 1 if any target found something.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh fuzz
 seconds=${1:-600}
 shift || true
 targets=("$@")

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, makes the default demo and shows it: in a window where a display
-# exists, otherwise as a headless tour written to a GIF and two screenshots.
+# Installs what the programs need (scripts/setup.sh run), builds them and the default demo (no
+# tests, no benchmarks) and shows it: in a window where a display exists, otherwise as a
+# headless tour written to a GIF and two screenshots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)"
+scripts/setup.sh run
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV7_TESTS=OFF \
+  -DQV7_BENCHMARKS=OFF >/dev/null
+cmake --build build/release -j "$(nproc)" --target qv7inv qv7inv-headless qv7pack demo
 demo=build/release/demo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/release/hosts/window/qv7inv ]; then
   exec build/release/hosts/window/qv7inv "$demo"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows programs, qv7inv.exe and qv7inv-headless.exe: installs what is missing of
-# mingw-w64 and Wine (Debian's packages), cross-builds into build/windows/ and
+# mingw-w64 and Wine (scripts/setup.sh windows), cross-builds into build/windows/ and
 #   scripts/windows.sh [build]            only builds
 #   scripts/windows.sh test               runs the Windows tests under Wine (and Xvfb)
 #   scripts/windows.sh zip [--folder DIR] makes build/windows/qv7inv-win64.zip: qv7inv.exe,
@@ -25,19 +25,7 @@ case "$what" in
   *) echo "usage: scripts/windows.sh [build|test|zip [--folder DIR]]" >&2; exit 64 ;;
 esac
 
-packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev cmake ninja-build zip)
-[ "$what" = test ] && packages+=(wine wine64 xvfb xdotool openbox wmctrl x11-apps)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh windows
 
 jobs=${QV7_JOBS:-$(nproc)}
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -192,3 +192,43 @@ TEST(Archive, ReadsFromAStreamThatCannotSeek) {
     EXPECT_EQ(got.run.out, expected.run.out);
     EXPECT_TRUE(got.dumps == expected.dumps);
 }
+
+// Data files that never come: a FIFO nobody writes is waited for a few seconds with one line
+// on stderr, then taken as a file that cannot be read (no archive: a silent end; no info text:
+// no viewer); the headless host's retrace limit ends the wait sooner.
+TEST(Archive, AFifoWithNoWriterIsWaitedForAndThenUnreadable) {
+    struct Case {
+        const char* fifo;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const std::string waiting = " has nothing to read yet; waiting at most 3 seconds\n";
+    const Case cases[] = {
+        {"qv7_inv.dat", {}, 0, "", "machine: qv7_inv.dat" + waiting},
+        {"QV7_INF.DAT",
+         {"--keys", "5:Space,400:Esc"},
+         0,
+         testsupport::kCredits,
+         "machine: qv7_inf.dat" + waiting},
+        {"qv7_inv.dat",
+         {"--max-retraces", "30"},
+         124,
+         "",
+         "machine: qv7_inv.dat" + waiting +
+             "qv7inv-headless: run stopped at retrace 30: the retrace limit was reached\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fifo);
+        TempDir dir;
+        testsupport::WriteFile(dir / "qv7_inv.dat",
+                               testsupport::BuildArchive(testsupport::SampleArchive()));
+        WriteInfo(dir);
+        std::filesystem::remove(dir / (c.fifo[0] == 'q' ? "qv7_inv.dat" : "qv7_inf.dat"));
+        ASSERT_EQ(mkfifo((dir / c.fifo).c_str(), 0600), 0);
+        const RunResult r = testsupport::RunHeadless(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}

@@ -166,13 +166,14 @@ mode_t NewFileMode() {
 
 // The videos hold one frame per retrace at the retrace rate, read back by FFmpeg's own tools,
 // and a frame shows the screen of its retrace (within the codec's small error); every
-// recording gets the mode of a new file.
+// recording gets the mode of a new file, whatever threads its encoder has.
 TEST(Headless, VideoRecordingsHoldEveryRetrace) {
     TempDir dir;
     WriteData(dir);
-    const RunResult r = testsupport::RunHeadless(
-        dir, {"--keys", "45:Space,90:Esc", "--record", "run.mp4", "--record", "run.webm",
-              "--record", "run.gif", "--shot", "30:s30.png", "--shot", "80:s80.png"});
+    const RunResult r =
+        testsupport::RunHeadless(dir, {"--keys", "45:Space,90:Esc", "--record-threads", "3",
+                                       "--record", "run.mp4", "--record", "run.webm", "--record",
+                                       "run.gif", "--shot", "30:s30.png", "--shot", "80:s80.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     struct Case {

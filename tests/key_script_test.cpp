@@ -74,6 +74,13 @@ TEST(KeyScript, EntriesInTheOrderGivenOrTheFirstWrongOne) {
                {"5", "--keys wants N:KEY entries, not '5'"},
                {"5:Esc,", "--keys wants N:KEY entries, not ''"},
                {"-1:Esc", "--keys wants N:KEY entries, not '-1:Esc'"},
-               {"5:", "--keys: unknown key ''"}};
+               {"5:", "--keys: unknown key ''"},
+               // Unprintable bytes show as escapes, and so does the escape character itself.
+               {"5:\x01", "--keys: unknown key '\\x01'"},
+               {"5:Esc,a\xFF:Esc", "--keys wants N:KEY entries, not 'a\\xFF:Esc'"},
+               {"5:Sp\\ce", "--keys: unknown key 'Sp\\x5Cce'"},
+               {"5:\xE2\x80\x8B"
+                "Esc",
+                "--keys: unknown key '\\xE2\\x80\\x8BEsc'"}};
     for (const auto& c : bad) EXPECT_EQ(keyboard::ParseKeyScript(c.script).error, c.error);
 }

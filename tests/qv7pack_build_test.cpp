@@ -135,7 +135,9 @@ TEST(Qv7packBuild, TrueColourOfFewColoursIsStoredExactly) {
     ASSERT_EQ(r.status, 0) << r.err;
     // Its entries now pair at random: build says the text does not read everywhere.
     EXPECT_EQ(r.err.rfind("qv7pack: warning: background.png: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("show text that contrasts less than 3.0:1"), std::string::npos);
+    EXPECT_NE(r.err.find("of the first screen's character cells read, fewer than 95.0%"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.out.find("title: title.png: true colour of at most 256 colours, stored exactly"),
               std::string::npos)
         << r.out;
@@ -380,11 +382,12 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
         return ReadFile(pngs / "t.png");
     }();
     const Case cases[] = {
-        {"title of frame size",
+        {"title of frame size, cropped",
          "title.png",
          small,
-         {},
-         "qv7pack: title.png: 320x200 pixels, must be 640x480\n"},
+         {"--crop"},
+         "qv7pack: title.png: 320x200 pixels, smaller than the 640x480 it must have, so --crop "
+         "cannot cut it out; without --crop it is scaled\n"},
         {"title not a picture",
          "title.png",
          Bytes(5000, 'x'),
@@ -394,7 +397,8 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
          "title.png",
          DeclaringSize(title, 1000000, 1000000),
          {},
-         "qv7pack: title.png: 1000000x1000000 pixels, must be 640x480\n"},
+         "qv7pack: title.png: 1000000x1000000 pixels, more than qv7pack reads (sides of up to "
+         "16384, 33554432 pixels in all)\n"},
         {"frame declaring the largest size PNG allows",
          "frames/frame04.png",
          DeclaringSize(small, 0x7FFFFFFF, 0x7FFFFFFF),
@@ -411,11 +415,6 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
          {},
          "qv7pack: frames/frame04.png: damaged PNG file (a pixel uses an entry past the 16 "
          "of its palette)\n"},
-        {"frame of title size",
-         "frames/frame04.png",
-         title,
-         {},
-         "qv7pack: frames/frame04.png: 640x480 pixels, must be 320x200\n"},
         {"twelve frames",
          "frames/frame11.png",
          small,

@@ -170,13 +170,15 @@ TEST_F(Qv7packCheck, DamageIsNamedBlockByBlock) {
           "readers may not",
           "background picture: warning: 472 runs crossing the end of a scan line; the program "
           "draws them, some other readers do not",
-          "background picture: text: over rows 100 to 469 of the background, text contrasts "
-          "1.0:1 or more with what is beneath it; 100.0% of the pixels below 4.5:1, 100.0% "
-          "below 3.0:1",
-          "background picture: warning: 100.0% of the text band's pixels (rows 100 to 469) show "
-          "text that contrasts less than 3.0:1 with the background: text over entry v shows "
-          "entry 255 - v. Give each entry v used there a contrasting entry 255 - v, or give the "
-          "background as a true-colour picture and let qv7pack build make its palette",
+          "background picture: text: 0.0% of the first screen's 1794 character cells read "
+          "(glyph and background apart by 4.5:1), with the archive's font and full lines of "
+          "text",
+          "background picture: warning: only 0.0% of the first screen's character cells read, "
+          "fewer than 95.0%: text over entry v shows entry 255 - v, and neighbouring entries "
+          "give the letters other colours. Give the background as a true-colour picture and let "
+          "qv7pack build make its palette (--text-colour auto: one text colour, the band's "
+          "colours pushed away from it), or give every entry v used in rows 100 to 469 one light "
+          "(or dark) entry 255 - v and keep those entries dark (or light)",
           "result: shows as meant (4 warnings)"}},
     };
     for (const Case& c : cases) {
@@ -302,6 +304,66 @@ TEST_F(Qv7packCheck, InfoTextCharactersWithBlankGlyphs) {
               "qv7_inf.dat: problem: characters whose glyphs in the archive's "
               "font are blank: 82h (line 1)\n"
               "result: 1 problem, would not show as meant\n");
+}
+
+// Whether the text's bitmap fits the PC's heap, as the program finds it: texts of just as many
+// carriage returns as fit, and one more, on the default PC and on one given with --memory; the
+// headless host on the same PC is the judge.
+TEST_F(Qv7packCheck, InfoTextJustWithinAndJustOverWhatThePcHolds) {
+    struct Case {
+        int returns;         // the text: "Line" lines, then the two empty ones
+        const char* memory;  // --memory, or null for the default
+        int status;          // the program's
+        std::string report;  // check's line on memory, without the file's name
+    };
+    const std::string room64 =
+        "room for at most 6473 lines ending in CR LF (--memory MB for another PC)";
+    const std::string room2 =
+        "room for at most 128 lines ending in CR LF (--memory MB for another PC)";
+    const Case cases[] = {
+        {6473, nullptr, 0,
+         "on a PC of 64 MB the text and its bitmap take 67101156 of 67108864 bytes of heap with "
+         "the pictures and the font, " +
+             room64},
+        {6474, nullptr, 5,
+         "problem: the text's bitmap does not fit the heap of a PC of 64 MB: 67111402 bytes "
+         "with the pictures and the font, of 67108864; " +
+             room64 + "; the program stops with 'Not enough memory (3)'"},
+        {128, "2", 0,
+         "on a PC of 2 MB the text and its bitmap take 2090286 of 2097152 bytes of heap with the "
+         "pictures and the font, " +
+             room2},
+        {129, "2", 5,
+         "problem: the text's bitmap does not fit the heap of a PC of 2 MB: 2100532 bytes with "
+         "the pictures and the font, of 2097152; " +
+             room2 + "; the program stops with 'Not enough memory (3)'"},
+    };
+    TempDir dir;
+    testsupport::WriteFile(dir / "qv7_inv.dat", *good_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.returns) + " returns on " + (c.memory ? c.memory : "64"));
+        std::string text;
+        for (int i = 0; i < c.returns - 2; ++i) text += "Line\r\n";
+        testsupport::WriteFile(dir / "qv7_inf.dat", text + "\r\n\r\n");
+        std::vector<std::string> args = {"check", "qv7_inv.dat", "qv7_inf.dat"};
+        std::vector<std::string> pc;
+        if (c.memory) pc = {"--memory", c.memory};
+        args.insert(args.end(), pc.begin(), pc.end());
+        const auto r = Pack(args, dir.path());
+        EXPECT_EQ(r.status, c.status == 0 ? 0 : 1);
+        EXPECT_NE(r.out.find("\nqv7_inf.dat: " + c.report + "\n"), std::string::npos) << r.out;
+        pc.insert(pc.end(), {"--keys", "10:Space,40:Esc"});
+        EXPECT_EQ(testsupport::RunHeadless(dir, pc).status, c.status);
+    }
+    // A text whose own bytes the PC cannot hold: the program skips the viewer.
+    testsupport::WriteFile(dir / "qv7_inf.dat", std::string(2 << 20, 'x') + "\r\n\r\n\r\n");
+    const auto r = Pack({"check", "qv7_inv.dat", "qv7_inf.dat", "--memory", "2"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("qv7_inf.dat: problem: the text alone does not fit the heap of a PC of "
+                         "2 MB (2715964 of 2097152 bytes with the pictures and the font): the "
+                         "viewer is skipped and shows nothing\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(Qv7packCheck, UnreadableFilesAreNamed) {

@@ -1,6 +1,7 @@
 // qv7pack and the readability of the info text: the viewer shows text over background entry v
-// in entry 255 - v. True-colour backgrounds get palettes where that pair contrasts; indexed
-// ones keep theirs, and build and check say how much of the text band reads poorly.
+// in entry 255 - v. True-colour backgrounds get one text colour over a band pushed away from it,
+// and the rows outside the band colours of their own; indexed ones keep their palette, and build
+// and check say what share of the first screen's character cells reads.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,16 +31,67 @@ double Contrast(const uint8_t* a, const uint8_t* b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The least contrast of text over any pixel of rows 100 to 469 of the unpacked background.
-double LeastTextContrast(const TempDir& dir) {
-    EXPECT_EQ(Pack({"unpack", "qv7_inv.dat", "out"}, dir.path()).status, 0);
-    const Indexed back = ReadIndexedPng(dir / "out/background.png");
-    double least = 21;
-    for (int i = 100 * 640; i < 470 * 640; ++i) {
-        const int v = back.pixels[i];
-        least = std::min(least, Contrast(&back.pal8[3 * v], &back.pal8[3 * (255 - v)]));
+// The share of the first screen's character cells that read, measured as a reader would: a
+// text of full lines drawn with `font` as the viewer draws it (line L at row 100 + 16 L, its
+// character i in columns 11 + 8 i to 18 + 8 i), and in each cell every glyph pixel (entry
+// 255 - v) and every other pixel (entry v) at least 4.5:1 apart.
+double LegibleShare(const Indexed& back, const Bytes& font) {
+    const std::string words = "Bring your own computer! Compos: demo, 64k, music. Entry 20 EUR; ";
+    auto luminance = [&](int entry) {
+        const uint8_t* c = &back.pal8[3 * entry];
+        const uint8_t black[3] = {0, 0, 0};
+        return Contrast(c, black) * 0.05 - 0.05;  // (L + 0.05) / 0.05 solved for L
+    };
+    int cells = 0, legible = 0;
+    for (int line = 0; line < 23; ++line) {
+        for (int i = 0; i < 78; ++i) {
+            const uint8_t* glyph = &font[16 * uint8_t(words[(line * 7 + i) % words.size()])];
+            double glyphLow = 2, glyphHigh = -1, backLow = 2, backHigh = -1;
+            for (int r = 0; r < 16; ++r) {
+                for (int b = 0; b < 8; ++b) {
+                    const int v = back.pixels[(100 + 16 * line + r) * 640 + 11 + 8 * i + 7 - b];
+                    if (glyph[r] >> b & 1) {
+                        const double l = luminance(255 - v);
+                        glyphLow = std::min(glyphLow, l), glyphHigh = std::max(glyphHigh, l);
+                    } else {
+                        const double l = luminance(v);
+                        backLow = std::min(backLow, l), backHigh = std::max(backHigh, l);
+                    }
+                }
+            }
+            if (glyphHigh < 0 || backHigh < 0) continue;
+            ++cells;
+            const double apart = glyphLow > backHigh   ? (glyphLow + 0.05) / (backHigh + 0.05)
+                                 : glyphHigh < backLow ? (backLow + 0.05) / (glyphHigh + 0.05)
+                                                       : 1;
+            legible += apart >= 4.5;
+        }
     }
-    return least;
+    return double(legible) / cells;
+}
+
+// How far rows 0 to 99 and 470 to 479 show from the source, 3 bytes a pixel: the mean
+// difference a channel of the colours as the DAC shows them.
+double EdgeError(const Bytes& rgb, const Indexed& back) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < 480; ++y) {
+        if (y >= 100 && y < 470) continue;
+        for (int x = 0; x < 640; ++x) {
+            const int i = y * 640 + x;
+            for (int c = 0; c < 3; ++c) {
+                const int six = back.pal8[3 * back.pixels[i] + c] >> 2;
+                sum += std::abs(rgb[3 * i + c] - ((six << 2) | (six >> 4)));
+                ++n;
+            }
+        }
+    }
+    return sum / n;
+}
+
+Indexed Unpacked(const TempDir& dir) {
+    EXPECT_EQ(Pack({"unpack", "qv7_inv.dat", "out"}, dir.path()).status, 0);
+    return ReadIndexedPng(dir / "out/background.png");
 }
 
 Bytes Gradient() {
@@ -72,39 +124,68 @@ Bytes PhotoLike() {
     return rgb;
 }
 
+// Every letter reads whole, whatever the text colour, and the rows the text never covers keep
+// the picture's colours.
 TEST(Qv7packContrast, TrueColourBackgroundsGetReadableText) {
     struct Case {
         const char* name;
         Bytes rgb;
         std::vector<std::string> extra;
+        const char* how;
+        double edgeError;  // what the rows outside the band may be off, levels a channel
     };
     const Case cases[] = {
-        {"gradient", Gradient(), {}},
-        {"photograph", PhotoLike(), {}},
-        {"photograph, white text", PhotoLike(), {"--text-colour", "white"}},
-        {"gradient, yellow text", Gradient(), {"--text-colour", "FFE040"}},
+        // A gradient in three directions at once has more colours in those rows than their 192
+        // entries hold within 3 levels.
+        {"gradient", Gradient(), {}, "lightened", 3.7},
+        {"photograph", PhotoLike(), {}, "darkened", 3.0},
+        {"photograph, white text",
+         PhotoLike(),
+         {"--text-colour", "white"},
+         "under white text",
+         3.0},
+        {"photograph, black text",
+         PhotoLike(),
+         {"--text-colour", "black"},
+         "under black text",
+         3.0},
+        {"gradient, yellow text",
+         Gradient(),
+         {"--text-colour", "FFE040"},
+         "under FFE341 text",
+         3.7},
     };
+    const Sources sources = SampleSources();
     for (const Case& c : cases) {
         TempDir dir;
-        WriteSources(dir.path(), SampleSources());
+        WriteSources(dir.path(), sources);
         WriteRgbPng(dir / "background.png", 640, 480, c.rgb);
         std::vector<std::string> args = BuildArgs();
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const auto r = Pack(args, dir.path());
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, "") << c.name;
-        EXPECT_NE(r.out.find("background: background.png: true colour, quantised to 128 colours"),
+        EXPECT_NE(r.out.find("background: background.png: true colour; the text band (rows 100 "
+                             "to 469) in 32 colours"),
                   std::string::npos)
             << c.name << "\n"
             << r.out;
-        EXPECT_GE(LeastTextContrast(dir), 4.5) << c.name;
+        EXPECT_NE(r.out.find(c.how), std::string::npos) << c.name << "\n" << r.out;
+        EXPECT_NE(r.out.find("text: 100.0% of the first screen's 1794 character cells read"),
+                  std::string::npos)
+            << c.name << "\n"
+            << r.out;
+        const Indexed back = Unpacked(dir);
+        EXPECT_GE(LegibleShare(back, sources.font), 0.95) << c.name;
+        EXPECT_LE(EdgeError(c.rgb, back), c.edgeError) << c.name;
+        for (int i = 100 * 640; i < 470 * 640; ++i) ASSERT_LT(back.pixels[i], 32) << c.name;
         const auto checked = Pack({"check", "qv7_inv.dat"}, dir.path());
         EXPECT_EQ(checked.status, 0) << c.name;
         EXPECT_EQ(checked.out.find("warning"), std::string::npos) << c.name << "\n" << checked.out;
     }
 }
 
-// A fixed text colour is the same over every colour of the background.
+// One text colour over the whole band: every partner of a band entry holds it.
 TEST(Qv7packContrast, OneTextColour) {
     TempDir dir;
     WriteSources(dir.path(), SampleSources());
@@ -112,14 +193,13 @@ TEST(Qv7packContrast, OneTextColour) {
     std::vector<std::string> args = BuildArgs();
     args.insert(args.end(), {"--text-colour", "FFFFFF"});
     ASSERT_EQ(Pack(args, dir.path()).status, 0);
-    ASSERT_EQ(Pack({"unpack", "qv7_inv.dat", "out"}, dir.path()).status, 0);
-    const Indexed back = ReadIndexedPng(dir / "out/background.png");
-    for (int e = 128; e < 256; ++e) {
+    const Indexed back = Unpacked(dir);
+    for (int e = 224; e < 256; ++e) {
         EXPECT_EQ(Bytes(back.pal8.begin() + 3 * e, back.pal8.begin() + 3 * e + 3),
                   (Bytes{255, 255, 255}))
             << "entry " << e;
     }
-    for (uint8_t v : back.pixels) ASSERT_LT(v, 128);
+    for (uint8_t v : back.pixels) ASSERT_LT(v, 224);
 }
 
 // An indexed background keeps its palette; the share of poorly readable text is told.
@@ -135,14 +215,16 @@ TEST(Qv7packContrast, IndexedBackgroundIsKeptAndJudged) {
     const auto r = Pack(BuildArgs(), dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string fix =
-        "50.0% of the text band's pixels (rows 100 to 469) show text that contrasts less than "
-        "3.0:1 with the background: text over entry v shows entry 255 - v. Give each entry v "
-        "used there a contrasting entry 255 - v, or give the background as a true-colour picture "
-        "and let qv7pack build make its palette";
+        "only 47.8% of the first screen's character cells read, fewer than 95.0%: text over "
+        "entry v shows entry 255 - v, and neighbouring entries give the letters other colours. "
+        "Give the background as a true-colour picture and let qv7pack build make its palette "
+        "(--text-colour auto: one text colour, the band's colours pushed away from it), or give "
+        "every entry v used in rows 100 to 469 one light (or dark) entry 255 - v and keep those "
+        "entries dark (or light)";
     EXPECT_EQ(r.err, "qv7pack: warning: background.png: " + fix + "\n");
-    EXPECT_NE(r.out.find("text: over rows 100 to 469 of the background, text contrasts 1.0:1 or "
-                         "more with what is beneath it; 50.0% of the pixels below 4.5:1, 50.0% "
-                         "below 3.0:1\n"),
+    EXPECT_NE(r.out.find("text: 47.8% of the first screen's 1794 character cells read (glyph and "
+                         "background apart by 4.5:1), with the archive's font and full lines of "
+                         "text\n"),
               std::string::npos)
         << r.out;
     const auto checked = Pack({"check", "qv7_inv.dat"}, dir.path());

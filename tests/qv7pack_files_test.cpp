@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+
 #include "qv7pack_fixtures.h"
 #include "support.h"
 
@@ -238,6 +240,67 @@ TEST(Qv7packFiles, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
     const auto r = Pack(BuildArgs("b.dat"), dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ReadFile(dir / "b.dat") == ReadFile(dir / "qv7_inv.dat"));
+}
+
+// The bytes of every file in a folder, to show that nothing in it changed.
+std::map<std::string, std::vector<uint8_t>> Contents(const fs::path& dir) {
+    std::map<std::string, std::vector<uint8_t>> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file() && !entry.is_symlink())
+            contents[entry.path().lexically_relative(dir).string()] = ReadFile(entry.path());
+    }
+    return contents;
+}
+
+// An output that is one of the inputs, by its name or through a link, is refused before
+// anything is read: a wrong command line, naming both, and every file as it was.
+TEST(Qv7packFiles, AnOutputThatIsAnInputIsRefusedAndNothingChanges) {
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    testsupport::WriteFile(dir / "palette.bin", std::vector<uint8_t>(768, 7));
+    testsupport::WriteFile(dir / "info.txt", std::string("Our party\n"));
+    fs::create_symlink("title.png", dir / "link-to-title");
+    fs::create_symlink("frames/frame03.png", dir / "link-to-frame");
+    fs::create_symlink("info.txt", dir / "link-to-info");
+    const auto before = Contents(dir.path());
+    std::vector<std::string> textOverText = BuildArgs("a.dat");
+    textOverText.insert(textOverText.end(), {"--text", "info.txt", "--text-out", "link-to-info"});
+    std::vector<std::string> textOverFont = BuildArgs("a.dat");
+    textOverFont.insert(textOverFont.end(), {"--text", "info.txt", "--text-out", "font.raw"});
+    std::vector<std::string> withPalette = BuildArgs("palette.bin");
+    withPalette.insert(withPalette.end(), {"--palette-block", "palette.bin"});
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {BuildArgs("font.raw"), "the output font.raw is the same file as the font font.raw"},
+        {BuildArgs("title.png"), "the output title.png is the same file as the title title.png"},
+        {BuildArgs("./background.png"),
+         "the output ./background.png is the same file as the background background.png"},
+        {BuildArgs("frames/frame10.png"),
+         "the output frames/frame10.png is the same file as a frame frames/frame10.png"},
+        {BuildArgs("link-to-title"),
+         "the output link-to-title is the same file as the title title.png"},
+        {BuildArgs("link-to-frame"),
+         "the output link-to-frame is the same file as a frame frames/frame03.png"},
+        {withPalette, "the output palette.bin is the same file as the palette block palette.bin"},
+        {textOverText, "the output link-to-info is the same file as the text info.txt"},
+        {textOverFont, "the output font.raw is the same file as the font font.raw"},
+        {{"text", "info.txt", "-o", "info.txt"},
+         "the output info.txt is the same file as the text info.txt"},
+        {{"text", "info.txt", "-o", "link-to-info"},
+         "the output link-to-info is the same file as the text info.txt"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Pack(c.args, dir.path());
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(r.err, "qv7pack: " + c.err + "; nothing was read or written\n");
+    }
+    EXPECT_TRUE(Contents(dir.path()) == before);
+    for (const char* link : {"link-to-title", "link-to-frame", "link-to-info"})
+        EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
 }
 
 // check on a file that is no archive says so in its first line.

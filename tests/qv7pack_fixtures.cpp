@@ -113,8 +113,10 @@ Sources SampleSources(int frameCount) {
     s.title = {640, 480, parts.title, parts.titlePal8};
     s.title.pal8[0] = s.title.pal8[1] = s.title.pal8[2] = 255;  // colour 0 shows white
     s.background = {640, 480, parts.background, parts.backgroundPal8};
-    // Text reads over it: entries 0 to 127 dark, entries 128 to 255 light, so that text over
-    // entry v, which shows entry 255 - v, contrasts with it.
+    // Text reads over it: the text band uses entries 0 to 127 only, all dark, and entries 128
+    // to 255 are light, so that text over entry v, which shows entry 255 - v, contrasts with
+    // every pixel around it.
+    for (size_t i = 100 * 640; i < 470 * 640; ++i) s.background.pixels[i] &= 0x7F;
     for (int i = 0; i < 256; ++i) {
         const int dark = i < 128;
         const uint8_t c[3] = {uint8_t(dark ? i / 4 : 160 + i % 96), uint8_t(dark ? i / 3 : 200),

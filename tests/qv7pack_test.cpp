@@ -33,8 +33,8 @@ TEST(Qv7pack, IndexedPicturesMakeTheRoundTripExactly) {
                   "background: background.png: indexed, stored index for index, " +
                   std::to_string(ShortestPcxData(sources.background.pixels)) +
                   " of 270490 bytes of PCX data\n"
-                  "text: over rows 100 to 469 of the background, text contrasts 8.6:1 or more "
-                  "with what is beneath it\n"
+                  "text: 100.0% of the first screen's 1794 character cells read (glyph and "
+                  "background apart by 4.5:1), with the archive's font and full lines of text\n"
                   "frames: frames: 11 pictures, 11 stored index for index, 0 mapped onto the "
                   "title's palette\n"
                   "frame 0: frames/frame00.png\n"
@@ -92,8 +92,9 @@ TEST(Qv7pack, IndexedPicturesMakeTheRoundTripExactly) {
               "1 plane, 640 bytes per line\n"
               "background picture: pixel data: 307200 pixels in 270490 bytes, ending right at "
               "the marker\n"
-              "background picture: text: over rows 100 to 469 of the background, text contrasts "
-              "8.6:1 or more with what is beneath it\n"
+              "background picture: text: 100.0% of the first screen's 1794 character cells read "
+              "(glyph and background apart by 4.5:1), with the archive's font and full lines of "
+              "text\n"
               "result: shows as meant\n");
 
     // Unpacked, the pictures come back as they went in; the frames with the palette they show
@@ -204,13 +205,15 @@ TEST(Qv7pack, CommandLine) {
     const std::string usage =
         "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames "
         "DIR\n"
-        "                     [--text-colour COLOUR] [--palette-block FILE]\n"
+        "                     [--text-colour COLOUR] [--palette-block FILE] [--fit] [--crop]\n"
         "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] "
         "[--text-out FILE]]\n"
         "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
-        "       qv7pack check ARCHIVE [INFOTEXT]\n"
+        "       qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
         "       qv7pack unpack ARCHIVE DIR\n"
-        "       qv7pack --help\n";
+        "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
+        "                    [--source-text FILE] [--title TEXT] [--web DIR]\n"
+        "       qv7pack --help | --version\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;  // before the usage
@@ -223,6 +226,8 @@ TEST(Qv7pack, CommandLine) {
     pink.insert(pink.end(), {"--text-colour", "pink"});
     std::vector<std::string> unknown = BuildArgs();
     unknown.push_back("--dither");
+    std::vector<std::string> fitTwice = BuildArgs();
+    fitTwice.insert(fitTwice.end(), {"--fit", "--fit"});
     const Case cases[] = {
         {{}, "a command is needed"},
         {{"pack"}, "unknown command pack"},
@@ -230,9 +235,13 @@ TEST(Qv7pack, CommandLine) {
         {noFrames, "build: --frames is missing"},
         {twice, "build: --font given twice"},
         {unknown, "build: unknown argument --dither"},
+        {fitTwice, "build: --fit given twice"},
         {{"build", "-o"}, "build: -o needs a value"},
         {{"check"}, "check takes an archive and, if wanted, an info text"},
         {{"check", "a", "b", "c"}, "check takes an archive and, if wanted, an info text"},
+        {{"check", "a", "--memory", "0"},
+         "check: --memory wants megabytes from 1 to 4095, not '0'"},
+        {{"check", "a", "--memory"}, "check: --memory wants megabytes from 1 to 4095, not ''"},
         {{"unpack", "a"}, "unpack takes an archive and a folder"},
         {pink, "build: --text-colour takes auto, white, black, none or RRGGBB, not pink"},
         {{"text", "a.txt"}, "text: -o is missing"},
@@ -241,6 +250,9 @@ TEST(Qv7pack, CommandLine) {
          "text: --from takes utf-8, utf-16, cp437, windows-1252, iso-8859-1, iso-8859-2, "
          "iso-8859-15, not koi8-r"},
         {{"text", "a.txt", "-o", "b", "--wrap"}, "text: unknown argument --wrap"},
+        {{"page", "--title", "Party"}, "page: -o is missing"},
+        {{"page", "-o", "a.html", "--farwell", "end.dat"}, "page: unknown argument --farwell"},
+        {{"page", "-o", "a.html", "--web"}, "page: --web needs a value"},
     };
     for (const Case& c : cases) {
         const auto r = Pack(c.args, dir.path());
@@ -257,7 +269,8 @@ TEST(Qv7pack, CommandLine) {
         for (const char* topic :
              {"build -o OUT", "check ARCHIVE [INFOTEXT]", "unpack ARCHIVE DIR",
               "--palette-block FILE", "Exit status", "text IN -o OUT", "--text-colour COLOUR",
-              "entry 255 - v gets the text colour for entry v", "at least 4.5:1"}) {
+              "one text colour (entries 224 to 255)", "contrast 4.5:1 with it", "page -o OUT.html",
+              "opened from the disk"}) {
             EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
         }
     }

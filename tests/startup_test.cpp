@@ -306,6 +306,10 @@ TEST(Startup, BadHostOptionsAreRefusedClearly) {
          "qv7inv-headless: --memory wants megabytes from 1 to 4095, not '4096'\n"},
         {{"--memory", "64MB"},
          "qv7inv-headless: --memory wants megabytes from 1 to 4095, not '64MB'\n"},
+        {{"--record-threads", "0"},
+         "qv7inv-headless: --record-threads wants a number from 1 to 64, not '0'\n"},
+        {{"--record-threads", "65"},
+         "qv7inv-headless: --record-threads wants a number from 1 to 64, not '65'\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;

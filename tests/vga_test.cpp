@@ -2,7 +2,9 @@
 #include "src/video/vga.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -101,6 +103,51 @@ TEST_F(VgaTest, ModeSetLoadsTheStandardPaletteAndClearsMemory) {
     screen[1000] = 7;
     qv7::SetVbeMode(0xC101);  // bit 15 keeps memory
     EXPECT_EQ(screen[1000], 7);
+}
+
+// A host that compares each picture with the one it shows learns which rows the program may
+// have written since it last saw one: those it stored to and those a file was read into, for a
+// while after (a program that rewrites them each frame costs no fault a frame), then none.
+TEST_F(VgaTest, WatchedVideoMemoryTellsTheRowsWrittenSinceTheHostLooked) {
+    const auto marked = [&] {
+        std::vector<int> rows;
+        const bool* watched = machine->WatchedPicture().rows;
+        for (int y = 0; y < 480; ++y) {
+            if (!watched || watched[y]) rows.push_back(y);
+        }
+        return rows;
+    };
+    const auto contains = [](const std::vector<int>& rows, int y) {
+        return std::find(rows.begin(), rows.end(), y) != rows.end();
+    };
+    machine->WatchVideoWrites();
+    EXPECT_EQ(marked().size(), 480u) << "before the first look, any row";
+    machine->PictureSeen();
+    EXPECT_TRUE(marked().empty());
+
+    screen[300 * 640 + 5] = 7;
+    EXPECT_EQ(screen[300 * 640 + 5], 7);
+    std::vector<int> rows = marked();
+    EXPECT_TRUE(contains(rows, 300));
+    EXPECT_FALSE(contains(rows, 0));
+    EXPECT_LE(rows.size(), 8u) << "one page of rows";
+    machine->PictureSeen();
+    EXPECT_TRUE(contains(marked(), 300)) << "written at the look before";
+    for (int look = 0; look < pc::WriteWatch::kRearmEvery; ++look) machine->PictureSeen();
+    EXPECT_TRUE(marked().empty());
+
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "ROW.DAT", std::string(640, '\x55'));
+    const std::filesystem::path home = std::filesystem::current_path();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    qv7::File* file = qv7::FileOpen("row.dat");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(qv7::FileRead(file, screen, 640), 640u);
+    qv7::FileClose(file);
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    EXPECT_EQ(screen[0], 0x55);
+    EXPECT_EQ(screen[639], 0x55);
+    EXPECT_TRUE(contains(marked(), 0));
 }
 
 TEST_F(VgaTest, KeyboardReadsScanCodesAndWaitsForKeys) {

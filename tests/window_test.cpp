@@ -128,6 +128,35 @@ class WindowTest : public ::testing::Test {
         return trace;
     }
 
+    // Weston as a window of the test's X server (it gives the compositor a keyboard and a
+    // pointer), and the traced host on it, once it has presented a picture.
+    void LaunchOnWeston(const TempDir& runtime, std::unique_ptr<Process>& weston,
+                        std::unique_ptr<Process>& program) {
+        fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
+        const std::string runtimeDir = "XDG_RUNTIME_DIR=" + runtime.path().string();
+        weston = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/weston", "--backend=x11-backend.so", "--use-pixman",
+                                     "--no-config", "--socket=qv7-wayland", "--idle-time=0"},
+            "/", EnvironmentWith({"DISPLAY=" + server_->display(), runtimeDir}),
+            runtime / "weston.out", runtime / "weston.err");
+        const auto deadline = Clock::now() + 20s;
+        while (!fs::exists(runtime / "qv7-wayland") && Clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(fs::exists(runtime / "qv7-wayland")) << Text(runtime / "weston.err");
+        program = std::make_unique<Process>(
+            std::vector<std::string>{QV7INV_TRACE}, data_.path(),
+            EnvironmentWith({runtimeDir, "WAYLAND_DISPLAY=qv7-wayland", "SDL_VIDEODRIVER=wayland",
+                             AsanOptionsWithoutLeakCheck()}),
+            data_ / "out.txt", data_ / "err.txt");
+        auto presented = [&] {
+            return fs::exists(data_ / "err.txt") &&
+                   Text(data_ / "err.txt").find(" present ") != std::string::npos;
+        };
+        while (!presented() && Clock::now() < deadline + 20s && !program->Wait(20ms)) {
+        }
+        ASSERT_TRUE(presented()) << "nothing was presented";
+    }
+
     std::string WindowName() const {
         std::string name = server_->Tool({"/usr/bin/xdotool", "getwindowname", window_}).out;
         if (!name.empty() && name.back() == '\n') name.pop_back();
@@ -393,6 +422,35 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughItsTeardown) {
     }
 }
 
+// The X server killed under the window, at several moments of a run: the host ends at once with
+// one line and its own status (no spin in SDL, no crash, no pretended text-mode ending).
+TEST_F(WindowTest, TheWindowEndsWhenItsXServerGoes) {
+    const char* const moments[] = {"intro", "viewer", "paused", "intro", "viewer", "paused"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string moment = moments[i];
+        SCOPED_TRACE(moment);
+        StartServer();
+        Launch();
+        const std::string name = WindowName();
+        if (moment == "viewer") Keys({"space"});
+        if (moment == "paused") {
+            Keys({"Pause"});
+            ASSERT_TRUE(NamedEventually(name + " (paused: Pause goes on)"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 150 * i));
+        const auto killed = Clock::now();
+        server_->Kill();
+        ASSERT_TRUE(program_->Wait(10s)) << "still running after its X server went";
+        std::cout
+            << moment << ": ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count()
+            << " ms after the X server was killed\n";
+        EXPECT_EQ(Finish(), 74);
+        EXPECT_EQ(err_, "qv7inv: the display went away\n");
+        EXPECT_EQ(out_, "");
+    }
+}
+
 TEST_F(WindowTest, AFolderArgumentShowsThatFoldersInvitationWhateverTheCaseOfItsNames) {
     const Dump title = HeadlessDump("", 120);
     const Dump viewer = HeadlessDump("60:Space", 200);
@@ -504,6 +562,74 @@ TEST_F(WindowTest, PauseHoldsThePictureAndCtrlF5WritesItAsTheHeadlessHostDoes) {
     EXPECT_EQ(out_, kCredits);
 }
 
+// An iconified window holds the clock as Pause does: two screenshots a second apart while it is
+// hidden (Ctrl+F5, sent to the window itself) show the same frame of the headless host's
+// animation, no retrace comes until it shows again, and then the intro goes on.
+TEST_F(WindowTest, AnIconifiedWindowHoldsTheClockAndTheIntroGoesOnWhenItShows) {
+    const std::string missing = testsupport::MissingTools(kWindowManagerTools);
+    if (!missing.empty())
+        GTEST_SKIP() << "iconifying needs a window manager, not installed: " << missing;
+    const Dump title = HeadlessDump("", 120);
+    std::vector<int> at;  // every retrace of a whole loop of the animation
+    for (int n = 121; n <= 150; ++n) at.push_back(n);
+    const std::vector<std::vector<uint8_t>> shots = HeadlessShots("", at);
+    StartServer("1600x1200");  // a 2x window with its frame
+    ASSERT_TRUE(server_->StartWindowManager()) << "openbox did not start";
+    LaunchTraced();
+    ASSERT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
+    server_->Tool({"/usr/bin/xdotool", "windowminimize", "--sync", window_});
+    ASSERT_EQ(
+        TracedEventually([](const TraceLines& t) { return t.Count("hidden") > 0; }).Count("hidden"),
+        1u);
+
+    const fs::path folder = fs::canonical(data_.path());
+    std::vector<std::vector<uint8_t>> held;
+    for (const char* name : {"qv7inv-001.png", "qv7inv-002.png"}) {
+        if (!held.empty()) std::this_thread::sleep_for(1s);
+        server_->Tool({"/usr/bin/xdotool", "key", "--window", window_, "ctrl+F5"});
+        const std::string line = "qv7inv: screenshot " + (folder / name).string() + "\n";
+        EXPECT_NE(TracedEventually([&](const TraceLines& t) {
+                      return t.other.find(line) != std::string::npos;
+                  }).other.find(line),
+                  std::string::npos);
+        held.push_back(testsupport::ReadFile(folder / name));
+    }
+    EXPECT_EQ(held[0], held[1]) << "the picture moved while nobody saw the window";
+    EXPECT_NE(std::find(shots.begin(), shots.end(), held[0]), shots.end())
+        << "the screenshot is none of the headless host's screenshots of the animation";
+
+    server_->Tool({"/usr/bin/xdotool", "windowactivate", "--sync", window_});
+    const std::vector<std::string> events =
+        TracedEventually([](const TraceLines& t) {
+            const auto shown = std::find(t.events.begin(), t.events.end(), "shown 0 0");
+            return std::find_if(shown, t.events.end(), [](const std::string& e) {
+                       return e.rfind("retrace ", 0) == 0;
+                   }) != t.events.end();
+        }).events;
+    const auto hidden = std::find(events.begin(), events.end(), "hidden 0 0");
+    const auto shown = std::find(hidden, events.end(), "shown 0 0");
+    ASSERT_NE(shown, events.end());
+    const auto isRetrace = [](const std::string& e) { return e.rfind("retrace ", 0) == 0; };
+    EXPECT_EQ(std::find_if(hidden, shown, isRetrace), shown) << "a retrace while hidden";
+    // The retrace after the hold is the one after the last before it: the clock stood still.
+    const auto before = std::find_if(std::make_reverse_iterator(hidden), events.rend(), isRetrace);
+    const auto after = std::find_if(shown, events.end(), isRetrace);
+    ASSERT_NE(before, events.rend());
+    ASSERT_NE(after, events.end());
+    const auto number = [](const std::string& e) { return std::stoull(e.substr(8)); };
+    EXPECT_EQ(number(*after), number(*before) + 1);
+    const Image still = Screenshot();
+    bool moved = false;
+    for (int tries = 0; tries < 100 && !moved; ++tries) {
+        std::this_thread::sleep_for(50ms);
+        moved = Screenshot().rgb != still.rgb;
+    }
+    EXPECT_TRUE(moved) << "the animation did not go on";
+    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0) << "still the intro";
+    EXPECT_EQ(EndWithEsc(), 0);
+    EXPECT_EQ(out_, kCredits);
+}
+
 TEST_F(WindowTest, CtrlCEndsTheRunThroughItsTeardown) {
     StartServer();
     Launch();
@@ -531,33 +657,31 @@ TEST_F(WindowTest, OpensUnderWaylandAndEndsOnCtrlCThroughItsTeardown) {
         GTEST_SKIP() << "not installed: " << missing;
     StartServer();
     TempDir runtime;
-    fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
-    const std::string runtimeDir = "XDG_RUNTIME_DIR=" + runtime.path().string();
-    Process weston({"/usr/bin/weston", "--backend=x11-backend.so", "--use-pixman", "--no-config",
-                    "--socket=qv7-wayland", "--idle-time=0"},
-                   "/", EnvironmentWith({"DISPLAY=" + server_->display(), runtimeDir}),
-                   runtime / "weston.out", runtime / "weston.err");
-    const auto deadline = Clock::now() + 20s;
-    while (!fs::exists(runtime / "qv7-wayland") && Clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(fs::exists(runtime / "qv7-wayland")) << Text(runtime / "weston.err");
-    Process program({QV7INV_TRACE}, data_.path(),
-                    EnvironmentWith({runtimeDir, "WAYLAND_DISPLAY=qv7-wayland",
-                                     "SDL_VIDEODRIVER=wayland", AsanOptionsWithoutLeakCheck()}),
-                    data_ / "out.txt", data_ / "err.txt");
-    auto presented = [&] {
-        return fs::exists(data_ / "err.txt") &&
-               Text(data_ / "err.txt").find(" present ") != std::string::npos;
-    };
-    while (!presented() && Clock::now() < deadline + 20s && !program.Wait(20ms)) {
-    }
-    EXPECT_TRUE(presented()) << "nothing was presented";
-    program.Signal(SIGINT);
-    ASSERT_TRUE(program.Wait(30s));
-    EXPECT_EQ(program.status(), 0);
+    std::unique_ptr<Process> weston, program;
+    ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program));
+    program->Signal(SIGINT);
+    ASSERT_TRUE(program->Wait(30s));
+    EXPECT_EQ(program->status(), 0);
     EXPECT_EQ(Text(data_ / "out.txt"), kCredits);
-    weston.Signal(SIGTERM);
-    weston.Wait(10s);
+    weston->Signal(SIGTERM);
+    weston->Wait(10s);
+}
+
+// The compositor killed under the window: as with an X server, the run ends at once, one line.
+TEST_F(WindowTest, TheWindowEndsWhenItsWaylandCompositorGoes) {
+    if (const std::string missing = testsupport::MissingTools({"/usr/bin/weston"});
+        !missing.empty())
+        GTEST_SKIP() << "not installed: " << missing;
+    StartServer();
+    TempDir runtime;
+    std::unique_ptr<Process> weston, program;
+    ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program));
+    weston->Signal(SIGKILL);
+    ASSERT_TRUE(program->Wait(10s)) << "still running after its compositor went";
+    EXPECT_EQ(program->status(), 74);
+    EXPECT_EQ(Text(data_ / "out.txt"), "");
+    const std::string err = Text(data_ / "err.txt");
+    EXPECT_NE(err.find("qv7inv: the display went away\n"), std::string::npos) << err;
 }
 
 TEST_F(WindowTest, TheCommandLineTakesOneFolderAndHelp) {

@@ -113,10 +113,10 @@ TEST(WindowsHeadless, RecordingSaysThisBuildHasNoEncoder) {
     WriteSample(dir);
     const RunResult r =
         testsupport::Run(With(Wine(kHeadlessExe), {"--record", "run.gif"}), dir.path());
-    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.status, 73);
     EXPECT_EQ(r.err,
-              "qv7inv-headless: cannot record run.gif: this build has no GIF or video encoder "
-              "(the Linux build has)\n");
+              "qv7inv-headless: run.gif: this build has no GIF or video encoder (the Linux build "
+              "has)\n");
     EXPECT_FALSE(fs::exists(dir / "run.gif"));
 }
 

@@ -178,6 +178,13 @@ class XServer {
     }
 
     bool Ready() const { return !display_.empty(); }
+
+    // The server dies at once, as a crashed or killed X server does.
+    void Kill() {
+        wm_.reset();
+        server_->Signal(SIGKILL);
+        server_->Wait(5s);
+    }
     const std::string& display() const { return display_; }
 
     RunResult Tool(const std::vector<std::string>& argv) const {

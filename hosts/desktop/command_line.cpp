@@ -12,6 +12,7 @@
 #include "hosts/desktop/system.h"
 #include "hosts/options/option_values.h"
 #include "machine/dos_files.h"
+#include "shared/version/version.h"
 #include "src/program.h"
 
 namespace desktop {
@@ -36,7 +37,7 @@ constexpr const char* kHelp =
     "--memory MB gives the PC MB megabytes of extended memory, where the invitation's heap\n"
     "lives (1 to 4095; 64 when not given).\n"
     "Closing the window or Ctrl-C ends the run through the invitation's own ending; a second\n"
-    "Ctrl-C ends it at once (status 130).\n"
+    "Ctrl-C ends it at once (status 130). --version prints the version.\n"
     "\n"
     "--show runs the invitation for a big screen with nobody at the keyboard: fullscreen, no\n"
     "pointer; Space after the intro's SECONDS (--intro, 15 when not given), in the viewer Down\n"
@@ -46,7 +47,8 @@ constexpr const char* kHelp =
     "an error ends it with that status.\n"
     "\n"
     "Exit status: the invitation's own (%d when it ended normally or found no archive, %d-%d its\n"
-    "errors), 64 a bad command line, 66 a FOLDER that cannot be entered, 69 no display.\n";
+    "errors), 64 a bad command line, 66 a FOLDER that cannot be entered, 69 no display, 74 the\n"
+    "display went away during the run.\n";
 
 }  // namespace
 
@@ -59,7 +61,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line) {
             return 0;
         }
         if (a == "--version") {
-            std::fputs("qv7inv " QV7_VERSION "\n", stdout);
+            version::Print("qv7inv");
             return 0;
         }
         if (a == "--memory") {

@@ -14,6 +14,7 @@ constexpr int kUsageStatus = 64;         // EX_USAGE
 constexpr int kNoFolderStatus = 66;      // EX_NOINPUT
 constexpr int kNoDisplayStatus = 69;     // EX_UNAVAILABLE
 constexpr int kInterruptedStatus = 130;  // a second Ctrl-C: 128 + SIGINT
+constexpr int kDisplayLostStatus = 74;   // EX_IOERR: the display went away
 
 struct CommandLine {
     const char* folder = nullptr;  // none: the current folder

@@ -73,6 +73,7 @@ void DesktopHost::WaitForKey(pc::Machine& m) {
 void DesktopHost::ModeChanged(pc::Machine& m, bool graphics) {
     if (graphics) {
         if (!WindowOpen()) OpenWindow(m.Picture());
+        m.WatchVideoWrites();  // so that a still picture costs no comparison
         origin_ = MonotonicNs() - NsOf(now_);
         if (schedule_) schedule_->Start();
     } else if (schedule_) {

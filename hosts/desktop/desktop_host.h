@@ -33,7 +33,7 @@ class DesktopHost : public pc::Host {
     void StartShow(show::ShowSchedule& schedule) { schedule_ = &schedule; }
     // The window was closed, or Ctrl-C (or in a show Ctrl+Q) came: Esc until the program has
     // ended.
-    bool Ending();
+    bool Ending() override;
 
     uint64_t Now() override { return now_; }
     void WaitUntil(uint64_t time) override;
@@ -62,8 +62,8 @@ class DesktopHost : public pc::Host {
     void EndFromOutside() { ending_ = true; }
     bool Showing() const { return schedule_ != nullptr; }
 
-    // Pause: the machine's clock stands still from HoldClock() to ReleaseClock(), and the
-    // program resumes one frame after the one it stopped at.
+    // A hold (Pause, a window nobody sees): the machine's clock stands still from HoldClock() to
+    // ReleaseClock(), and the program resumes one frame after the one it stopped at.
     void HoldClock();
     void ReleaseClock();
 

@@ -1,6 +1,6 @@
 // What the desktop hosts ask of the operating system, one source file for each (POSIX, Win32),
-// chosen by the build: the monotonic clock and a sleep until a moment of it, Ctrl-C, creating a
-// new file, and the separators of paths.
+// chosen by the build: the monotonic clock and a sleep until a moment of it, Ctrl-C, whether a
+// name is taken, and the separators of paths.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,14 @@ void SleepUntilNs(int64_t deadline);
 // process at once with status 130.
 void CatchInterrupt();
 bool Interrupted();
+// A descriptor that becomes readable at Ctrl-C, so that a wait on the display ends with it (-1
+// where there is none), and the emptying of it after such a wait.
+int InterruptWakeFd();
+void DrainInterruptWake();
 
-// Opens `name` in the current directory for writing, new, as bytes; -1 (errno set) when it
-// exists or cannot be made.
-int CreateNewFile(const char* name);
+// Whether anything (a file, a folder, a link, even a dangling one) has `name` in the current
+// directory.
+bool NameTaken(const char* name);
 
 // The separator the system puts between the parts of a path, and whether `c` is one.
 extern const char kPathSeparator;

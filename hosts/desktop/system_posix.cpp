@@ -2,8 +2,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "hosts/desktop/command_line.h"
 #include "hosts/desktop/system.h"
@@ -13,10 +16,15 @@ namespace desktop {
 namespace {
 
 volatile sig_atomic_t interrupted = 0;
+int wakeFds[2] = {-1, -1};  // a pipe that Ctrl-C writes to, to end a wait for the window's events
 
 void OnInterrupt(int) {
     if (interrupted) _exit(kInterruptedStatus);
     interrupted = 1;
+    const int saved = errno;
+    if (wakeFds[1] >= 0 && write(wakeFds[1], "", 1) < 0) {
+    }  // a full pipe wakes the wait as well
+    errno = saved;
 }
 
 }  // namespace
@@ -38,6 +46,7 @@ void SleepUntilNs(int64_t deadline) {
 }
 
 void CatchInterrupt() {
+    if (wakeFds[0] < 0 && pipe2(wakeFds, O_NONBLOCK | O_CLOEXEC) != 0) wakeFds[0] = wakeFds[1] = -1;
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -48,8 +57,19 @@ bool Interrupted() {
     return interrupted;
 }
 
-int CreateNewFile(const char* name) {
-    return open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+int InterruptWakeFd() {
+    return wakeFds[0];
+}
+
+void DrainInterruptWake() {
+    char drained[16];
+    while (wakeFds[0] >= 0 && read(wakeFds[0], drained, sizeof drained) > 0) {
+    }
+}
+
+bool NameTaken(const char* name) {
+    struct stat st;
+    return lstat(name, &st) == 0;
 }
 
 const char kPathSeparator = '/';

@@ -69,8 +69,15 @@ bool Interrupted() {
     return interrupted != 0;
 }
 
-int CreateNewFile(const char* name) {
-    return _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+// The window's own message loop sees Ctrl-C's console event at once: nothing to wake.
+int InterruptWakeFd() {
+    return -1;
+}
+
+void DrainInterruptWake() {}
+
+bool NameTaken(const char* name) {
+    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
 }
 
 const char kPathSeparator = '\\';

@@ -1,9 +1,7 @@
 // The GIF recording of the headless host, through giflib.
 #include "hosts/headless/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,20 +14,41 @@
 
 namespace headless {
 
+namespace {
+
+// Writes the file GIFLIB hands over into the recording's file; a failed write stays failed.
+int WriteGif(GifFileType* gif, const GifByteType* bytes, int size) {
+    auto* file = static_cast<files::WholeFile*>(gif->UserData);
+    return file->Write(bytes, size_t(size)) ? size : 0;
+}
+
+}  // namespace
+
+// What went wrong for GIFLIB: the system's reason when a write failed.
+std::string GifRecorder::Why(int error) const {
+    if (file_.WriteError() != 0)
+        return "cannot write: " + std::string(std::strerror(file_.WriteError()));
+    const char* text = GifErrorString(error);
+    return text ? text : "GIF error " + std::to_string(error);
+}
+
 bool GifRecorder::Open(const std::string& path) {
-    // giflib would create the file private (0600); it gets the mode of any new file instead.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return CannotWrite(path, std::strerror(errno));
+    path_ = path;
+    std::string reason;
+    if (!file_.Begin(path, files::WholeFile::Target::kStream, reason))
+        return Complain(path, reason);
     int error = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &error);
+    GifFileType* gif = EGifOpen(&file_, WriteGif, &error);
     if (!gif) {
-        close(fd);
-        return CannotWrite(path, GifErrorString(error));
+        file_.Discard();
+        return Complain(path, Why(error));
     }
     EGifSetGifVersion(gif, true);
     if (EGifPutScreenDesc(gif, pc::kVisibleWidth, pc::kVisibleHeight, 8, 0, nullptr) == GIF_ERROR) {
+        const std::string why = Why(gif->Error);
         EGifCloseFile(gif, &error);
-        return CannotWrite(path, GifErrorString(error));
+        file_.Discard();
+        return Complain(path, why);
     }
     // Loop for ever (the NETSCAPE2.0 application extension).
     static const uint8_t kLoop[] = {1, 0, 0};
@@ -37,8 +56,7 @@ bool GifRecorder::Open(const std::string& path) {
     EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
     EGifPutExtensionBlock(gif, 3, kLoop);
     EGifPutExtensionTrailer(gif);
-    file_ = gif;
-    path_ = path;
+    gif_ = gif;
     return true;
 }
 
@@ -50,19 +68,27 @@ void GifRecorder::Frame(uint64_t retrace, const pc::VisiblePicture& picture) {
     havePending_ = true;
 }
 
-void GifRecorder::Close(uint64_t retrace) {
-    if (!file_) return;
+// The trailer, and the file into place; a write that failed on the way (a full disk) leaves no
+// file and is told with the system's reason.
+bool GifRecorder::Close(uint64_t retrace) {
+    if (!gif_) return true;
     if (havePending_) WritePending(std::max(retrace, pendingSince_ + 1));
     int error = 0;
-    if (EGifCloseFile(static_cast<GifFileType*>(file_), &error) == GIF_ERROR)
-        CannotWrite(path_, GifErrorString(error));
-    file_ = nullptr;
+    const bool closed = EGifCloseFile(static_cast<GifFileType*>(gif_), &error) != GIF_ERROR;
+    gif_ = nullptr;
+    if (!closed) {
+        const std::string why = Why(error);
+        file_.Discard();
+        return Complain(path_, why);
+    }
+    std::string reason;
+    return file_.Commit(reason) || Complain(path_, reason);
 }
 
 // Writes the pending image, shown from its retrace until `untilRetrace`: only the rectangle
 // that differs from the image before it, unless the colours changed too.
 void GifRecorder::WritePending(uint64_t untilRetrace) {
-    auto* gif = static_cast<GifFileType*>(file_);
+    auto* gif = static_cast<GifFileType*>(gif_);
     const double centiseconds =
         double(untilRetrace - pendingSince_) * pc::kFrameTicks * 100.0 / pc::kDotClockHz +
         delayDebt_;

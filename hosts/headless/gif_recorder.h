@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hosts/headless/picture_files.h"
+#include "shared/files/whole_file.h"
 
 namespace headless {
 
@@ -13,13 +14,15 @@ class GifRecorder : public Recorder {
   public:
     bool Open(const std::string& path) override;
     void Frame(uint64_t retrace, const pc::VisiblePicture& picture) override;
-    void Close(uint64_t retrace) override;
-    bool IsOpen() const override { return file_ != nullptr; }
+    bool Close(uint64_t retrace) override;
+    bool IsOpen() const override { return gif_ != nullptr; }
 
   private:
     void WritePending(uint64_t untilRetrace);
+    std::string Why(int error) const;
 
-    void* file_ = nullptr;  // GifFileType
+    void* gif_ = nullptr;  // GifFileType
+    files::WholeFile file_;
     std::string path_;
     Shown pending_;   // the image not yet written: its delay is known only at the next change
     Shown previous_;  // what the viewer shows before the pending image is drawn

@@ -1,12 +1,18 @@
 // qv7inv-headless: runs the program on the emulated PC without a display. Standard output and
 // the exit status are the program's own.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "format/data_format.h"
 #include "hosts/headless/headless_host.h"
+#include "machine/dos_files.h"
+#include "shared/files/whole_file.h"
 #include "src/program.h"
 
 namespace {
@@ -14,14 +20,88 @@ namespace {
 headless::Options options;
 std::unique_ptr<headless::HeadlessHost> host;
 std::unique_ptr<pc::Machine> machine;
-FILE* logFile = nullptr;
+files::WholeFile logFile;
+FILE* logStream = nullptr;
 
-// The program ends through exit() wherever it stops: the machine's log and the recording are
-// completed here.
+// Every file the run may write, with the option that names it.
+std::vector<std::pair<std::string, std::string>> Outputs(const headless::Options& o) {
+    std::vector<std::pair<std::string, std::string>> outputs;
+    for (const headless::ScheduledFile& d : o.dumps) outputs.push_back({"--dump", d.path});
+    for (const headless::ScheduledFile& s : o.shots) outputs.push_back({"--shot", s.path});
+    if (!o.lastDump.empty()) outputs.push_back({"--last-dump", o.lastDump});
+    if (!o.lastShot.empty()) outputs.push_back({"--last-shot", o.lastShot});
+    if (!o.log.empty()) outputs.push_back({"--log", o.log});
+    for (const std::string& r : o.records) outputs.push_back({"--record", r});
+    return outputs;
+}
+
+// No output goes over a file the program reads, as DOS would find it. False, with a line
+// naming both, when one would.
+bool OutputsSpareInputs(const headless::Options& o) {
+    for (const auto& [option, path] : Outputs(o)) {
+        for (const char* name : qv7::kDataFileNames) {
+            if (!pc::WouldOverwriteDosFile(path, name)) continue;
+            std::fprintf(stderr,
+                         "qv7inv-headless: %s %s would write over %s, which the program reads; "
+                         "nothing was written\n",
+                         option.c_str(), path.c_str(), name);
+            return false;
+        }
+    }
+    return true;
+}
+
+#ifdef _WIN32
+// Windows has no fopencookie: the log's stream writes into a copy of the whole file's
+// descriptor, and a failed write shows when the stream closes.
+FILE* OpenLogStream() {
+    const int fd = _dup(logFile.Descriptor());
+    FILE* stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (!stream && fd >= 0) _close(fd);
+    return stream;
+}
+#else
+// The log's stream writes into the whole file, which keeps the reason of a failed write.
+ssize_t WriteLog(void* file, const char* bytes, size_t size) {
+    return static_cast<files::WholeFile*>(file)->Write(bytes, size) ? ssize_t(size) : -1;
+}
+
+FILE* OpenLogStream() {
+    return fopencookie(&logFile, "w", {nullptr, WriteLog, nullptr, nullptr});
+}
+#endif
+
+// The log into place; false (told on stderr, no file left) when it could not be written.
+bool FinishLog() {
+    if (!logStream) return true;
+    const bool closed = std::fclose(logStream) == 0;
+    logStream = nullptr;
+#ifdef _WIN32
+    if (!closed) {
+        logFile.Discard();
+        return headless::Complain(options.log, "cannot write the log");
+    }
+#else
+    (void)closed;  // a failed write is the whole file's to tell, with its reason
+#endif
+    std::string error;
+    return logFile.Commit(error) || headless::Complain(options.log, error);
+}
+
+// The program ends through exit() wherever it stops: the machine's log and the recordings are
+// completed here. An output that could not be written ends the process with its own status;
+// a stop by a signal ends it by that signal once the files are complete.
 void AtExit() {
-    if (host) host->Finish();
+    bool written = true;
+    if (host) written = host->Finish();
     if (machine) machine->LogSummary();
-    if (logFile) std::fclose(logFile);
+    written = FinishLog() && written;
+    std::fflush(stdout);
+    if (const int signal = headless::EndingSignal()) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+    if (!written) _exit(headless::HeadlessHost::kOutputFailedStatus);
 }
 
 }  // namespace
@@ -30,14 +110,21 @@ int main(int argc, char** argv) {
     std::optional<headless::Options> parsed = headless::ParseOptions(argc, argv);
     if (!parsed) return 64;
     options = std::move(*parsed);
+    if (!OutputsSpareInputs(options)) return 64;
+    headless::CatchEndingSignals();
     if (!options.log.empty()) {
-        logFile = std::fopen(options.log.c_str(), "w");
-        if (!logFile) {
-            std::perror(("qv7inv-headless: " + options.log).c_str());
-            return 64;
+        std::string error;
+        if (!logFile.Begin(options.log, files::WholeFile::Target::kStream, error)) {
+            headless::Complain(options.log, error);
+            return headless::HeadlessHost::kOutputFailedStatus;
         }
-        std::setvbuf(logFile, nullptr, _IOLBF, 1 << 16);
-        options.machine.log = logFile;
+        logStream = OpenLogStream();
+        if (!logStream) {
+            headless::Complain(options.log, "cannot write the log");
+            return headless::HeadlessHost::kOutputFailedStatus;
+        }
+        std::setvbuf(logStream, nullptr, _IOLBF, 1 << 16);
+        options.machine.log = logStream;
     }
     host = std::make_unique<headless::HeadlessHost>(options);
     machine = std::make_unique<pc::Machine>(options.machine, *host);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hosts/options/option_values.h"
+#include "shared/version/version.h"
 
 namespace headless {
 
@@ -14,7 +15,7 @@ using options::ParseNumber;
 using options::Split;
 
 const char* const kUsage =
-    "usage: qv7inv-headless [OPTIONS] [-- PROGRAM-ARGS]\n"
+    "Usage: qv7inv-headless [OPTIONS] [-- PROGRAM-ARGS]\n"
     "Runs the intro on the emulated PC with a virtual clock, in the current folder.\n"
     "  --keys N:KEY,...      type KEY at the start of retrace N (Esc, Up, Down, PgUp, PgDn,\n"
     "                        Home, End, Enter, Space, F1-F12, a letter or digit, or 0xNN)\n"
@@ -26,6 +27,7 @@ const char* const kUsage =
     "  --record FILE.mp4     the whole run as a video, H.264 in MP4 (or VP9 for FILE.webm):\n"
     "                        one frame per retrace at 60000/1001 a second, scaled 2x (1280x960);\n"
     "                        --record may be given several times\n"
+    "  --record-threads N    threads of each video encoder (1 to 64; 2)\n"
     "  --vbe KIND            standard, none, nolfb, no640, nomap, or modes=HEX:WxHxBPP[:nolfb]\n"
     "                        [:noinfo][:planes=N],... (a mode list of your own; empty: none)\n"
     "  --refuse-alloc N      refuse the program's N-th heap request\n"
@@ -33,7 +35,14 @@ const char* const kUsage =
     "  --memory MB           the PC's extended memory, where the heap lives (1 to 4095, 64)\n"
     "  --max-retraces N      stop a run still going at retrace N with status 124 (200000)\n"
     "  --log FILE            write the machine's log\n"
-    "Retrace 0 is the moment the graphics mode is set.\n";
+    "  --version             print the version\n"
+    "Retrace 0 is the moment the graphics mode is set. Every file is written beside its name\n"
+    "and renamed into place once complete; one that cannot be written (a full disk) is told\n"
+    "with the system's reason, nothing of it is left, and the run ends with status 73. No\n"
+    "output may be one of the program's data files (in any case of its name, or through a\n"
+    "link): that is refused before the run, status 64. Ctrl-C, SIGTERM or SIGHUP stop the run\n"
+    "at the next retrace, complete the recordings and end by the signal; a second one ends\n"
+    "at once and removes what is not complete.\n";
 
 namespace {
 
@@ -129,6 +138,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             std::exit(0);
         }
+        if (name == "--version") {
+            version::Print("qv7inv-headless");
+            std::exit(0);
+        }
         if (i + 1 >= argc) {
             Fail("option " + name + " wants a value (--help lists them)");
             return std::nullopt;
@@ -155,6 +168,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             } else {
                 ok = Fail("--record wants a file ending in .gif, .mp4 or .webm, not '" + value +
                           "'");
+            }
+        } else if (name == "--record-threads") {
+            const std::optional<uint64_t> n = ParseNumber(value);
+            if (n && *n >= 1 && *n <= uint64_t(kMaxRecordThreads)) {
+                o.recordThreads = int(*n);
+            } else {
+                ok = Fail("--record-threads wants a number from 1 to " +
+                          std::to_string(kMaxRecordThreads) + ", not '" + value + "'");
             }
         } else if (name == "--log") {
             o.log = value;

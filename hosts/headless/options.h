@@ -16,14 +16,19 @@ struct ScheduledFile {
     std::string path;
 };
 
+// A video encoder's threads unless told: faster than the run plays, in a PC's means.
+constexpr int kDefaultRecordThreads = 2;
+constexpr int kMaxRecordThreads = 64;
+
 struct Options {
     pc::MachineConfig machine;
     std::vector<keyboard::ScheduledKey> keys;  // in the order given
     std::vector<ScheduledFile> dumps;
     std::vector<ScheduledFile> shots;
     std::string lastDump, lastShot, log;
-    std::vector<std::string> records;  // recordings, each a GIF or a video by its name
-    uint64_t maxRetraces = 200000;
+    std::vector<std::string> records;           // recordings, each a GIF or a video by its name
+    int recordThreads = kDefaultRecordThreads;  // each video encoder's threads
+    uint64_t maxRetraces = keyboard::kDefaultMaxRetraces;
     std::vector<std::string> programArgs;  // what follows "--"
 };
 

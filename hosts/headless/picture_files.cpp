@@ -1,18 +1,14 @@
 // Raw dumps and PNG screenshots of the headless host.
 #include "hosts/headless/picture_files.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "shared/dac/dac.h"
+#include "shared/files/whole_file.h"
 #include "shared/png/png_write.h"
 
 namespace headless {
-
-bool CannotWrite(const std::string& path, const char* what) {
-    std::fprintf(stderr, "qv7inv-headless: cannot write %s: %s\n", path.c_str(), what);
-    return false;
-}
 
 void Shown::Take(const pc::VisiblePicture& picture) {
     width = picture.width;
@@ -27,13 +23,18 @@ bool Shown::Same(const pc::VisiblePicture& picture) const {
            std::memcmp(dac.data(), picture.dac, pc::kDacBytes) == 0;
 }
 
+bool Complain(const std::string& path, const std::string& what) {
+    std::fprintf(stderr, "qv7inv-headless: %s: %s\n", path.c_str(), what.c_str());
+    return false;
+}
+
 bool WriteDump(const std::string& path, const pc::VisiblePicture& picture) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return CannotWrite(path, std::strerror(errno));
-    const bool ok = std::fwrite(picture.pixels, picture.Pixels(), 1, f) == 1 &&
-                    std::fwrite(picture.dac, pc::kDacBytes, 1, f) == 1;
-    if (std::fclose(f) != 0 || !ok) return CannotWrite(path, "write failed");
-    return true;
+    files::WholeFile file;
+    std::string error;
+    if (!file.Begin(path, files::WholeFile::Target::kStream, error)) return Complain(path, error);
+    file.Write(picture.pixels, picture.Pixels());
+    file.Write(picture.dac, pc::kDacBytes);
+    return file.Commit(error) || Complain(path, error);
 }
 
 bool WritePng(const std::string& path, const pc::VisiblePicture& picture) {
@@ -42,12 +43,10 @@ bool WritePng(const std::string& path, const pc::VisiblePicture& picture) {
     std::string error;
     const std::vector<uint8_t> png =
         png::EncodeRgbPng(rgb.data(), picture.width, picture.height, error);
-    if (png.empty()) return CannotWrite(path, ("PNG encoding failed: " + error).c_str());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return CannotWrite(path, std::strerror(errno));
-    const bool ok = std::fwrite(png.data(), png.size(), 1, f) == 1;
-    if (std::fclose(f) != 0 || !ok) return CannotWrite(path, "write failed");
-    return true;
+    if (png.empty()) return Complain(path, "PNG encoding failed: " + error);
+    return files::WriteWholeFile(path, png.data(), png.size(), files::WholeFile::Target::kStream,
+                                 error) ||
+           Complain(path, error);
 }
 
 }  // namespace headless

@@ -21,9 +21,10 @@ struct Shown {
     pc::VisiblePicture Picture() const { return {width, height, pixels.data(), dac.data(), 0}; }
 };
 
-// One line on stderr: `path` cannot be written, and why. Always false.
-bool CannotWrite(const std::string& path, const char* what);
+// "qv7inv-headless: PATH: WHAT" on standard error; false.
+bool Complain(const std::string& path, const std::string& what);
 
+// Each file is written whole or not at all: beside its name, renamed into place when complete.
 // The pixels (307,200 of them), then the DAC's bytes (768). False (with a line on stderr) on
 // failure.
 bool WriteDump(const std::string& path, const pc::VisiblePicture& picture);
@@ -38,8 +39,10 @@ class Recorder {
     virtual bool Open(const std::string& path) = 0;
     // The screen at a retrace start; `retrace` counts from the mode set.
     virtual void Frame(uint64_t retrace, const pc::VisiblePicture& picture) = 0;
-    // Completes the file; the last picture lasts until `retrace`. Later calls do nothing.
-    virtual void Close(uint64_t retrace) = 0;
+    // Completes the file and puts it in place; the last picture lasts until `retrace`. False
+    // (with a line on stderr, and no file left) when it could not be written. Later calls do
+    // nothing.
+    virtual bool Close(uint64_t retrace) = 0;
     virtual bool IsOpen() const = 0;
 };
 

@@ -6,10 +6,10 @@
 
 namespace headless {
 
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path, int threads) {
     std::unique_ptr<Recorder> recorder;
     if (VideoRecorder::Handles(path))
-        recorder = std::make_unique<VideoRecorder>();
+        recorder = std::make_unique<VideoRecorder>(threads);
     else
         recorder = std::make_unique<GifRecorder>();
     if (!recorder->Open(path)) return nullptr;

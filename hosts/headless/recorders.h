@@ -9,7 +9,8 @@
 namespace headless {
 
 // A recorder writing `path` (a name --record took), opened; null, with a line on stderr, when
-// the file cannot be made or this build has no encoder for it.
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path);
+// the file cannot be made or this build has no encoder for it. A video encoder runs `threads`
+// threads.
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path, int threads);
 
 }  // namespace headless

@@ -11,7 +11,6 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "shared/dac/dac.h"
 
@@ -24,11 +23,6 @@ constexpr int kWidth = pc::kVisibleWidth * kScale;
 constexpr int kHeight = pc::kVisibleHeight * kScale;
 constexpr AVRational kFrameDuration = {1001, 60000};  // one retrace
 constexpr int kKeyFrameEvery = 300;                   // about five seconds
-
-bool EndsWith(const std::string& text, const char* end) {
-    const size_t n = std::char_traits<char>::length(end);
-    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
-}
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -53,34 +47,39 @@ VideoRecorder::~VideoRecorder() {
     Release();
 }
 
-bool VideoRecorder::Handles(const std::string& path) {
-    return EndsWith(path, ".mp4") || EndsWith(path, ".webm");
-}
-
+// Tells the first failure; the file being made goes at once.
 bool VideoRecorder::Fail(const std::string& what) {
-    std::fprintf(stderr, "qv7inv-headless: cannot write %s: %s\n", path_.c_str(), what.c_str());
+    if (!failed_) Complain(path_, what);
     failed_ = true;
+    file_.Discard();
     return false;
 }
 
-void VideoRecorder::Release() {
-    if (format_ != nullptr && format_->pb != nullptr) avio_closep(&format_->pb);
+// Frees FFmpeg's side; what closing the file said, as FFmpeg's error code.
+int VideoRecorder::Release() {
+    int closed = 0;
+    if (format_ != nullptr && format_->pb != nullptr) closed = avio_closep(&format_->pb);
     avformat_free_context(format_);
     format_ = nullptr;
     avcodec_free_context(&codec_);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
+    return closed;
 }
 
 bool VideoRecorder::Open(const std::string& path) {
     path_ = path;
     av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not the run's output
-    const bool mp4 = EndsWith(path, ".mp4");
+    const bool mp4 = path.ends_with(".mp4");
     const char* encoderName = mp4 ? "libx264" : "libvpx-vp9";
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
     if (encoder == nullptr) return Fail(std::string("FFmpeg has no encoder ") + encoderName);
-    int error =
-        avformat_alloc_output_context2(&format_, nullptr, mp4 ? "mp4" : "webm", path.c_str());
+    // The video is made beside its name (MP4's index is moved to the front by reading that
+    // file again) and renamed into place once complete.
+    std::string reason;
+    if (!file_.Begin(path, files::WholeFile::Target::kFile, reason)) return Fail(reason);
+    const char* writing = file_.Writing().c_str();
+    int error = avformat_alloc_output_context2(&format_, nullptr, mp4 ? "mp4" : "webm", writing);
     if (error < 0) return Fail(ErrorText(error));
     stream_ = avformat_new_stream(format_, nullptr);
     codec_ = avcodec_alloc_context3(encoder);
@@ -100,16 +99,18 @@ bool VideoRecorder::Open(const std::string& path) {
     codec_->colorspace = AVCOL_SPC_BT709;
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_BT709;
-    codec_->thread_count = int(std::max(1u, std::thread::hardware_concurrency()));
+    codec_->thread_count = threads_;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // Quality that keeps one-pixel text sharp, at speeds well above the retrace rate: x264's
-    // animation tuning for flat areas and hard edges; VP9 in libvpx's real-time mode, as its
-    // other modes encode slower than the run plays.
+    // Quality that keeps one-pixel text sharp, at speeds above the retrace rate on two threads,
+    // in the memory of a PC: x264's animation tuning for flat areas and hard edges, looking 5
+    // frames ahead and holding none besides (each holds some 7 MB); VP9 in libvpx's real-time
+    // mode, as its other modes encode slower than the run plays, with no frames held back.
     AVDictionary* options = nullptr;
     if (mp4) {
         av_dict_set(&options, "preset", "medium", 0);
         av_dict_set(&options, "tune", "animation", 0);
         av_dict_set(&options, "crf", "22", 0);
+        av_dict_set(&options, "x264-params", "rc-lookahead=5:sync-lookahead=0", 0);
     } else {
         av_dict_set(&options, "deadline", "realtime", 0);
         av_dict_set(&options, "cpu-used", "7", 0);
@@ -117,6 +118,7 @@ bool VideoRecorder::Open(const std::string& path) {
         av_dict_set(&options, "tile-columns", "2", 0);
         av_dict_set(&options, "crf", "39", 0);
         av_dict_set(&options, "b", "0", 0);
+        av_dict_set(&options, "lag-in-frames", "0", 0);
     }
     error = avcodec_open2(codec_, encoder, &options);
     av_dict_free(&options);
@@ -127,7 +129,7 @@ bool VideoRecorder::Open(const std::string& path) {
     error = avcodec_parameters_from_context(stream_->codecpar, codec_);
     stream_->time_base = kFrameDuration;
     stream_->avg_frame_rate = stream_->r_frame_rate = codec_->framerate;
-    if (error >= 0) error = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (error >= 0) error = avio_open(&format_->pb, writing, AVIO_FLAG_WRITE);
     AVDictionary* muxing = nullptr;
     if (mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);  // playable while it loads
     if (error >= 0) error = avformat_write_header(format_, &muxing);
@@ -187,8 +189,9 @@ void VideoRecorder::Frame(uint64_t retrace, const pc::VisiblePicture& picture) {
     Encode(frame_);
 }
 
-void VideoRecorder::Close(uint64_t retrace) {
-    if (!IsOpen()) return;
+// The rest of the frames, the index, and the file into place; after a failure, no file.
+bool VideoRecorder::Close(uint64_t retrace) {
+    if (!IsOpen()) return !failed_;
     while (!failed_ && frames_ > 0 && frames_ < int64_t(retrace)) {
         frame_->pts = frames_++;
         Encode(frame_);
@@ -198,7 +201,11 @@ void VideoRecorder::Close(uint64_t retrace) {
         const int error = av_write_trailer(format_);
         if (error < 0) Fail(ErrorText(error));
     }
-    Release();
+    const int closed = Release();
+    if (closed < 0) Fail(ErrorText(closed));
+    std::string reason;
+    if (failed_) return false;
+    return file_.Commit(reason) || Fail(reason);
 }
 
 }  // namespace headless

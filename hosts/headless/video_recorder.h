@@ -1,5 +1,6 @@
 // A video of the run through FFmpeg's libraries: H.264 in MP4 or VP9 in WebM, as the file's
-// name ends.
+// name ends. A build without those libraries has video_recorder_off.cpp, whose Open says what
+// a video needs.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "hosts/headless/picture_files.h"
+#include "shared/files/whole_file.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -21,20 +23,25 @@ namespace headless {
 // (1280x960), so that the 4:2:0 chroma of the video has one sample per screen pixel.
 class VideoRecorder : public Recorder {
   public:
+    explicit VideoRecorder(int threads) : threads_(threads) {}
     ~VideoRecorder() override;
     // True when `path` ends in .mp4 or .webm.
-    static bool Handles(const std::string& path);
+    static bool Handles(const std::string& path) {
+        return path.ends_with(".mp4") || path.ends_with(".webm");
+    }
     bool Open(const std::string& path) override;
     void Frame(uint64_t retrace, const pc::VisiblePicture& picture) override;
-    void Close(uint64_t retrace) override;
+    bool Close(uint64_t retrace) override;
     bool IsOpen() const override { return format_ != nullptr; }
 
   private:
     bool Encode(const AVFrame* frame);  // null drains the encoder
     bool Fail(const std::string& what);
-    void Release();
+    int Release();
 
+    int threads_;
     std::string path_;
+    files::WholeFile file_;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;
     AVStream* stream_ = nullptr;

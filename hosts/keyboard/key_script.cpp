@@ -2,12 +2,34 @@
 #include "hosts/keyboard/key_script.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/options/option_values.h"
 
 namespace keyboard {
+
+namespace {
+
+// A script's text as its messages quote it: unprintable bytes as \xNN escapes, so that what
+// is wrong shows.
+std::string Printable(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            shown += c;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        }
+    }
+    return shown;
+}
+
+}  // namespace
 
 KeyScript ParseKeyScript(const std::string& script) {
     KeyScript parsed;
@@ -17,12 +39,12 @@ KeyScript ParseKeyScript(const std::string& script) {
                                               ? std::nullopt
                                               : options::ParseNumber(entry.substr(0, colon));
         if (!n) {
-            parsed.error = "--keys wants N:KEY entries, not '" + entry + "'";
+            parsed.error = "--keys wants N:KEY entries, not '" + Printable(entry) + "'";
             return parsed;
         }
         const std::optional<pc::Keystroke> key = KeyByName(entry.substr(colon + 1));
         if (!key) {
-            parsed.error = "--keys: unknown key '" + entry.substr(colon + 1) + "'";
+            parsed.error = "--keys: unknown key '" + Printable(entry.substr(colon + 1)) + "'";
             return parsed;
         }
         parsed.keys.push_back({*n, *key});

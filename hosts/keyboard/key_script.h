@@ -16,15 +16,18 @@ struct ScheduledKey {
     pc::Keystroke key;
 };
 
-// The keys of a script in the order given, or what is wrong with it.
+// The keys of a script in the order given, or what is wrong with it (unprintable bytes shown as
+// \xNN escapes).
 struct KeyScript {
     std::vector<ScheduledKey> keys;
     std::string error;  // the entry that is wrong, empty when none is
 };
 KeyScript ParseKeyScript(const std::string& script);
 
-// The status of a scripted run that its host stopped, and why it stops when the script ends.
+// The status of a scripted run that its host stopped, and why it stops when the script ends;
+// a scripted run still going at kDefaultMaxRetraces is stopped, unless told otherwise.
 constexpr int kStoppedStatus = 124;
+constexpr uint64_t kDefaultMaxRetraces = 200000;
 constexpr const char* kScriptRanOut =
     "the program waits for a key and the key script has none left";
 

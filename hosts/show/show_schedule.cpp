@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "hosts/keyboard/pc_keys.h"
@@ -24,17 +23,39 @@ pc::Keystroke Key(const char* name) {
     return *keyboard::KeyByName(name);
 }
 
+// Digits with at most one decimal point ("2", "0.5", "2.50"), read as the quotient of two exact
+// integers, so the value is the nearest double as strtod gives it; strtod itself would bring
+// the C library's whole float parser into the page. Digits past what a double holds exactly are
+// dropped.
+std::optional<double> ParseSeconds(const std::string& value) {
+    constexpr uint64_t kExact = uint64_t{1} << 53;
+    uint64_t digits = 0, divisor = 1;
+    bool point = false, any = false;
+    for (const char c : value) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        any = true;
+        if (digits > (kExact - 9) / 10 || (point && divisor > kExact / 10)) {
+            if (point) continue;
+            return std::nullopt;  // far past the longest show anyway
+        }
+        digits = digits * 10 + uint64_t(c - '0');
+        if (point) divisor *= 10;
+    }
+    if (!any) return std::nullopt;
+    return double(digits) / double(divisor);
+}
+
 }  // namespace
 
 SecondsOption ParseSecondsOption(const std::string& option, const std::string& value) {
     const bool fromZero = option == "--intro";
-    const char* text = value.c_str();
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    const bool digits =
-        !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
-    if (!digits || end != text + value.size() || seconds > kLongestSeconds ||
-        (!fromZero && seconds <= 0)) {
+    const std::optional<double> parsed = ParseSeconds(value);
+    const double seconds = parsed ? *parsed : 0;
+    if (!parsed || seconds > kLongestSeconds || (!fromZero && seconds <= 0)) {
         const std::string longest = std::to_string(int(kLongestSeconds));
         return {0, option + " wants seconds " +
                        (fromZero ? "from 0 to " + longest : "above 0, up to " + longest) +

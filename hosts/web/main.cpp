@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "format/data_format.h"
 #include "hosts/keyboard/key_script.h"
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/options/option_values.h"
@@ -113,6 +114,14 @@ EMSCRIPTEN_KEEPALIVE char* web_file_name() {
 EMSCRIPTEN_KEEPALIVE uint8_t* web_file(unsigned size) {
     fileName[sizeof fileName - 1] = 0;
     return files.Add(fileName, size);
+}
+
+// The most lines ending in CR LF whose text bitmap the viewer can lay out for a text of
+// `textBytes` bytes on a PC of `megabytes` (the default PC's when 0); -1 when not even the
+// text's bytes fit.
+EMSCRIPTEN_KEEPALIVE double web_most_lines(double textBytes, unsigned megabytes) {
+    if (megabytes == 0) megabytes = pc::kDefaultExtendedMegabytes;
+    return double(qv7::MostCarriageReturns(uint64_t(textBytes), uint64_t{megabytes} << 20));
 }
 
 // The Unicode character of CP437 code `code` (0 to 255).

@@ -1,19 +1,104 @@
-// Measures the web page in Debian's chromium (headless), on the default demo in build/web:
-// - size: qv7inv.wasm and qv7inv.js gzipped (level 9), the data files excluded;
+// Measures the web page in Debian's chromium (headless), on the default demo in build/web, or
+// the single file FILE.html (qv7pack page) opened from the disk:
+// - size: qv7inv.wasm and all the page's scripts gzipped (level 9), the data files excluded;
 // - start: navigation start to the present of retrace 1, the first frame with the title;
-// - busy: the page's time between two yields of the program (its work and the present of each
-//   retrace) while the intro animates, and the yields a second (59.94 at one a retrace).
-// Usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules node hosts/web/measure.js [RUNS]
+// - while the intro animates, over two seconds each:
+//   - the main thread's busy time a retrace, from a Performance trace (the durations of the
+//     renderer main thread's top-level tasks, RunTask, over the program's yields in the trace):
+//     everything the page costs that thread, the program's slice, the canvas and the timers;
+//   - the program's slice alone: the page's time between two yields of the program (its work
+//     and the present of each retrace), and the yields a second (59.94 at one a retrace);
+//   - the CPU of the renderer processes and of the GPU process (user + system time from
+//     /proc/PID/stat over wall time), with no trace running;
+// - a big pick: the longest stall of the page's thread (the longest gap between the ticks of a
+//   zero timeout) from picking the archive and a 30 MB info text to the program's end (Space
+//   takes it to the viewer, which refuses a text of so many lines with "Not enough memory (3)").
+// Usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules node hosts/web/measure.js
+//        [RUNS] [FILE.html]
 "use strict";
 
 const fs = require("node:fs");
 const http = require("node:http");
+const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const { chromium } = require("playwright-core");
 
 const webDir = path.join(__dirname, "..", "..", "build", "web");
 const runs = Number(process.argv[2] || 10);
+const single = process.argv[3] ? require("node:url").pathToFileURL(process.argv[3]).href : null;
+
+// User + system seconds of the renderer processes and the GPU process under `browserPid`.
+function processCpu(browserPid) {
+  const tick = 100;  // USER_HZ
+  const result = { renderer: 0, gpu: 0 };
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    let stat, cmdline;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      cmdline = fs.readFileSync(`/proc/${entry}/cmdline`, "utf8");
+    } catch (e) {
+      continue;
+    }
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    let ancestor = Number(fields[1]);
+    for (let depth = 0; depth < 6 && ancestor !== browserPid && ancestor > 1; ++depth) {
+      try {
+        const s = fs.readFileSync(`/proc/${ancestor}/stat`, "utf8");
+        ancestor = Number(s.slice(s.lastIndexOf(")") + 2).split(" ")[1]);
+      } catch (e) {
+        break;
+      }
+    }
+    if (ancestor !== browserPid) continue;
+    const seconds = (Number(fields[11]) + Number(fields[12])) / tick;
+    if (cmdline.includes("--type=renderer")) result.renderer += seconds;
+    if (cmdline.includes("--type=gpu-process")) result.gpu += seconds;
+  }
+  return result;
+}
+
+// The main thread's busy time in a trace of `page` over `ms`: the durations of the top-level
+// tasks of the renderer main thread that ran the most of them, and the program's yields meanwhile.
+async function tracedBusy(page, ms) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Tracing.start", {
+    categories: "disabled-by-default-devtools.timeline,devtools.timeline",
+    transferMode: "ReturnAsStream",
+  });
+  const yields0 = await page.evaluate(() => qv7.busy.count);
+  await page.waitForTimeout(ms);
+  const yields1 = await page.evaluate(() => qv7.busy.count);
+  const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
+  await cdp.send("Tracing.end");
+  const { stream } = await complete;
+  let text = "";
+  for (;;) {
+    const chunk = await cdp.send("IO.read", { handle: stream });
+    text += chunk.base64Encoded ? Buffer.from(chunk.data, "base64").toString() : chunk.data;
+    if (chunk.eof) break;
+  }
+  await cdp.send("IO.close", { handle: stream });
+  await cdp.detach();
+  const events = JSON.parse(text).traceEvents || JSON.parse(text);
+  const mains = new Set(events.filter((e) => e.name === "thread_name" &&
+    e.args && e.args.name === "CrRendererMain").map((e) => e.pid + ":" + e.tid));
+  const busy = new Map();
+  for (const e of events) {
+    const thread = e.pid + ":" + e.tid;
+    if (e.name !== "RunTask" || e.ph !== "X" || !mains.has(thread)) continue;
+    const b = busy.get(thread) || { tasks: 0, us: 0, first: e.ts, last: e.ts + e.dur };
+    b.tasks++;
+    b.us += e.dur;
+    b.first = Math.min(b.first, e.ts);
+    b.last = Math.max(b.last, e.ts + e.dur);
+    busy.set(thread, b);
+  }
+  const main = [...busy.values()].sort((a, b) => b.tasks - a.tasks)[0];
+  const span = (main.last - main.first) / 1000;
+  return { ms: main.us / 1000, span, yields: yields1 - yields0 };
+}
 
 function median(values) {
   const v = [...values].sort((a, b) => a - b);
@@ -22,7 +107,8 @@ function median(values) {
 
 (async () => {
   let total = 0;
-  for (const name of ["qv7inv.wasm", "qv7inv.js"]) {
+  const program = ["qv7inv.wasm", ...fs.readdirSync(webDir).filter((n) => n.endsWith(".js"))];
+  for (const name of program) {
     const bytes = fs.readFileSync(path.join(webDir, name));
     const gz = zlib.gzipSync(bytes, { level: 9 }).length;
     total += gz;
@@ -41,36 +127,88 @@ function median(values) {
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const url = single || `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
     executablePath: fs.existsSync("/usr/lib/chromium/chromium") ? "/usr/lib/chromium/chromium"
       : "/usr/bin/chromium",
     args: process.getuid() === 0 ? ["--no-sandbox"] : [],
   });
   const starts = [], busyMeans = [], busyMaxes = [], rates = [];
+  const mainBusy = [], mainShare = [], renderer = [], gpu = [];
+  const browserPid = process.pid;  // the browser runs as a child of this script
   for (let i = 0; i < runs; ++i) {
     const page = await browser.newPage();
     await page.goto(url);
     await page.waitForFunction(() => qv7.presents.length >= 2);
     starts.push(await page.evaluate(() => qv7.presents[1]));
     // The title animates: reset the counts, then two seconds of it.
+    await page.waitForTimeout(500);
     const since = await page.evaluate(() => {
       qv7.busy = { count: 0, total: 0, max: 0 };
       return performance.now();
     });
+    const cpu0 = processCpu(browserPid), wall0 = process.hrtime.bigint();
     await page.waitForTimeout(2000);
+    const cpu1 = processCpu(browserPid), wall1 = process.hrtime.bigint();
     const b = await page.evaluate((t) => ({ ...qv7.busy, seconds: (performance.now() - t) / 1000 }),
       since);
     busyMeans.push(b.total / b.count);
     busyMaxes.push(b.max);
     rates.push(b.count / b.seconds);
+    const wall = Number(wall1 - wall0) / 1e9;
+    renderer.push(100 * (cpu1.renderer - cpu0.renderer) / wall);
+    gpu.push(100 * (cpu1.gpu - cpu0.gpu) / wall);
+    const t = await tracedBusy(page, 2000);
+    mainBusy.push(t.ms / t.yields);
+    mainShare.push(100 * t.ms / t.span);
     await page.close();
   }
+  // The big pick.
+  const big = fs.mkdtempSync(path.join(os.tmpdir(), "qv7measure-"));
+  const line = "The party's info text, a line of it as an organiser would write it...\r\n";
+  fs.writeFileSync(path.join(big, "qv7_inf.dat"), line.repeat(Math.ceil(30e6 / line.length)));
+  fs.copyFileSync(path.join(webDir, "qv7_inv.dat"), path.join(big, "qv7_inv.dat"));
+  const stalls = [];
+  for (let i = 0; i < Math.min(runs, 5); ++i) {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => qv7.presents.length >= 2);
+    await page.evaluate(() => {
+      delete document.body.dataset.status;
+      window.longest = 0;
+      let last = performance.now();
+      const tick = () => {
+        const now = performance.now();
+        window.longest = Math.max(window.longest, now - last);
+        last = now;
+        window.ticker = setTimeout(tick, 0);
+      };
+      tick();
+    });
+    await page.setInputFiles("#files", ["qv7_inv.dat", "qv7_inf.dat"].map((n) => path.join(big, n)));
+    await page.waitForFunction(() => qv7.presents.length >= 2 && document.body.dataset.info);
+    await page.focus("#screen");
+    for (let n = 0; n < 100 && !(await page.$("body[data-status]")); ++n) {
+      await page.keyboard.press("Space");
+      await page.waitForTimeout(200);
+    }
+    await page.waitForSelector("body[data-status='5']", { timeout: 1000 });
+    stalls.push(await page.evaluate(() => window.longest));
+    await page.close();
+  }
+  fs.rmSync(big, { recursive: true, force: true });
   await browser.close();
   server.close();
+  console.log(`longest stall of the page's thread picking a 30 MB text, to the program's end: ` +
+    `median ${median(stalls).toFixed(1)} ms, most ${Math.max(...stalls).toFixed(1)} ms`);
   console.log(`navigation to the title's first frame: median ${median(starts).toFixed(1)} ms ` +
     `(${starts.map((s) => s.toFixed(0)).join(" ")})`);
-  console.log(`busy a retrace while the intro animates: median of means ` +
-    `${median(busyMeans).toFixed(3)} ms, median of maxima ${median(busyMaxes).toFixed(2)} ms`);
-  console.log(`yields a second: median ${median(rates).toFixed(2)}`);
+  console.log(`while the intro animates (medians over ${runs} runs):`);
+  console.log(`  main thread busy a retrace, from a trace: ${median(mainBusy).toFixed(3)} ms ` +
+    `(${median(mainShare).toFixed(2)} % of the thread's time)`);
+  console.log(`  renderer processes ${median(renderer).toFixed(2)} % of a core, GPU process ` +
+    `${median(gpu).toFixed(2)} %, together ${median(renderer.map((r, i) => r + gpu[i])).toFixed(2)} %`);
+  console.log(`  the program's slice a retrace (between its yields): mean ` +
+    `${median(busyMeans).toFixed(3)} ms, maximum ${median(busyMaxes).toFixed(2)} ms`);
+  console.log(`  yields a second: ${median(rates).toFixed(2)}`);
 })();

@@ -1,7 +1,10 @@
 // The invitation's page: runs qv7inv.wasm (the program on the emulated PC) with the data files
-// (the archive, the info text and the optional farewell) fetched from beside the page or given
-// by the visitor, shows its picture in the canvas,
-// the text screen when text mode returns, and the info text as text below.
+// (the archive, the info text and the optional farewell) of the page (beside it, or inside the
+// single file: sources.js) or given by the visitor, shows its picture in the canvas, the text
+// screen when text mode returns, and the party's text below (party_text.js): the organiser's own
+// text when the page has it, else the info text. Once the run has ended, Space, a tap or "Run
+// again" runs it again with the same files. The build joins sources.js and party_text.js in
+// front of this file and touch.js behind it into the page.js that the page loads.
 //
 // Test mode: ?test&keys=N:KEY,...&hold=N,... runs the machine on the virtual clock with the key
 // script (the headless host's syntax) and holds at each listed retrace (data-held on <body>)
@@ -21,12 +24,18 @@
   const params = new URLSearchParams(location.search);
   const stage = document.getElementById("stage");
   const canvas = document.getElementById("screen");
-  const context = canvas.getContext("2d", { alpha: false });
+  // A low-latency canvas: what is drawn reaches the screen without a copy of the whole canvas
+  // at each of the page's frames, which costs the renderer more than the program itself.
+  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
   const textScreen = document.getElementById("text");
   const message = document.getElementById("message");
   const statusLine = document.getElementById("status");
   const infoText = document.getElementById("info");
+  const again = document.getElementById("again");
+  const end = document.getElementById("end");
   const body = document.body;
+  const sources = window.qv7Sources;
+  const defaultTitle = document.title;
   const showing = params.has("show");
 
   // What the page exposes to tests and measurements.
@@ -38,12 +47,11 @@
     // A show's keys ({ run, scan, at: milliseconds since the run's program started }) and the
     // standard output of each run that ended, a character a byte.
     show: { keys: [], outputs: [] },
+    press,          // types a key by its KeyboardEvent.code (touch.js)
   });
 
-  const wasm = ("compileStreaming" in WebAssembly
-    ? WebAssembly.compileStreaming(fetch("qv7inv.wasm"))
-    : Promise.reject()).catch(() =>
-      fetch("qv7inv.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+  // Opened from the disk, the folder page can read none of its parts and runs nothing.
+  const wasm = sources.fromDisk ? null : sources.program();
 
   let run = null;    // the running instance: { module, ended, stopped, out, err }
   // As the program asks for them; the farewell is optional, its absence worth no word.
@@ -52,9 +60,9 @@
   let cp437 = null;  // the Unicode character of each CP437 code
   let files = null;  // [archive, info, farewell]: Uint8Array, or null when missing
   const fileNames = names.slice();  // the name each of them came by, as the program is given it
+  const yours = names.map(() => false);  // which of them the visitor gave
   // The page's own files, fetched at once beside the program.
-  const fetched = Promise.all(names.map(fetchFile)).then((results) => {
-    if (files) return;  // the visitor's came first
+  const fetched = wasm && Promise.all(names.map(sources.file)).then((results) => {
     files = results.map((r) => r.bytes || null);
     say(describeMissing(results));
     body.dataset.missing = results.slice(0, kRequired)
@@ -77,14 +85,18 @@
 
   // ---- The picture ------------------------------------------------------------------------
 
-  // The canvas at the largest whole multiple of 640x480 device pixels that fits (in fullscreen,
-  // the screen; otherwise the window's width and the height left beside the page's controls).
+  // The canvas fits the room's width or height, whichever binds (in fullscreen, the screen;
+  // otherwise the window's width and the height left beside the page's controls): at the
+  // largest whole multiple of 640x480 device pixels while 640x480 CSS pixels fit, below that
+  // as large as fits, in whole device pixels of 4:3.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === stage;
-    const width = full ? window.innerWidth : document.documentElement.clientWidth - 16;
+    const padding = parseFloat(getComputedStyle(body).paddingLeft) * 2;
+    const width = full ? window.innerWidth : document.documentElement.clientWidth - padding;
     const height = full ? window.innerHeight : window.innerHeight - 96;
-    const scale = Math.max(1, Math.floor(Math.min(width * ratio / kWidth, height * ratio / kHeight)));
+    const fit = Math.min(width / kWidth, height / kHeight);
+    const scale = fit >= 1 ? Math.floor(fit * ratio) : Math.floor(fit * ratio * kWidth / 4) * 4 / kWidth;
     const cssWidth = kWidth * scale / ratio, cssHeight = kHeight * scale / ratio;
     for (const element of [canvas, textScreen]) {
       element.style.width = cssWidth + "px";
@@ -133,26 +145,86 @@
 
   // ---- The files -------------------------------------------------------------------------
 
-  // The info text, decoded from CP437; CR LF ends a line.
-  function showInfo() {
-    const bytes = files && files[1];
-    if (!bytes || !cp437) {  // shown again once the program gives the characters
-      infoText.textContent = "";
-      return;
-    }
-    let text = "";
-    for (let i = 0; i < bytes.length; ++i) {
-      const c = bytes[i];
-      if (c === 13 && bytes[i + 1] === 10) continue;
-      text += c === 10 ? "\n" : cp437[c];
-    }
-    infoText.textContent = text;
+  // The organiser's own text (beside the folder page, or in the single file), once fetched.
+  const ownText = wasm && sources.file(body.dataset.sourceText)
+    .then((r) => (r.bytes ? new TextDecoder().decode(r.bytes) : null));
+  let partyText = null;
+
+  // The party's text below the canvas, its addresses as links (party_text.js), and the page
+  // titled by it unless the title was given: the organiser's own text beside the page's own
+  // info text; else the info text, decoded from CP437 (CR LF ends a line) once for each text
+  // given, a slice at a time between the program's yields, so that no text of any size holds
+  // the page. It shows what the viewer can: no more lines than the PC's memory lets the program
+  // lay out, and no more than kShownBytes; a last line tells what was left out.
+  const kShownBytes = 512 * 1024;
+  const kSliceBytes = 32 * 1024;
+  let infoShown;  // the bytes whose text is shown, or being decoded (null: none)
+
+  function showParty(text) {
+    qv7Party.show(infoText, text);
+    if (!("title" in body.dataset)) document.title = qv7Party.title(text) || defaultTitle;
+    body.dataset.info = "shown";
   }
 
-  function fetchFile(name) {
-    return fetch(name)
-      .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(r.status + " " + r.statusText)))
-      .then((b) => ({ bytes: new Uint8Array(b) }), (why) => ({ why: String(why) }));
+  function showInfo(module) {
+    const bytes = files && files[1];
+    if (bytes === infoShown) return;
+    infoShown = bytes;
+    infoText.textContent = "";
+    delete body.dataset.info;
+    if (partyText !== null && !yours[1]) {
+      showParty(partyText);
+      return;
+    }
+    if (!bytes) {
+      showParty("");
+      return;
+    }
+    const megabytes = Number(params.get("memory")) || 0;
+    const most = module._web_most_lines(bytes.length, megabytes);
+    const pc = "a PC of " + (megabytes || 64) + " MB";
+    let at = 0, lines = 0;
+    const slice = () => {
+      if (infoShown !== bytes) return;  // another text came meanwhile
+      const end = Math.min(bytes.length, kShownBytes, at + kSliceBytes);
+      let text = "";
+      for (; at < end && lines < most; ++at) {
+        const c = bytes[at];
+        if (c === 13 && bytes[at + 1] === 10) continue;
+        if (c === 10) ++lines;
+        text += c === 10 ? "\n" : cp437[c];
+      }
+      if (text) infoText.append(text);
+      const full = lines >= most || at >= kShownBytes;
+      if (at < bytes.length && !full) {
+        setTimeout(slice, 0);
+        return;
+      }
+      const left = bytes.length - at;
+      if (left > 0) {
+        const why = most < 0 ? "the text does not fit the memory of " + pc +
+          ", so the viewer shows none of it"
+          : lines >= most ? "on " + pc + " the viewer has room for at most " + count(most) + " lines"
+          : "this page shows at most " + count(kShownBytes) + " bytes of it";
+        infoText.append((text && !text.endsWith("\n") ? "\n" : "") + "[" + count(left) +
+          " more bytes of the text are not shown: " + why + ".]\n");
+      }
+      showParty(infoText.textContent);
+    };
+    setTimeout(slice, 0);
+  }
+
+  // 1234567 as "1,234,567".
+  function count(n) {
+    return String(n).replace(/\B(?=(\d{3})+$)/g, ",");
+  }
+
+  // A file name as messages quote it: in quotes, with anything invisible or unprintable as an
+  // escape, so that a name that only looks right shows what it is.
+  function quoted(name) {
+    return "\"" + name.replace(/["\\]|\p{C}|(?! )\p{Z}/gu, (c) =>
+      c === "\"" || c === "\\" ? "\\" + c
+        : "\\u{" + c.codePointAt(0).toString(16).toUpperCase() + "}") + "\"";
   }
 
   function describeMissing(results) {
@@ -160,7 +232,8 @@
     results.slice(0, kRequired).forEach((r, i) => {
       if (!r.why) return;
       const url = new URL(names[i], location.href).href;
-      lines.push(names[i] + " could not be fetched from " + url + " (" + r.why + ").");
+      lines.push(sources.packed ? names[i] + " is not in this page." :
+        names[i] + " could not be fetched from " + url + " (" + r.why + ").");
     });
     if (results[0].why) {
       lines.push("Without " + names[0] + " the program ends at once (status 0) and nothing " +
@@ -172,24 +245,38 @@
   }
 
   // A visitor's own files, by name (any case): those given replace the page's, which stay for
-  // the others. Nothing leaves the page.
+  // the others; a run waits for the second of the two files when the page has none of its own.
+  // Nothing leaves the page.
   function useOwnFiles(list) {
+    if (!wasm) return;
     const given = Array.from(list);
     const picked = names.map((n) => given.find((f) => f.name.toLowerCase() === n.toLowerCase()));
     if (!picked.some((f) => f)) {
       say("None of " + names.join(", ") + " was among " +
-        given.map((f) => f.name).join(", ") + ": give the invitation's files by these names.");
+        given.map((f) => quoted(f.name)).join(", ") + ": give the invitation's files by these names.");
       return;
     }
-    Promise.all(picked.map((f) => (f ? f.arrayBuffer() : null))).then((buffers) => {
-      if (!files) files = names.map(() => null);
+    const read = (f) => (f ? f.arrayBuffer().catch((e) => Promise.reject(quoted(f.name) +
+      " could not be read (" + e.message + ").")) : null);
+    Promise.all(picked.map(read).concat(fetched)).catch((why) => say(why)).then((buffers) => {
+      if (!buffers) return;
       buffers.forEach((b, i) => {
-        if (!b) return;
+        if (!b || i >= names.length) return;
         files[i] = new Uint8Array(b);
         fileNames[i] = picked[i].name;
+        yours[i] = true;
       });
-      say("Running your " + picked.filter((f) => f).map((f) => f.name).join(" and ") +
-        " (read in this page, not uploaded)." + (files[0] ? "" : " " + names[0] + " is still missing."));
+      // The visitor's files by the names they came by, or the page's own.
+      const list = (which) => fileNames.filter((n, i) => files[i] && yours[i] === which)
+        .join(" and ");
+      const missing = names.slice(0, kRequired).filter((n, i) => !files[i]);
+      if (missing.length) {
+        say("Read your " + list(true) + " (in this page, not uploaded); this page has no " +
+          missing.join(" or ") + " of its own: give yours too and the intro runs.");
+        return;
+      }
+      say("Running your " + list(true) + (list(false) ? " with this page's own " + list(false) : "") +
+        " (yours are read in this page, not uploaded).");
       start();
     });
   }
@@ -214,14 +301,26 @@
     return args;
   }
 
-  // Gives the machine of `module` a file, which the program finds by its DOS name.
-  function giveFile(module, name, bytes) {
+  // Gives the machine of `module` a file, which the program finds by its DOS name: copied a
+  // slice at a time, so that a file of any size never holds the page; `then` once it is all
+  // there, unless `self` was stopped meanwhile.
+  const kCopySlice = 8 << 20;
+  function giveFile(module, name, bytes, self, then) {
     const at = module._web_file_name();
     const code = name.slice(0, 63);
     for (let i = 0; i < code.length; ++i) module.HEAPU8[at + i] = code.charCodeAt(i) & 0xff;
     module.HEAPU8[at + code.length] = 0;
     const to = module._web_file(bytes.length);  // the memory may grow: HEAPU8 is taken after
-    module.HEAPU8.set(bytes, to);
+    let done = 0;
+    const copy = () => {
+      if (self.stopped) return;
+      const end = Math.min(bytes.length, done + kCopySlice);
+      module.HEAPU8.set(bytes.subarray(done, end), to + done);
+      done = end;
+      if (done < bytes.length) setTimeout(copy, 0);
+      else then();
+    };
+    copy();
   }
 
   // Starts a new instance of the program on a new machine with `files`; a running one is
@@ -236,10 +335,11 @@
     delete body.dataset.held;
     delete body.dataset.waitsForTab;
     statusLine.textContent = "";
+    again.hidden = true;
+    end.hidden = false;
     showText(false);
     context.fillStyle = "#000";
     context.fillRect(0, 0, kWidth, kHeight);
-    showInfo();
     let image = null;
 
     // Resumes the program where it yielded. Its exit ends the call with an ExitStatus, the
@@ -282,12 +382,12 @@
           setTimeout(() => resume(wake), 0);
         };
       },
-      present(buffer, pointer, first, rows) {
+      present(buffer, pointer, x, y, w, h) {
         if (self.stopped) return;
         if (!image || image.data.buffer !== buffer) {
           image = new ImageData(new Uint8ClampedArray(buffer, pointer, kWidth * kHeight * 4), kWidth);
         }
-        context.putImageData(image, 0, 0, 0, first, kWidth, rows);
+        context.putImageData(image, 0, 0, x, y, w, h);
         if (qv7.presents.length < 8) qv7.presents.push(performance.now());
       },
       showKey(scan) {
@@ -329,6 +429,8 @@
         statusLine.textContent = "The program ended with exit status " + status + "." +
           (err ? " " + err : "");
         body.dataset.status = status;
+        again.hidden = false;
+        end.hidden = true;
       },
     }).then((module) => {
       if (self.stopped) return;
@@ -337,14 +439,22 @@
         cp437 = [];
         for (let c = 0; c < 256; ++c) cp437.push(String.fromCharCode(module._web_cp437(c)));
       }
-      fetched.then(() => {
+      Promise.all([fetched, ownText]).then(([, text]) => {
         if (self.stopped) return;
-        showInfo();
-        files.forEach((bytes, i) => {
-          if (bytes) giveFile(module, fileNames[i], bytes);
-        });
-        self.wake = qv7.started = performance.now();
-        module.callMain(hostArguments());
+        partyText = text;
+        showInfo(module);
+        const given = files.map((bytes, i) => [fileNames[i], bytes]).filter(([, b]) => b);
+        const giveNext = () => {
+          if (self.stopped) return;
+          if (given.length) {
+            const [name, bytes] = given.shift();
+            giveFile(module, name, bytes, self, giveNext);
+            return;
+          }
+          self.wake = qv7.started = performance.now();
+          module.callMain(hostArguments());
+        };
+        giveNext();
       });
     });
   }
@@ -361,23 +471,48 @@
       return;
     }
     const target = document.activeElement;
-    if (!run || !run.module || run.ended) return;
     if (target !== canvas && target !== body && target !== stage) return;
-    const module = run.module;
-    const buffer = module._web_key_code();
-    const code = e.code.slice(0, 31);
-    for (let i = 0; i < code.length; ++i) module.HEAPU8[buffer + i] = code.charCodeAt(i) & 0x7f;
-    module.HEAPU8[buffer + code.length] = 0;
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
       (e.getModifierState("CapsLock") ? 8 : 0) | (e.getModifierState("NumLock") ? 16 : 0);
-    const known = module._web_key(modifiers);
+    const known = press(e.code, modifiers);
     if (known && !e.ctrlKey && !e.metaKey && e.code !== "Tab" && !/^F\d+$/.test(e.code)) {
       e.preventDefault();
     }
   });
 
+  // Types the key of KeyboardEvent.code `code` with keyboard::Modifier flags into the running
+  // program; once it has ended, Space runs it again. True when it is a key of the PC.
+  function press(code, modifiers = 0) {
+    if (!run || !run.module) return false;
+    if (run.ended) {
+      if (code === "Space") runAgain();
+      return code === "Space";
+    }
+    const module = run.module;
+    const buffer = module._web_key_code();
+    code = code.slice(0, 31);
+    for (let i = 0; i < code.length; ++i) module.HEAPU8[buffer + i] = code.charCodeAt(i) & 0x7f;
+    module.HEAPU8[buffer + code.length] = 0;
+    return module._web_key(modifiers) === 1;
+  }
+
+  function runAgain() {
+    start();
+    canvas.focus();
+  }
+
   document.getElementById("full").addEventListener("click", toggleFullscreen);
-  document.getElementById("files").addEventListener("change", (e) => useOwnFiles(e.target.files));
+  again.addEventListener("click", runAgain);
+  end.addEventListener("click", () => {
+    press("Escape");
+    canvas.focus();
+  });
+  // The input is emptied once its files are taken, so that picking the same file again (changed
+  // since, perhaps) is a change too and starts a new run.
+  document.getElementById("files").addEventListener("change", (e) => {
+    useOwnFiles(e.target.files);
+    e.target.value = "";
+  });
   window.addEventListener("dragover", (e) => e.preventDefault());
   window.addEventListener("drop", (e) => {
     e.preventDefault();
@@ -387,7 +522,12 @@
   document.addEventListener("fullscreenchange", layout);
   layout();
   canvas.focus();
-  if (showing) {
+  if (!wasm) {
+    say(sources.fromDisk);
+    body.dataset.fromDisk = "";
+    document.getElementById("files").disabled = true;
+    end.hidden = true;
+  } else if (showing) {
     // A browser enters fullscreen only on a gesture: the show starts with one.
     const button = document.getElementById("show");
     body.dataset.show = "";

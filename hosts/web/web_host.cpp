@@ -6,6 +6,7 @@
 #include <wasi/api.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,9 +24,9 @@ EM_JS(void, page_sleep, (double ms),
 EM_JS(void, page_hold, (double n),
       { Asyncify.handleSleep(function(wake) { Module["page"]["hold"](n, wake); }); });
 
-// Rows `first` to `first + rows` of the RGBA picture at `pixels` into the canvas.
-EM_JS(void, page_present, (const void* pixels, int first, int rows),
-      { Module["page"]["present"](HEAPU8.buffer, pixels, first, rows); });
+// The rectangle x, y, w, h of the 640x480 RGBA picture at `pixels` into the canvas.
+EM_JS(void, page_present, (const void* pixels, int x, int y, int w, int h),
+      { Module["page"]["present"](HEAPU8.buffer, pixels, x, y, w, h); });
 
 // The show typed the key of scan code `scan`.
 EM_JS(void, page_show_key, (int scan), { Module["page"]["showKey"](scan); });
@@ -107,8 +108,9 @@ void WebHost::ModeChanged(pc::Machine&, bool graphics) {
 }
 
 // A retrace starts: the canvas shows it and a show types its key; in test mode the run holds
-// here or gives the page the thread for a moment (on the virtual clock nothing else would), and
-// the script's keys for this retrace are typed.
+// here or gives the page the thread for a moment (on the virtual clock nothing else would), the
+// script's keys for this retrace are typed, and a run still going at the headless host's
+// retrace limit stops there.
 void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     Present(m.Picture());
     if (show_) {
@@ -122,10 +124,16 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
         page_sleep(0);
     }
     keys_.TypeDue(m, n);
+    if (n >= keyboard::kDefaultMaxRetraces) {
+        std::fprintf(stderr,
+                     "qv7inv-web: run stopped at retrace %llu: the retrace limit was reached\n",
+                     (unsigned long long)n);
+        std::exit(keyboard::kStoppedStatus);
+    }
 }
 
-// Only the rows that changed since the last present are converted and sent, all of them when
-// the colours changed.
+// Only the rectangle that changed since the last present is converted and drawn, all of the
+// picture when the colours changed, nothing when nothing did.
 void WebHost::Present(const pc::VisiblePicture& picture) {
     if (!valid_ || picture.dacChanges != dacChanges_) {
         uint8_t rgb[pc::kDacBytes];
@@ -147,19 +155,19 @@ void WebHost::Present(const pc::VisiblePicture& picture) {
         valid_ = false;
     }
     const uint8_t* visible = picture.pixels;
-    int first = 0, last = picture.height;
+    changes::Box box = {0, 0, picture.width, picture.height};
     if (valid_) {
-        const changes::Box box = changes::ChangedBox(shown_.data(), visible);
+        box = changes::ChangedBox(shown_.data(), visible);
         if (box.h == 0) return;
-        first = box.y;
-        last = box.y + box.h;
     }
-    const uint32_t begin = uint32_t(first) * uint32_t(picture.width),
-                   end = uint32_t(last) * uint32_t(picture.width);
-    for (uint32_t i = begin; i < end; ++i) pixels_[i] = table_[visible[i]];
-    std::memcpy(shown_.data() + begin, visible + begin, end - begin);
+    const size_t width = size_t(picture.width);
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        const size_t row = size_t(y) * width + size_t(box.x);
+        for (size_t i = row; i < row + size_t(box.w); ++i) pixels_[i] = table_[visible[i]];
+        std::memcpy(shown_.data() + row, visible + row, size_t(box.w));
+    }
     valid_ = true;
-    page_present(pixels_.data(), first, last - first);
+    page_present(pixels_.data(), box.x, box.y, box.w, box.h);
 }
 
 }  // namespace web

@@ -7,12 +7,18 @@ What each figure counts:
 - CPU: user+sys time over wall time (/proc/PID/stat) of qv7inv and of the X server (Xvfb), and
   their sum, over SECONDS of the intro and of the viewer at 2x, then over SECONDS of the intro in
   a 3x, 2x and 1x window and in desktop fullscreen on a 2560x1600 screen (openbox managing it);
-- start-up: from just before the process is spawned to the return of the present (the X server
-  has taken the picture: SDL syncs with it) of the first frame that shows the title. That frame
-  is found by retrace number: the machine's time stands still between the program's waits, so
-  retrace N shows in the window what the headless host shows at retrace N; the first retrace
-  whose picture equals the settled title (outside the animation window) comes from a headless
-  run. Median and worst of RUNS starts;
+- hidden: CPU with the X server and wake-ups a second (context switches of all its threads) of
+  an iconified 3x window (openbox);
+- start-up read from the screen: from just before the process is spawned to the first reading of
+  the screen (XGetImage of single pixels, every half millisecond) whose pixels at 16 points of
+  the title outside the animation window show the title's colours, in a window found through the
+  window manager (openbox) on a 1024x768, a 1600x1200 and a 2560x1600 screen (1x, 2x, 3x);
+- start-up from the trace: from just before the process is spawned to the return of the present (the
+  X server has taken the picture: SDL syncs with it) of the first frame that shows the title. That
+  frame is found by retrace number: the machine's time stands still between the program's waits, so
+  retrace N shows in the window what the headless host shows at retrace N; the first retrace whose
+  picture equals the settled title (outside the animation window) comes from a headless run. Median
+  and worst of RUNS starts;
 - pacing: the lateness of each retrace wake-up and of each present against the ideal 59.94 Hz
   schedule (retrace N due at T0 + N x 16.683 ms, T0 the schedule's start that no retrace
   precedes), over SECONDS of the intro, and how many were later than one frame;
@@ -98,6 +104,17 @@ def threads(pid):
     return names
 
 
+def wakeups(pid):
+    """Context switches of all of the process's threads so far: each is a wake-up."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
 def cpu_share(pids, seconds):
     c0, t0 = [cpu_seconds(p) for p in pids], time.monotonic()
     time.sleep(seconds)
@@ -155,6 +172,71 @@ def title_retrace(build, folder):
         if outside(dumps[n]) == settled:
             return n
     sys.exit("measure.py: the title did not show within 30 retraces")
+
+
+def widen(v):
+    return (v << 2) | (v >> 4)
+
+
+def title_samples(build, folder, count=16):
+    """Points of the settled title (retrace 120) outside the animation window, spread over the
+    picture and not black, with their colours: where the screen is read to see the title."""
+    with tempfile.TemporaryDirectory() as scratch:
+        for name in ("qv7_inv.dat", "qv7_inf.dat"):
+            shutil.copy(os.path.join(folder, name), scratch)
+        subprocess.run([os.path.join(build, "hosts/headless/qv7inv-headless"), "--keys",
+                        "121:Esc,150:Esc", "--dump", "120:title.dump"], cwd=scratch, check=True,
+                       capture_output=True)
+        dump = open(os.path.join(scratch, "title.dump"), "rb").read()
+    ax, ay, aw, ah = ANIMATION
+    samples = []
+    for k in range(count * 8):
+        if len(samples) == count:
+            break
+        px, py = (k * 7919) % 640, (k * 104729) % 480
+        if ax <= px < ax + aw and ay <= py < ay + ah:
+            continue
+        index = dump[py * 640 + px]
+        rgb = tuple(widen(c) for c in dump[640 * 480 + 3 * index:640 * 480 + 3 * index + 3])
+        if rgb != (0, 0, 0):
+            samples.append((px, py, rgb))
+    return samples
+
+
+def letterbox(w, h):
+    """Where the 640x480 picture lies in a w x h window, as the host centres it."""
+    if w * 480 > h * 640:
+        pw = h * 640 // 480
+        return (w - pw) // 2, 0, pw, h
+    ph = w * 480 // 640
+    return 0, (h - ph) // 2, w, ph
+
+
+def screen_startup_run(qv7inv, folder, display, x, samples):
+    """Exec to the first reading of the screen that shows the title in the window: the client
+    window found through the window manager's list, its pixels read from the screen every
+    half millisecond. The time of that reading, its window's size, and the run's status."""
+    spawned = time.monotonic_ns()
+    process = launch(qv7inv, folder, display, subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    shown, size, window = None, None, None
+    while shown is None and time.monotonic() < deadline:
+        window = window or x.client_of(process.pid)
+        area = x.area(window) if window else None
+        if area:
+            wx, wy, w, h = area
+            rx, ry, rw, rh = letterbox(w, h)
+            if all(x.pixel(wx + rx + (2 * px + 1) * rw // 1280,
+                           wy + ry + (2 * py + 1) * rh // 960) == rgb
+                   for px, py, rgb in samples):
+                shown, size = time.monotonic_ns(), (w, h)
+                break
+        time.sleep(0.0005)
+    process.send_signal(2)
+    process.communicate(timeout=30)
+    if shown is None:
+        sys.exit("measure.py: the title did not show on the screen within 10 s")
+    return (shown - spawned) / 1e6, size, process.returncode
 
 
 def read_trace(path):
@@ -244,6 +326,88 @@ class Xlib:
                                            0, 0)
         x.XSelectInput(self.d, self.probe, 1 << 22)  # PropertyChangeMask
         self.atom = x.XInternAtom(self.d, b"QV7_MEASURE", 0)
+
+    class Image(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_uint8)),
+                    ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                    ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                    ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                    ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                    ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                    ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                    ("destroy_image", ctypes.c_void_p)]
+
+    def screen_functions(self):
+        """Declares what reading windows and the screen takes, and ignores X errors (a window
+        may go while it is looked at)."""
+        x = self.x
+        x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                         ctypes.c_long, ctypes.c_long, ctypes.c_int,
+                                         ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_void_p)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                   ctypes.POINTER(ctypes.c_ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                            ctypes.c_int, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int),
+                                            ctypes.POINTER(ctypes.c_int),
+                                            ctypes.POINTER(ctypes.c_ulong)]
+        x.XGetImage.restype = ctypes.POINTER(Xlib.Image)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.ignore_errors = handler(lambda display, error: 0)
+        x.XSetErrorHandler.argtypes = [handler]
+        x.XSetErrorHandler(self.ignore_errors)
+        self.root = x.XDefaultRootWindow(self.d)
+
+    def windows(self, window, name, kind):
+        """The 32-bit values of property `name` of `window`."""
+        atom = self.x.XInternAtom(self.d, name, 0)
+        actual, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        if self.x.XGetWindowProperty(self.d, window, atom, 0, 1024, 0, kind, ctypes.byref(actual),
+                                     ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after),
+                                     ctypes.byref(data)) != 0 or not data.value:
+            return []
+        values = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value])
+        self.x.XFree(data)
+        return values
+
+    def client_of(self, pid):
+        """The window manager's client window of process `pid`, or None."""
+        for window in self.windows(self.root, b"_NET_CLIENT_LIST", 33):
+            if self.windows(window, b"_NET_WM_PID", 6) == [pid]:
+                return window
+        return None
+
+    def area(self, window):
+        """x, y (on the screen), width and height of `window`."""
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = (ctypes.c_uint() for _ in range(4))
+        if not self.x.XGetGeometry(self.d, window, ctypes.byref(root), ctypes.byref(x),
+                                   ctypes.byref(y), ctypes.byref(w), ctypes.byref(h),
+                                   ctypes.byref(border), ctypes.byref(depth)):
+            return None
+        child = ctypes.c_ulong()
+        self.x.XTranslateCoordinates(self.d, window, self.root, 0, 0, ctypes.byref(x),
+                                     ctypes.byref(y), ctypes.byref(child))
+        return x.value, y.value, w.value, h.value
+
+    def pixel(self, x, y):
+        """The red, green and blue of the screen at x, y."""
+        image = self.x.XGetImage(self.d, self.root, x, y, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return None
+        b, g, r = image.contents.data[0], image.contents.data[1], image.contents.data[2]
+        ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)(image.contents.destroy_image)(image)
+        return r, g, b
 
     def next_event(self, kind):
         e = Xlib.Event()
@@ -336,6 +500,7 @@ def main():
     for name in ("qv7_inv.dat", "qv7_inf.dat"):
         shutil.copy(os.path.join(build, "demo", name), folder)
     title_n = title_retrace(build, folder)
+    samples = title_samples(build, folder)
     servers = []
     try:
         server, display = start_xvfb("1280x1024")
@@ -361,7 +526,8 @@ def main():
         title_ms = [s[2] for s in starts]
         print(f"  start-up over {args.runs} runs (exec to the present returning), the title first "
               f"shows at retrace {title_n}: window mapped median "
-              f"{statistics.median(s[0] for s in starts):.1f} ms; black mode-set frame median "
+              f"{statistics.median(s[0] for s in starts):.1f} ms; first present (the black "
+              f"mode-set frame is the window's own background) median "
               f"{statistics.median(s[1] for s in starts):.1f} ms; first frame with the title "
               f"median {statistics.median(title_ms):.1f} ms, max {max(title_ms):.1f} ms")
 
@@ -387,7 +553,15 @@ def main():
         time.sleep(1)
         process = launch(qv7inv, folder, display, subprocess.DEVNULL)
         window = find_window(display, process.pid)
-        results = []
+        time.sleep(1.5)
+        tool(display, "xdotool", "windowminimize", "--sync", window)
+        time.sleep(0.5)
+        w0 = wakeups(process.pid)
+        hidden = cpu_share([process.pid, server.pid], args.seconds)
+        hidden_wakeups = (wakeups(process.pid) - w0) / args.seconds
+        tool(display, "xdotool", "windowactivate", "--sync", window)
+        results = [describe_cpu("iconified (xdotool windowminimize)", hidden) +
+                   f", {hidden_wakeups:.1f} wake-ups/s"]
         for name, action in (("3x", None), ("2x", ("1280", "960")), ("1x", ("640", "480")),
                              ("fullscreen", "F11")):
             if action == "F11":
@@ -405,6 +579,32 @@ def main():
               f"{args.seconds:g} s each, host + X server (status {status}):")
         for r in results:
             print("  " + r)
+        server.terminate()
+        server.wait()
+        servers.clear()
+
+        print(f"start-up read from the screen (openbox running), exec to the first reading of the "
+              f"window's pixels that shows the title ({len(samples)} points outside the "
+              f"animation window, read every 0.5 ms), {args.runs} runs:")
+        for screen in ("1024x768", "1600x1200", "2560x1600"):
+            server, display = start_xvfb(screen)
+            servers.append(server)
+            wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1)
+            x = Xlib(display)
+            x.screen_functions()
+            runs = [screen_startup_run(qv7inv, folder, display, x, samples)
+                    for _ in range(args.runs)]
+            ms = [r[0] for r in runs]
+            w, h = runs[0][1]
+            print(f"  {w}x{h} window on a {screen} screen: median {statistics.median(ms):.1f} ms, "
+                  f"max {max(ms):.1f} ms (statuses {sorted(set(r[2] for r in runs))})")
+            wm.terminate()
+            wm.wait()
+            server.terminate()
+            server.wait()
+            servers.clear()
     finally:
         for server in servers:
             server.terminate()

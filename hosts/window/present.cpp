@@ -25,6 +25,21 @@ SDL_Rect Letterbox(int w, int h, int width, int height) {
 
 }  // namespace
 
+bool AllBlack(const pc::VisiblePicture& picture) {
+    bool black[256];
+    for (int i = 0; i < 256; ++i)
+        black[i] = (picture.dac[3 * i] | picture.dac[3 * i + 1] | picture.dac[3 * i + 2]) == 0;
+    const uint8_t* p = picture.pixels;
+    const uint32_t n = picture.Pixels();
+    if (!black[p[0]]) return false;
+    // One colour throughout, as after a mode set: each pixel equals the one after it.
+    if (std::memcmp(p, p + 1, n - 1) == 0) return true;
+    for (uint32_t i = 1; i < n; ++i) {
+        if (!black[p[i]]) return false;
+    }
+    return true;
+}
+
 Presenter::Presenter() : shown_(pc::kVisibleBytes) {}
 
 void Presenter::Axis::Fit(int sources, int length) {
@@ -86,7 +101,7 @@ std::optional<SDL_Rect> Presenter::Update(SDL_Surface* surface, const pc::Visibl
         resized || surface != surface_ || surface->w != width_ || surface->h != height_;
     const bool colours = fresh || std::memcmp(picture.dac, dac_, pc::kDacBytes) != 0;
     changes::Box changedBox;
-    if (!colours) changedBox = changes::ChangedBox(shown_.data(), picture.pixels);
+    if (!colours) changedBox = changes::ChangedBox(shown_.data(), picture.pixels, picture.rows);
     const SDL_Rect box = colours ? SDL_Rect{0, 0, shownWidth_, shownHeight_}
                                  : SDL_Rect{changedBox.x, changedBox.y, changedBox.w, changedBox.h};
     if (box.w == 0) return std::nullopt;

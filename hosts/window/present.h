@@ -14,6 +14,10 @@
 
 namespace window {
 
+// True when every pixel of `picture` shows black through its DAC: what a window with a black
+// background shows before anything is drawn into it.
+bool AllBlack(const pc::VisiblePicture& picture);
+
 // Keeps a window surface (4 bytes a pixel, any layout of them) showing the machine's picture;
 // before the first one, a black picture of the VGA's visible size.
 class Presenter {

@@ -4,7 +4,7 @@
 // starts: the host wakes to take the picture), present N ROWS (retrace N sent to the display,
 // ROWS rows of the window's surface, once the display has taken them; only changed pictures and
 // windows the display lost are sent), key SCAN TYPED, show SCAN (a show typed the key), paused,
-// resumed, closed, end STATUS.
+// resumed, hidden (nobody sees the window: the clock stands), shown, closed, end STATUS.
 #pragma once
 
 #include <cstdint>

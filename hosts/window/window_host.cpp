@@ -10,14 +10,18 @@
 
 #include "hosts/desktop/command_line.h"
 #include "hosts/desktop/screenshot.h"
+#include "hosts/desktop/system.h"
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/trace.h"
 #include "hosts/window/x11_guard.h"
+#include "hosts/window/x11_visibility.h"
 
 namespace window {
 
 namespace {
+
+constexpr int kHeldWaitMs = 500;  // a held wait's timeout where no X connection can be waited on
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "qv7inv: %s: %s\n", what, SDL_GetError());
@@ -41,6 +45,9 @@ bool WindowHost::OpenDisplay() {
     FILE* aside = std::tmpfile();
     const int saved = dup(2);
     if (aside && saved >= 0) dup2(fileno(aside), 2);
+    // The host takes no text, only keys: Xlib need not read the locale's table of compose
+    // sequences, which takes a good part of SDL's start-up.
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
     const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
     std::fflush(stderr);
     if (aside && saved >= 0) dup2(saved, 2);
@@ -59,8 +66,10 @@ bool WindowHost::OpenDisplay() {
     // rectangle by rectangle: no GL context, so no GL driver loaded and none of its threads.
     // Elsewhere (Wayland) SDL has no such surface and draws the one it gives through a renderer of
     // its own.
-    if (driver && std::strcmp(driver, "x11") == 0)
+    if (driver && std::strcmp(driver, "x11") == 0) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        GuardX11Connection();
+    }
     return true;
 }
 
@@ -80,8 +89,11 @@ void WindowHost::Close() {
 // A retrace starts: it is presented.
 void WindowHost::Present(pc::Machine& m, uint64_t n) {
     Trace("retrace", n);
-    const pc::VisiblePicture picture = m.Picture();
+    const pc::VisiblePicture picture = m.WatchedPicture();
+    // The first picture that the window's background cannot show waits for it to be on the screen.
+    if (mapping_ && !AllBlack(picture)) AwaitMap(m);
     Show(&picture, n);
+    m.PictureSeen();
 }
 
 void WindowHost::ShowTyped(const pc::Keystroke& key) {
@@ -106,7 +118,10 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     if (!window_) Fail("cannot open a window");
     ShowTitle();
     GuardX11Window(window_);
-    SDL_ShowWindow(window_);
+    WatchX11Visibility(window_);
+    // On X11 the window maps while the program goes on, and shows black until it draws.
+    blank_ = mapping_ = MapX11Window(window_);
+    if (!blank_) SDL_ShowWindow(window_);
     presenter_.Forget();
     SDL_StopTextInput();
     int w = 0, h = 0;
@@ -122,6 +137,7 @@ void WindowHost::CloseWindow() {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     window_ = nullptr;
     paused_ = false;
+    unmapped_ = minimized_ = obscured_ = false;
     Trace("closed");
 }
 
@@ -131,6 +147,9 @@ void WindowHost::CloseWindow() {
 // not change costs a comparison and nothing is sent.
 void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     if (X11WindowLost()) return;
+    // The window's black background shows the picture until anything else is to be shown.
+    if (blank_ && (!picture || AllBlack(*picture))) return;
+    blank_ = false;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) Fail("cannot draw in the window");
     if (surface->format->BytesPerPixel != 4)
@@ -147,40 +166,77 @@ void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     exposed_ = false;
 }
 
-// The events waiting; after a Pause among them, the wait for the next.
+// The events waiting; after a Pause among them, or when nobody can see the window, the wait for
+// the next.
 void WindowHost::HandleEvents(pc::Machine& m) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(m, e);
-    if (paused_) HoldWhilePaused(m);
+    if (Held()) Hold(m);
 }
 
-// Pause: the program's time stands still, and so does its picture, until Pause comes again (or
-// the run is ended from outside). The window goes on being redrawn, resized and toggled; the
-// program's keyboard takes nothing meanwhile. The clock's origin moves on by the pause, so the
-// program resumes one frame after the one it stopped at.
-void WindowHost::HoldWhilePaused(pc::Machine& m) {
+// Paused, or a window nobody sees: the program's time stands still, and so does its picture,
+// until Pause comes again and the window shows (or the run is ended from outside). The thread
+// blocks until the display or Ctrl-C has news, with no timer. A paused window goes on being
+// redrawn, resized and toggled; one nobody sees is not drawn at all. The program's keyboard takes
+// nothing meanwhile. The clock stands still for the hold, so the program resumes one frame after
+// the one it stopped at.
+void WindowHost::Hold(pc::Machine& m) {
     HoldClock();
-    ShowTitle();
-    Trace("paused");
-    while (paused_ && !Ending()) {
+    if (Hidden()) Trace("hidden");
+    while (Held() && !Ending()) {
+        if (!WaitForX11(window_, desktop::InterruptWakeFd()))
+            SDL_WaitEventTimeout(nullptr, kHeldWaitMs);
+        desktop::DrainInterruptWake();
+        const bool wasHidden = Hidden();
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(m, e);  // a signal is seen within 0.1 s
-        Show(nullptr, m.Retraces());
+        while (SDL_PollEvent(&e)) HandleEvent(m, e);
+        if (wasHidden && !Hidden()) {
+            exposed_ = true;
+            Trace("shown");
+        } else if (!wasHidden && Hidden()) {
+            Trace("hidden");
+        }
+        if (!Hidden()) Show(nullptr, m.Retraces());
     }
-    paused_ = false;
+    if (paused_) SetPaused(false);
+    unmapped_ = minimized_ = obscured_ = false;  // an ending run goes on to its end unheld
     ReleaseClock();
+}
+
+// The window asked to map is not on the screen yet: the events until it is.
+void WindowHost::AwaitMap(pc::Machine& m) {
+    while (mapping_ && !Ending()) {
+        WaitForX11(window_, desktop::InterruptWakeFd());
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(m, e);
+    }
+    mapping_ = false;
+}
+
+void WindowHost::SetPaused(bool paused) {
+    paused_ = paused;
     ShowTitle();
-    Trace("resumed");
+    Trace(paused ? "paused" : "resumed");
 }
 
 void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
+            if (WaylandDisplayLost(window_)) DisplayWentAway();
             EndFromOutside();
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) EndFromOutside();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                mapping_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_HIDDEN) unmapped_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_SHOWN) unmapped_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                minimized_ = false;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presenter_.Forget();
             // The pointer hides in fullscreen, however the window got there, and in a show.
             SDL_ShowCursor(Showing() || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)
@@ -189,6 +245,9 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
             HandleKey(m, e.key);
+            break;
+        case SDL_SYSWMEVENT:
+            if (const std::optional<bool> obscured = X11Obscured(e)) obscured_ = *obscured;
             break;
         default:
             break;
@@ -209,7 +268,7 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
     if (hostKey != desktop::HostKey::kNone) {
         if (key.repeat) return;
         if (hostKey == desktop::HostKey::kPause) {
-            paused_ = !paused_;
+            SetPaused(!paused_);
         } else if (hostKey == desktop::HostKey::kScreenshot) {
             desktop::WriteScreenshot(folder_, presenter_.Shown());
         } else {

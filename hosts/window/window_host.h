@@ -42,7 +42,11 @@ class WindowHost : public desktop::DesktopHost {
     void Show(const pc::VisiblePicture* picture, uint64_t n);
     void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
-    void HoldWhilePaused(pc::Machine& m);
+    void AwaitMap(pc::Machine& m);
+    void Hold(pc::Machine& m);
+    void SetPaused(bool paused);
+    bool Hidden() const { return unmapped_ || minimized_ || obscured_; }
+    bool Held() const { return paused_ || Hidden(); }
     void ToggleFullscreen();
     void ShowTitle();
 
@@ -50,7 +54,11 @@ class WindowHost : public desktop::DesktopHost {
     SDL_Window* window_ = nullptr;
     Presenter presenter_;
     bool exposed_ = false;  // the display lost what the window showed: send it again
+    bool blank_ = false;    // nothing drawn yet: the window's black background shows the picture
+    bool mapping_ = false;  // asked to map, and not on the screen yet
     bool paused_ = false;   // Pause: the machine's clock and picture stand still
+    // Nobody sees the window: unmapped, iconified, or (where the X server says so) fully covered.
+    bool unmapped_ = false, minimized_ = false, obscured_ = false;
     std::string folder_ = ".", folderName_;
 };
 

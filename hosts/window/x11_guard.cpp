@@ -1,7 +1,13 @@
-// The X error handler of the window host.
+// The X error handler of the window host, and the end of a run whose display went away.
 #include "hosts/window/x11_guard.h"
 
 #include <SDL_syswm.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cstdio>
+
+#include "hosts/desktop/command_line.h"
 
 namespace window {
 
@@ -28,7 +34,32 @@ int OnXError(Display* display, XErrorEvent* error) {
     return previous ? previous(display, error) : 0;
 }
 
+// Xlib calls this when the connection breaks and ends the process if it returns.
+int OnLostConnection(Display*) {
+    DisplayWentAway();
+}
+
 }  // namespace
+
+void DisplayWentAway() {
+    std::fflush(stdout);
+    static const char kLine[] = "qv7inv: the display went away\n";
+    if (write(2, kLine, sizeof kLine - 1) < 0) {
+        // nothing more to tell, and nowhere to tell it
+    }
+    _exit(desktop::kDisplayLostStatus);
+}
+
+bool WaylandDisplayLost(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND &&
+           wl_display_get_error(info.info.wl.display) != 0;
+}
+
+void GuardX11Connection() {
+    XSetIOErrorHandler(OnLostConnection);
+}
 
 void GuardX11Window(SDL_Window* window) {
     SDL_SysWMinfo info;

@@ -7,6 +7,18 @@
 
 namespace window {
 
+// A display that went away ends the run at once: one line on stderr and the host's own status,
+// with no exit handlers (SDL would spin or shut down twice on a dead connection); what the
+// program wrote so far is kept, its text-mode ending is not pretended.
+[[noreturn]] void DisplayWentAway();
+
+// A lost connection to the X server ends the process through DisplayWentAway.
+void GuardX11Connection();
+
+// True when `window` lives on a Wayland compositor whose connection broke (SDL then sends
+// SDL_QUIT, as if the user had asked to end).
+bool WaylandDisplayLost(SDL_Window* window);
+
 // Watches `window` when it lives on an X server; does nothing elsewhere. Wanted again before
 // the window is destroyed, since GL drivers may have put their own error handler in place.
 void GuardX11Window(SDL_Window* window);

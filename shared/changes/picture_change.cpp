@@ -11,9 +11,10 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 }
 
-Box ChangedBox(const uint8_t* before, const uint8_t* now) {
+Box ChangedBox(const uint8_t* before, const uint8_t* now, const bool* rows) {
     int top = kHeight, bottom = -1, left = kWidth, right = -1;
     for (int y = 0; y < kHeight; ++y) {
+        if (rows && !rows[y]) continue;
         const uint8_t* a = before + y * kWidth;
         const uint8_t* b = now + y * kWidth;
         if (std::memcmp(a, b, kWidth) == 0) continue;

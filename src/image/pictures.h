@@ -7,8 +7,6 @@
 
 namespace qv7 {
 
-constexpr uint32_t kPictureBufferBytes = kPictureBytes + 100;  // a Picture and 100 spare bytes
-
 using Palette = uint8_t[kPaletteBytes];
 
 extern uint8_t* workBuf;     // title picture, later the viewer's composition buffer

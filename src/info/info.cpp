@@ -21,8 +21,6 @@ int32_t textSize = 0;
 namespace {
 
 constexpr uint32_t kPitch = 640;
-constexpr uint32_t kBitmapSpareBytes = 160000;
-constexpr uint32_t kInfoSpareBytes = 100;
 // The largest file the info text's allocation, a signed 32-bit size with 100 spare bytes, takes.
 constexpr int64_t kMaxInfoSize = INT32_MAX - kInfoSpareBytes;
 

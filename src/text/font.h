@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace qv7 {
+#include "format/data_format.h"
 
-constexpr uint32_t kFontBufferBytes = 4106;  // the Font and 10 spare bytes
+namespace qv7 {
 
 extern uint8_t* font;               // the font buffer, its first 4,096 bytes the Font
 extern uint16_t fontLoaded;         // 1 once LoadFont has allocated the buffer

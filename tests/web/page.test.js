@@ -11,11 +11,12 @@ const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
-const { chromium } = require("playwright-core");
+const {
+  launchBrowser, headlessPictures, canvasPixels, differences, assertSame, waitForPicture,
+} = require("./support.js");
 
 const webDir = process.env.QV7_WEB_DIR;
 const headlessBinary = process.env.QV7_HEADLESS;
-const kWidth = 640, kHeight = 480;
 const kArchive = "qv7_inv.dat", kInfo = "qv7_inf.dat", kFarewell = "qv7_end.dat";
 // The title's animation window.
 const kWindow = { left: 299, top: 133, right: 618, bottom: 332 };
@@ -25,9 +26,11 @@ let server, base, browser;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "qv7web-"));
 
 // The page's folder over HTTP; under /missing/ the same folder without the archive, under
-// /farewell/ the same folder with an organiser's farewell beside the other two files.
+// /farewell/ the same folder with an organiser's farewell beside the other two files, under
+// /party/ the same folder with the organiser's own text beside the files.
 const farewell = Buffer.from("Tsch\x81ss!\r\nSee you at Easter 2027\r\n", "latin1");
 const kFarewellText = "Tsch\u00fcss!\nSee you at Easter 2027";
+const kPartyText = "Party by the \u0141ake \u2014 2027\nhttps://lake.example.org\n";
 function serve() {
   const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
   server = http.createServer((request, response) => {
@@ -42,6 +45,14 @@ function serve() {
       if (name === "/" + kFarewell) {
         response.writeHead(200, { "Content-Type": "application/octet-stream" });
         response.end(farewell);
+        return;
+      }
+    }
+    if (name.startsWith("/party/")) {
+      name = name.slice("/party".length);
+      if (name === "/qv7_inf.txt") {
+        response.writeHead(200, { "Content-Type": "text/plain; charset=utf-8" });
+        response.end(kPartyText);
         return;
       }
     }
@@ -65,11 +76,7 @@ function serve() {
 
 before(async () => {
   await serve();
-  const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
-  // The browser is needed everywhere: without it every test fails, naming it.
-  const executable = ["/usr/lib/chromium/chromium", "/usr/bin/chromium"].find((p) => fs.existsSync(p));
-  if (!executable) throw new Error("chromium is not installed (the Debian package chromium)");
-  browser = await chromium.launch({ executablePath: executable, args });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -77,64 +84,6 @@ after(async () => {
   if (server) server.close();
   fs.rmSync(work, { recursive: true, force: true });
 });
-
-// The headless host's dumps of `dataDir`'s files with `keys`, at each retrace of `retraces`:
-// RGBA pictures, the 6-bit DAC widened as (v << 2) | (v >> 4).
-function headlessPictures(dataDir, keys, retraces) {
-  const out = fs.mkdtempSync(path.join(work, "dump-"));
-  const args = ["--keys", keys];
-  for (const n of retraces) args.push("--dump", n + ":" + path.join(out, n + ".raw"));
-  execFileSync(headlessBinary, args, { cwd: dataDir, stdio: ["ignore", "ignore", "inherit"] });
-  const pictures = {};
-  for (const n of retraces) {
-    const dump = fs.readFileSync(path.join(out, n + ".raw"));
-    const dac = dump.subarray(kWidth * kHeight);
-    const rgba = Buffer.alloc(kWidth * kHeight * 4);
-    for (let i = 0; i < kWidth * kHeight; ++i) {
-      for (let c = 0; c < 3; ++c) {
-        const v = dac[dump[i] * 3 + c];
-        rgba[i * 4 + c] = (v << 2) | (v >> 4);
-      }
-      rgba[i * 4 + 3] = 255;
-    }
-    pictures[n] = rgba;
-  }
-  return pictures;
-}
-
-async function canvasPixels(page) {
-  const text = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    let s = "";
-    for (let i = 0; i < data.length; i += 0x8000) {
-      s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    }
-    return btoa(s);
-  });
-  return Buffer.from(text, "base64");
-}
-
-// The pixels where `a` and `b` differ, inside or outside `region` as `inside` says.
-function differences(a, b, region = null, inside = false) {
-  const found = [];
-  for (let y = 0; y < kHeight; ++y) {
-    for (let x = 0; x < kWidth; ++x) {
-      if (region) {
-        const within = x >= region.left && x <= region.right && y >= region.top && y <= region.bottom;
-        if (within !== inside) continue;
-      }
-      const i = (y * kWidth + x) * 4;
-      if (a.readUInt32LE(i) !== b.readUInt32LE(i)) found.push(x + "," + y);
-    }
-  }
-  return found;
-}
-
-function assertSame(actual, expected, what, region, inside) {
-  const found = differences(actual, expected, region, inside);
-  assert.equal(found.length, 0, what + ": " + found.length + " pixels differ, first at " + found[0]);
-}
 
 async function openPage(query = "", prefix = "/") {
   const page = await browser.newPage();
@@ -145,21 +94,28 @@ async function openPage(query = "", prefix = "/") {
   return page;
 }
 
-// Polls until the canvas equals `expected` (the real clock decides when that happens), for up
-// to `seconds`.
-async function waitForPicture(page, expected, what, seconds = 20) {
-  for (const deadline = Date.now() + seconds * 1000; Date.now() < deadline;) {
-    if (differences(await canvasPixels(page), expected).length === 0) return;
-    await page.waitForTimeout(50);
-  }
-  assertSame(await canvasPixels(page), expected, what);
-}
-
 const demoDir = () => webDir;
 
 test("test mode: the loading screen, the title and its frames equal the headless dumps", async () => {
   const keys = "40:Space,45:Esc";
   const holds = [0, 1, 4, 7, 34];
+  const expected = headlessPictures(demoDir(), keys, holds);
+  const page = await openPage("?test&keys=" + keys + "&hold=" + holds.join(","));
+  for (const n of holds) {
+    await page.waitForSelector("body[data-held='" + n + "']");
+    assertSame(await canvasPixels(page), expected[n], "retrace " + n);
+    await page.evaluate(() => qv7.resume());
+  }
+  await page.waitForSelector("body[data-status='0']");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// Each retrace draws only the rectangle that changed: the viewer's text window as it scrolls, a
+// line at a time, and the pictures around it, equal the headless dumps at every held retrace.
+test("test mode: the scrolling viewer, drawn rectangle by rectangle, equals the headless dumps", async () => {
+  const keys = "40:Space,60:Down,61:Down,62:PgDn,64:Up,90:Esc";
+  const holds = [45, 60, 61, 62, 63, 64, 65, 80];
   const expected = headlessPictures(demoDir(), keys, holds);
   const page = await openPage("?test&keys=" + keys + "&hold=" + holds.join(","));
   for (const n of holds) {
@@ -215,6 +171,16 @@ test("the info text below the canvas is qv7_inf.dat decoded from CP437", async (
   const page = await openPage();
   await page.waitForFunction(() => document.getElementById("info").textContent.length > 0);
   assert.equal(await page.textContent("#info"), expected);
+  await page.close();
+});
+
+test("the organiser's qv7_inf.txt beside the page is the text below the canvas and its title", async () => {
+  const page = await openPage("", "/party/");
+  await page.waitForFunction(() => document.getElementById("info").textContent.startsWith("Party"));
+  assert.equal(await page.textContent("#info"), kPartyText);
+  assert.equal(await page.getAttribute("#info a", "href"), "https://lake.example.org");
+  assert.equal(await page.title(), "Party by the \u0141ake \u2014 2027");
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
@@ -370,6 +336,9 @@ test("a hidden tab holds the clock; shown again, the intro goes on", async () =>
   await setHidden(false);
   await page.waitForFunction((n) => qv7.busy.count > n + 5, held);
   assert.equal(await page.getAttribute("body", "data-waits-for-tab"), null);
+  // What was drawn before and after the hold adds up to the title, as on the headless host.
+  const title = headlessPictures(demoDir(), "40:Space,45:Esc", [1])[1];
+  assertSame(await canvasPixels(page), title, "the title after the hold", kWindow, false);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -417,6 +386,72 @@ test("?show&intro=2&step=0.5: after the button, the text by itself to its end, t
   await page.close();
 });
 
+// Starts a zero-timeout ticker in the page: window.longest is then the longest stall of the
+// page's thread since.
+function watchStalls(page) {
+  return page.evaluate(() => {
+    window.longest = 0;
+    let last = performance.now();
+    const tick = () => {
+      const now = performance.now();
+      window.longest = Math.max(window.longest, now - last);
+      last = now;
+      setTimeout(tick, 0);
+    };
+    tick();
+  });
+}
+
+// Picks `paths` and waits for the run that they start to end (its status) and for the text
+// below the canvas to be laid out.
+async function pickAndRun(page, paths) {
+  await page.evaluate(() => {
+    delete document.body.dataset.status;
+    delete document.body.dataset.info;
+  });
+  await page.setInputFiles("#files", paths);
+  await page.waitForSelector("body[data-status][data-info]", { timeout: 120000 });
+  return page.evaluate(() => ({
+    status: document.body.dataset.status,
+    text: document.getElementById("text").textContent.trim(),
+    info: document.getElementById("info").textContent,
+    longest: window.longest,
+  }));
+}
+
+function bigText(dir, megabytes) {
+  const line = "The party's info text, a line of it as an organiser would write it...\r\n";
+  const file = path.join(dir, kInfo);
+  const chunk = Buffer.from(line.repeat(Math.ceil((1 << 20) / line.length)), "latin1");
+  const fd = fs.openSync(file, "w");
+  for (let i = 0; i < megabytes; ++i) fs.writeSync(fd, chunk);
+  fs.closeSync(fd);
+  return { file, bytes: fs.statSync(file).size, line };
+}
+
+test("a 30 MB picked text: the page goes on, the text below shows what the viewer could", async (t) => {
+  const dir = fs.mkdtempSync(path.join(work, "big-"));
+  fs.copyFileSync(path.join(demoDir(), kArchive), path.join(dir, kArchive));
+  const big = bigText(dir, 30);
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  await watchStalls(page);
+  const run = await pickAndRun(page, [path.join(dir, kArchive), big.file]);
+  t.diagnostic("longest stall of the page's thread: " + run.longest.toFixed(1) + " ms");
+  assert.equal(run.status, "5");
+  assert.equal(run.text, "ERROR : Not enough memory (3)...");
+  // As many lines as a 64 MB PC has room for beside the text itself, then what was left out.
+  const most = Math.floor((64 * 1048576 - 778806 - big.bytes) / 10240);
+  const lines = run.info.split("\n");
+  assert.equal(lines.length, most + 2);
+  assert.equal(lines[0], big.line.trim());
+  assert.equal(lines[most], "[" + (big.bytes - most * big.line.length).toLocaleString("en") +
+    " more bytes of the text are not shown: on a PC of 64 MB the viewer has room for at most " +
+    most.toLocaleString("en") + " lines.]");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("a show whose archive is damaged ends with the program's message and status 7, no loop", async () => {
   const archive = fs.readFileSync(path.join(demoDir(), kArchive)).subarray(0, 1000);
   const page = await openPage("?show&intro=1");
@@ -431,5 +466,57 @@ test("a show whose archive is damaged ends with the program's message and status
   assert.equal(await page.evaluate(() => qv7.presents.length), presents, "no new run");
   assert.equal(await page.isVisible("#text"), true);
   assert.equal(await page.getAttribute("body", "data-runs"), null);
+  await page.close();
+});
+
+test("a 300 MB picked text ends as the program ends without room for it", async (t) => {
+  const dir = fs.mkdtempSync(path.join(work, "huge-"));
+  fs.copyFileSync(path.join(demoDir(), kArchive), path.join(dir, kArchive));
+  const huge = bigText(dir, 300);
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  await watchStalls(page);
+  const run = await pickAndRun(page, [path.join(dir, kArchive), huge.file]);
+  t.diagnostic("longest stall of the page's thread: " + run.longest.toFixed(1) + " ms");
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.equal(run.status, "0");
+  assert.equal(run.text, kCredits);  // no room for the text: no viewer, the credits
+  assert.equal(run.info, "[" + huge.bytes.toLocaleString("en") + " more bytes of the text are " +
+    "not shown: the text does not fit the memory of a PC of 64 MB, so the viewer shows none of it.]\n");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("the same file picked again after it changed starts a new run with it", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "again-"));
+  const info = path.join(dir, kInfo);
+  fs.writeFileSync(info, "First text\r\n");
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  assert.equal((await pickAndRun(page, [info])).info, "First text\n");
+  fs.writeFileSync(info, "Second text\r\n");
+  assert.equal((await pickAndRun(page, [info])).info, "Second text\n");
+  await page.close();
+});
+
+test("?test without keys ends at the headless host's retrace limit", async () => {
+  const page = await openPage("?test");
+  await page.waitForSelector("body[data-status]", { timeout: 120000 });
+  assert.equal(await page.getAttribute("body", "data-status"), "124");
+  assert.match(await page.textContent("#status"),
+    /qv7inv-web: run stopped at retrace 200000: the retrace limit was reached/);
+  await page.close();
+});
+
+test("refused names are quoted, anything invisible in them shown", async () => {
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  await page.setInputFiles("#files", [
+    { name: "qv7_inv.dat\u200b", mimeType: "application/octet-stream", buffer: Buffer.from("x") },
+    { name: "my \"info\".txt", mimeType: "text/plain", buffer: Buffer.from("x") },
+  ]);
+  await page.waitForFunction(() => /^None of/.test(document.getElementById("message").textContent));
+  assert.equal(await page.textContent("#message"), "None of qv7_inv.dat, qv7_inf.dat, qv7_end.dat was " +
+    "among \"qv7_inv.dat\\u{200B}\", \"my \\\"info\\\".txt\": give the invitation's files by these names.");
   await page.close();
 });

@@ -1,16 +1,22 @@
 // qv7pack: the authoring tool of the invitation intro. Builds the data archive "qv7_inv.dat"
-// from pictures, frames and a font, checks an archive and its info text, and unpacks one.
+// from pictures, frames and a font, checks an archive and its info text, unpacks one, and makes
+// the invitation into one web page.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/options/option_values.h"
+#include "machine/memory.h"
 #include "shared/encodings/code_pages.h"
+#include "shared/version/version.h"
 #include "tools/qv7pack/commands/build.h"
 #include "tools/qv7pack/commands/check.h"
+#include "tools/qv7pack/commands/page.h"
 #include "tools/qv7pack/commands/text.h"
 #include "tools/qv7pack/commands/unpack.h"
 #include "tools/qv7pack/messages/failure.h"
@@ -24,44 +30,54 @@ constexpr int kBadCommandLine = 2;
 
 const char kUsage[] =
     "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
-    "                     [--text-colour COLOUR] [--palette-block FILE]\n"
+    "                     [--text-colour COLOUR] [--palette-block FILE] [--fit] [--crop]\n"
     "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] [--text-out "
     "FILE]]\n"
     "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
-    "       qv7pack check ARCHIVE [INFOTEXT]\n"
+    "       qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
     "       qv7pack unpack ARCHIVE DIR\n"
-    "       qv7pack --help\n";
+    "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
+    "                    [--source-text FILE] [--title TEXT] [--web DIR]\n"
+    "       qv7pack --help | --version\n";
 
 const char kHelp[] =
     "qv7pack builds, checks and unpacks qv7_inv.dat, the data archive of the invitation intro,\n"
-    "and makes its info text qv7_inf.dat.\n"
+    "makes its info text qv7_inf.dat, and makes the invitation into one web page.\n"
     "\n"
     "qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
-    "              [--text-colour COLOUR] [--palette-block FILE]\n"
+    "              [--text-colour COLOUR] [--palette-block FILE] [--fit] [--crop]\n"
     "              [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] [--text-out FILE]]\n"
     "    Packs the archive OUT. TITLE and BACKGROUND are 640x480 pictures; DIR holds the 10 or\n"
     "    11 frames of the animation, 320x200, taken in natural order (f2.png before f10.png;\n"
     "    with 10, frame 10 repeats frame 9; with 11, frame 10 is stored but never shown), or\n"
     "    is an animated GIF of 10 or 11 images, composed as a viewer shows them; each frame\n"
     "    shows for 3 retraces, about 20 frames a second, whatever the GIF's delays. Pictures are\n"
-    "    PNG files, indexed or true colour, or PCX files. An indexed picture is stored index\n"
-    "    for index with its own palette; a true-colour title is quantised to 256 colours,\n"
-    "    dithered. The frames show through the title's palette, so they are mapped onto it\n"
-    "    unless they already use it. Colour 0 shows white during the animation. The run-length\n"
-    "    data of the title must fit in 25766 bytes, that of the background in 270490: large\n"
-    "    areas of one colour fit, noise and dithering do not.\n"
+    "    PNG files, indexed or true colour, or PCX files. A picture of another size is scaled\n"
+    "    to cover the size, keeping its proportions, and its middle taken (indexed ones by\n"
+    "    nearest pixel); --crop cuts the middle out unscaled instead. An indexed picture is\n"
+    "    stored index for index with its own palette; a true-colour title is quantised to 256\n"
+    "    colours, dithered. The frames show through the title's palette, so they are mapped\n"
+    "    onto it unless they already use it. Colour 0 shows white during the animation. The\n"
+    "    run-length data of the title must fit in 25766 bytes, that of the background in\n"
+    "    270490: large areas of one colour fit, noise and dithering do not. --fit simplifies\n"
+    "    a title that does not fit (fewer colours, flat runs along the rows, no dithering)\n"
+    "    until it does, and tells how far it then is from the picture.\n"
     "    The info text shows over rows 100 to 469 of the background: a text pixel over entry v\n"
-    "    shows entry 255 - v. A true-colour background is quantised to 128 colours (entries 0\n"
-    "    to 127), and entry 255 - v gets the text colour for entry v, by COLOUR:\n"
-    "      auto    (the default) v's own hue, lightened on dark colours and darkened on light\n"
-    "              ones until it contrasts 7:1, or white or black where that cannot be had;\n"
-    "              always at least 4.5:1 (WCAG ratio, of the colours as the DAC shows them)\n"
+    "    shows entry 255 - v. A true-colour background gets the band in 32 colours (entries 0\n"
+    "    to 31) under one text colour (entries 224 to 255), and the rows the text never covers\n"
+    "    192 colours of their own (entries 32 to 223), so they keep the picture's colours. By\n"
+    "    COLOUR:\n"
+    "      auto    (the default) white or black text, whichever the band's colours must change\n"
+    "              less for\n"
     "      white, black or RRGGBB (hexadecimal)\n"
-    "              that one colour; background colours that would contrast less than 4.5:1\n"
-    "              with it are darkened or lightened until they do\n"
+    "              that one colour\n"
+    "    and the band's colours are darkened under light text, lightened under dark text, as\n"
+    "    far as each needs to contrast 4.5:1 with it (WCAG ratio, of the colours as the DAC\n"
+    "    shows them); or\n"
     "      none    no text colours: 256 colours of the picture, the text shows as it falls\n"
-    "    An indexed background keeps its palette; build and check tell what share of the\n"
-    "    text band contrasts less than 3:1 with its text.\n"
+    "    An indexed background keeps its palette. Build and check tell what share of the first\n"
+    "    screen's character cells read: the glyph's pixels and the background around them\n"
+    "    apart by 4.5:1 (with the font and full lines of text; check takes the info text).\n"
     "    FONT is a PSF1 or PSF2 font of 8x16 glyphs (8x14 and 8x8 ones are centred in the 16\n"
     "    rows), gzipped or not, laid out in code page 437 through its Unicode table (without\n"
     "    one, glyph k is taken as code k, or as character k of --font-encoding CODEPAGE:\n"
@@ -92,11 +108,13 @@ const char kHelp[] =
     "    of at most 78 characters, which the program prints in text mode at the end in place\n"
     "    of its two credit lines.\n"
     "\n"
-    "qv7pack check ARCHIVE [INFOTEXT]\n"
+    "qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
     "    Tells block by block whether ARCHIVE, and the info text INFOTEXT (qv7_inf.dat), show\n"
     "    as meant: the size, the font, each picture's header, marker and pixel data, how well\n"
     "    text reads over the background; the info text's encoding, its lines that wrap, are\n"
-    "    cut or hold line feeds without CR, tabs or zero bytes, and how far it scrolls.\n"
+    "    cut or hold line feeds without CR, tabs or zero bytes, how far it scrolls, and\n"
+    "    whether its bitmap fits the PC's memory (64 MB, or MB as the hosts' --memory takes\n"
+    "    it), with the most lines that would.\n"
     "    Problems end it with status 1, warnings do not.\n"
     "\n"
     "qv7pack unpack ARCHIVE DIR\n"
@@ -105,8 +123,23 @@ const char kHelp[] =
     "    font as a PSF2 font (font.psf) and a sheet of its 256 glyphs (font.png). Files that\n"
     "    are already there are never replaced.\n"
     "\n"
-    "Inputs must be regular files. Exit status: 0 done, 1 failed or problems found, 2 a wrong\n"
-    "command line.\n";
+    "qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
+    "             [--source-text FILE] [--title TEXT] [--web DIR]\n"
+    "    Writes the invitation as one HTML file that plays when opened from the disk, with\n"
+    "    no server: the web page of DIR (build/web, made by scripts/web.sh build) with its\n"
+    "    program, the archive, the info text (qv7_inf.dat) and the farewell in it, gzipped;\n"
+    "    each is DIR's own unless given. Below the picture the page shows the organiser's\n"
+    "    own UTF-8 text given by --source-text (else the info text), its web and mail\n"
+    "    addresses as links, and it is titled TEXT (else the text's first line with\n"
+    "    letters). An archive or info text that check finds problems in is refused.\n"
+    "\n"
+    "qv7pack --version prints the version.\n"
+    "\n"
+    "Inputs must be regular files, and an output is never one of them (through a link too).\n"
+    "Every file is written beside its name and renamed into place once complete; when that\n"
+    "fails (a full disk), nothing is left and the system's reason is told.\n"
+    "Exit status: 0 done, 1 failed or problems found, 2 a wrong command line (an output\n"
+    "that is one of the inputs included).\n";
 
 int BadCommandLine(const std::string& message) {
     std::fprintf(stderr, "qv7pack: %s\n%s", message.c_str(), kUsage);
@@ -144,14 +177,75 @@ int RunText(const std::vector<std::string>& args) {
     return 0;
 }
 
+int RunCheck(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    uint32_t megabytes = pc::kDefaultExtendedMegabytes;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--memory") {
+            const options::MemoryOption memory =
+                options::ParseMemoryOption(i + 1 < args.size() ? args[++i] : "");
+            if (!memory.error.empty()) return BadCommandLine("check: " + memory.error);
+            megabytes = memory.megabytes;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.empty() || files.size() > 2) {
+        return BadCommandLine("check takes an archive and, if wanted, an info text");
+    }
+    return qv7pack::Check(files[0], files.size() == 2 ? files[1] : "", megabytes) ? 0 : kFailed;
+}
+
+struct Option {
+    const char* name;
+    std::string* value;
+};
+
+// An option without a value: set when given.
+struct Flag {
+    const char* name;
+    bool* set;
+};
+
+// Takes the values of `known` from `args` (NAME VALUE, or --NAME=VALUE), and the `flags`;
+// what is wrong with them, or empty.
+std::string TakeOptions(const std::string& command, const std::vector<std::string>& args,
+                        const std::vector<Option>& known, const std::vector<Flag>& flags = {}) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const auto flag = std::find_if(flags.begin(), flags.end(),
+                                       [&](const Flag& f) { return args[i] == f.name; });
+        if (flag != flags.end()) {
+            if (*flag->set) return command + ": " + args[i] + " given twice";
+            *flag->set = true;
+            continue;
+        }
+        std::string name = args[i], value;
+        const size_t equals = name.find('=');
+        const bool joined = name.rfind("--", 0) == 0 && equals != std::string::npos;
+        if (joined) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        const Option* option = nullptr;
+        for (const Option& o : known) {
+            if (name == o.name) option = &o;
+        }
+        if (option == nullptr) return command + ": unknown argument " + args[i];
+        if (!joined) {
+            if (i + 1 >= args.size()) return command + ": " + name + " needs a value";
+            value = args[++i];
+        }
+        if (value.empty()) return command + ": " + name + " needs a value";
+        if (!option->value->empty()) return command + ": " + name + " given twice";
+        *option->value = value;
+    }
+    return "";
+}
+
 int RunBuild(const std::vector<std::string>& args) {
     qv7pack::BuildOptions options;
     std::string textColour;
-    struct Option {
-        const char* name;
-        std::string* value;
-    };
-    const Option known[] = {
+    const std::vector<Option> known = {
         {"-o", &options.out},
         {"--font", &options.font},
         {"--title", &options.title},
@@ -166,27 +260,9 @@ int RunBuild(const std::vector<std::string>& args) {
     };
     const std::string* optional[] = {&options.paletteBlock, &textColour,   &options.fontEncoding,
                                      &options.text,         &options.from, &options.textOut};
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i], value;
-        const size_t equals = name.find('=');
-        const bool joined = name.rfind("--", 0) == 0 && equals != std::string::npos;
-        if (joined) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-        const Option* option = nullptr;
-        for (const Option& o : known) {
-            if (name == o.name) option = &o;
-        }
-        if (option == nullptr) return BadCommandLine("build: unknown argument " + args[i]);
-        if (!joined) {
-            if (i + 1 >= args.size()) return BadCommandLine("build: " + name + " needs a value");
-            value = args[++i];
-        }
-        if (value.empty()) return BadCommandLine("build: " + name + " needs a value");
-        if (!option->value->empty()) return BadCommandLine("build: " + name + " given twice");
-        *option->value = value;
-    }
+    const std::string wrong =
+        TakeOptions("build", args, known, {{"--fit", &options.fit}, {"--crop", &options.crop}});
+    if (!wrong.empty()) return BadCommandLine(wrong);
     for (const Option& o : known) {
         if (o.value->empty() &&
             std::find(std::begin(optional), std::end(optional), o.value) == std::end(optional)) {
@@ -217,6 +293,25 @@ int RunBuild(const std::vector<std::string>& args) {
     return 0;
 }
 
+int RunPage(const std::vector<std::string>& args) {
+    qv7pack::PageOptions options;
+    const std::vector<Option> known = {
+        {"-o", &options.out},
+        {"--archive", &options.archive},
+        {"--text", &options.text},
+        {"--farewell", &options.farewell},
+        {"--source-text", &options.sourceText},
+        {"--title", &options.title},
+        {"--web", &options.web},
+    };
+    const std::string wrong = TakeOptions("page", args, known);
+    if (!wrong.empty()) return BadCommandLine(wrong);
+    if (options.out.empty()) return BadCommandLine("page: -o is missing");
+    options.memoryMegabytes = pc::kDefaultExtendedMegabytes;  // the page's PC, unless ?memory=
+    qv7pack::MakePage(options);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +321,10 @@ int main(int argc, char** argv) {
             std::fputs(kHelp, stdout);
             return 0;
         }
+        if (a == "--version") {
+            version::Print("qv7pack");
+            return 0;
+        }
     }
     if (args.empty()) return BadCommandLine("a command is needed");
     const std::string command = args[0];
@@ -233,17 +332,16 @@ int main(int argc, char** argv) {
     try {
         if (command == "build") return RunBuild(args);
         if (command == "text") return RunText(args);
-        if (command == "check") {
-            if (args.empty() || args.size() > 2) {
-                return BadCommandLine("check takes an archive and, if wanted, an info text");
-            }
-            return qv7pack::Check(args[0], args.size() == 2 ? args[1] : "") ? 0 : kFailed;
-        }
+        if (command == "page") return RunPage(args);
+        if (command == "check") return RunCheck(args);
         if (command == "unpack") {
             if (args.size() != 2) return BadCommandLine("unpack takes an archive and a folder");
             qv7pack::Unpack(args[0], args[1]);
             return 0;
         }
+    } catch (const qv7pack::OutputIsInput& refusal) {
+        std::fprintf(stderr, "qv7pack: %s\n", refusal.what());
+        return kBadCommandLine;
     } catch (const qv7pack::Failure& failure) {
         std::fflush(stdout);
         std::fprintf(stderr, "qv7pack: %s\n", failure.what());

@@ -23,6 +23,10 @@
 #include "tools/qv7pack/pictures/picture.h"
 #include "tools/qv7pack/pictures/quantise.h"
 #include "tools/qv7pack/pictures/remap.h"
+#include "tools/qv7pack/pictures/resize.h"
+#include "tools/qv7pack/pictures/simplify.h"
+#include "tools/qv7pack/pictures/text_background.h"
+#include "tools/qv7pack/text/legibility.h"
 
 namespace qv7pack {
 
@@ -194,17 +198,6 @@ void OrderForShortData(Indexed& picture, int width, int height, bool keepZero) {
          "or texture" + (triedWithoutDithering ? "" : ", no dithering") + ")");
 }
 
-// Gives the entries 128 to 255 of a quantised background the text colours of entries 0 to
-// 127, which are all its pixels use. Returns how many of them gave way to a fixed colour.
-int PairWithText(Indexed& picture, const TextColour& text) {
-    bool used[128] = {};
-    for (uint8_t v : picture.pixels) {
-        if (v >= 128) Fail("internal error: a quantised background uses an entry past 127");
-        used[v] = true;
-    }
-    return MakeTextEntries(picture.pal8.data(), used, text);
-}
-
 // A picture in its block: the file image, the pixels and palette stored, and how they were made.
 struct Fitted {
     std::vector<uint8_t> file;
@@ -212,10 +205,35 @@ struct Fitted {
     std::string how;
 };
 
+constexpr float kDitherLevels[] = {1.0f, 0.5f, 0.0f};
+const char* const kDitherNames[] = {"full", "half", "no"};
+
+// The quantiser's mapping at one level of dithering, numbered for short data.
+Indexed MapForBlock(Quantiser& quantiser, float dithering, int width, int height,
+                    bool whiteAtZero) {
+    Indexed stored = quantiser.Map(dithering);
+    const size_t entries = stored.pal8.size() / 3;
+    stored.pal8.resize(768, 0);
+    if (whiteAtZero) PlaceWhiteAtZero(stored, entries);
+    OrderForShortData(stored, width, height, whiteAtZero);
+    return stored;
+}
+
+void Encode(const Picture& p, uint32_t blockBytes, Fitted& fitted) {
+    const Indexed& stored = fitted.stored;
+    fitted.file =
+        EncodePcx(stored.pixels.data(), p.width, p.height, stored.pal8.data(), blockBytes);
+    if (fitted.file.empty()) {
+        Fail(p.path + ": internal error: cannot bring the PCX data to " +
+             std::to_string(qv7::PcxDataRoom(blockBytes)) + " bytes");
+    }
+}
+
 // Turns the picture into its block, a PCX file image of `blockBytes` bytes. A true-colour
 // picture is mapped onto the quantiser's palette, with less dithering when it does not fit.
+// A picture that does not fit is refused, or, with `mayGiveUp`, gives an empty file.
 Fitted FitPicture(const Picture& p, const char* block, uint32_t blockBytes, Quantiser* quantiser,
-                  bool whiteAtZero, const TextColour* text) {
+                  bool whiteAtZero, bool mayGiveUp = false) {
     Fitted fitted;
     Indexed& stored = fitted.stored;
     std::string& how = fitted.how;
@@ -226,47 +244,109 @@ Fitted FitPicture(const Picture& p, const char* block, uint32_t blockBytes, Quan
         stored.pal8 = p.pal8;
         how = "indexed, stored index for index";
         shortest = PcxShortestData(stored.pixels.data(), p.width, p.height);
+        if (shortest > room && mayGiveUp) return fitted;
         if (shortest > room) FailToFit(p, block, shortest, room, false);
     } else {
-        const float levels[] = {1.0f, 0.5f, 0.0f};
-        const char* names[] = {"full", "half", "no"};
         for (int i = 0; i < 3; ++i) {
-            stored = quantiser->Map(levels[i]);
-            const size_t entries = stored.pal8.size() / 3;
-            stored.pal8.resize(768, 0);
-            if (whiteAtZero) PlaceWhiteAtZero(stored, entries);
-            OrderForShortData(stored, p.width, p.height, whiteAtZero);
-            const int gaveWay = text != nullptr ? PairWithText(stored, *text) : 0;
+            stored = MapForBlock(*quantiser, kDitherLevels[i], p.width, p.height, whiteAtZero);
             shortest = PcxShortestData(stored.pixels.data(), p.width, p.height);
-            const std::string textHow =
-                text == nullptr ? ""
-                : text->mode == TextColour::kAuto
-                    ? ", entries 128 to 255 the text colours of entries 0 to 127"
-                    : ", entries 128 to 255 the text colour, " + std::to_string(gaveWay) +
-                          " colours made lighter or darker for it";
             if (quantiser->exact()) {
-                how = "true colour of at most " + std::to_string(text != nullptr ? 128 : 256) +
-                      " colours, stored exactly" + textHow;
+                how = "true colour of at most 256 colours, stored exactly";
+                if (shortest > room && mayGiveUp) return fitted;
                 if (shortest > room) FailToFit(p, block, shortest, room, true);
                 break;
             }
-            how = "true colour, quantised to " + std::to_string(text != nullptr ? 128 : 256) +
-                  " colours with " + names[i] + " dithering" + textHow;
+            how = "true colour, quantised to 256 colours with " + std::string(kDitherNames[i]) +
+                  " dithering";
             if (shortest <= room) break;
+            if (i == 2 && mayGiveUp) return fitted;
             if (i == 2) FailToFit(p, block, shortest, room, true);
-            Note(p.path + ": with " + names[i] + " dithering the PCX data takes " +
+            Note(p.path + ": with " + kDitherNames[i] + " dithering the PCX data takes " +
                  std::to_string(shortest) + " bytes, the " + block + " block has room for " +
-                 std::to_string(room) + "; trying again with " + names[i + 1] + " dithering");
+                 std::to_string(room) + "; trying again with " + kDitherNames[i + 1] +
+                 " dithering");
         }
     }
-    fitted.file =
-        EncodePcx(stored.pixels.data(), p.width, p.height, stored.pal8.data(), blockBytes);
-    if (fitted.file.empty()) {
-        Fail(p.path + ": internal error: cannot bring the PCX data to " + std::to_string(room) +
-             " bytes");
-    }
+    Encode(p, blockBytes, fitted);
     how += ", " + std::to_string(shortest) + " of " + std::to_string(room) + " bytes of PCX data";
     return fitted;
+}
+
+std::string Levels(double levels) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", levels);
+    return text;
+}
+
+std::string ColourName(const uint8_t* rgb) {
+    if (IsWhite(rgb)) return "white";
+    if (rgb[0] < 4 && rgb[1] < 4 && rgb[2] < 4) return "black";
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", rgb[0], rgb[1], rgb[2]);
+    return text;
+}
+
+// The background made for the text: the band dithered less until the picture fits.
+Fitted FitTextBackground(const Picture& p, TextBackground& made) {
+    const uint32_t blockBytes = qv7::kBackgroundBlockBytes;
+    const uint32_t room = qv7::PcxDataRoom(blockBytes);
+    Fitted fitted;
+    uint32_t shortest = 0;
+    int level = 0;
+    std::string runs;
+    for (;; ++level) {
+        fitted.stored = made.Map(kDitherLevels[level]);
+        shortest = PcxShortestData(fitted.stored.pixels.data(), p.width, p.height);
+        if (shortest <= room) break;
+        if (level == 2) {
+            // Even undithered, too much detail: the band's rows are cut into runs of a colour.
+            Note(p.path + ": without dithering the PCX data takes " + std::to_string(shortest) +
+                 " bytes, the background block has room for " + std::to_string(room) +
+                 "; trying again with the text band's rows cut into runs of one colour");
+            fitted.stored = made.MapIntoRuns(std::move(fitted.stored), room);
+            if (fitted.stored.pixels.empty()) FailToFit(p, "background", shortest, room, true);
+            shortest = PcxShortestData(fitted.stored.pixels.data(), p.width, p.height);
+            runs = ", its rows cut into runs of one colour";
+            break;
+        }
+        Note(p.path + ": with " + kDitherNames[level] + " dithering in the text band the PCX " +
+             "data takes " + std::to_string(shortest) + " bytes, the background block has room " +
+             "for " + std::to_string(room) + "; trying again with " + kDitherNames[level + 1] +
+             " dithering");
+    }
+    const int band = qv7::kTextWindowTop, bandEnd = qv7::kTextWindowTop + qv7::kTextWindowRows;
+    fitted.how = "true colour; the text band (rows " + std::to_string(band) + " to " +
+                 std::to_string(bandEnd - 1) + ") in " + std::to_string(kBandEntries) +
+                 " colours with " + kDitherNames[level] + " dithering" + runs + ", " +
+                 (made.darkened() ? "darkened" : "lightened") + " by " +
+                 Levels(made.scrimLevels()) + " levels a channel on average under " +
+                 ColourName(made.text()) + " text (entries " + std::to_string(256 - kBandEntries) +
+                 " to 255); rows 0 to " + std::to_string(band - 1) + " and " +
+                 std::to_string(bandEnd) + " to " + std::to_string(qv7::kScreenHeight - 1) +
+                 " in " + std::to_string(kEdgeEntries) + " colours of their own, " +
+                 Levels(EdgeError(p, fitted.stored)) + " levels a channel from the picture; " +
+                 std::to_string(shortest) + " of " + std::to_string(room) + " bytes of PCX data";
+    Encode(p, blockBytes, fitted);
+    return fitted;
+}
+
+// The title simplified until it fits, with what was done told in `how`; `shortest` is the
+// length of its data before.
+Picture SimplifyTitle(const Picture& title, uint32_t shortest, std::string& how) {
+    const Simplified simple = SimplifyToFit(title, qv7::PcxDataRoom(qv7::kTitleBlockBytes));
+    how = "simplified to fit (--fit): " + std::to_string(simple.colours) + " colours, runs of " +
+          Levels(simple.runLength) + " pixels on average along the rows, no dithering; " +
+          Levels(simple.error) + " levels a channel from the picture on average (quantised, " +
+          "its PCX data took " + std::to_string(shortest) + " bytes)";
+    return simple.picture;
+}
+
+// The shortest data of a true-colour title quickly quantised without dithering: far more than
+// the room means that no dithering level of the careful palette fits either.
+uint32_t QuickShortest(const Picture& title) {
+    Quantiser quick(title, {}, 255, 10);
+    const Indexed plain = MapForBlock(quick, 0, title.width, title.height, true);
+    return PcxShortestData(plain.pixels.data(), title.width, title.height);
 }
 
 // An indexed frame is stored index for index when every colour it uses shows the same through
@@ -301,12 +381,25 @@ std::vector<uint8_t> PaletteBlock(const std::string& path, const std::vector<uin
     return block;
 }
 
-// How readable the text is over the stored background, as a line of output, and a warning
-// with the fix where it is not.
-void ReportTextBand(const std::string& path, const Indexed& background) {
-    const BandContrast band = MeasureTextBand(background.pixels.data(), background.pal8.data());
-    std::printf("text: %s\n", DescribeTextBand(band).c_str());
-    if (band.belowPoor > 0) Warn(path + ": " + TextBandFix(band));
+// How well the info text `info` (lines of letters when there is none) reads over the stored
+// background, as a line of output, and a warning with the fix where it does not.
+void ReportLegibility(const std::string& path, const Indexed& background,
+                      const std::vector<uint8_t>& font, const std::vector<uint8_t>& info) {
+    const Legibility legibility =
+        MeasureLegibility(background.pixels.data(), background.pal8.data(), font.data(), info);
+    std::printf("text: %s\n", DescribeLegibility(legibility).c_str());
+    if (legibility.share() < kLegibleShareAim) Warn(path + ": " + LegibilityFix(legibility));
+}
+
+// A picture brought to the size it must have, with a note if it was not of it.
+Picture AtSize(const Picture& picture, int width, int height, bool crop) {
+    std::string note;
+    Picture sized = ToSize(picture, width, height, crop, note);
+    if (!note.empty()) {
+        Note(picture.path + ": " + note + " (it must be " + std::to_string(width) + "x" +
+             std::to_string(height) + ")");
+    }
+    return sized;
 }
 
 // The info text made for `font`: characters of its own laid into codes the text leaves free,
@@ -325,9 +418,40 @@ InfoText MakeTextForFont(const BuildOptions& options, const LoadedFont& font,
     return made;
 }
 
+// Every file the build reads, for the test that the archive is none of them: a folder of frames
+// by each of its entries.
+std::vector<Input> BuildInputs(const BuildOptions& options) {
+    std::vector<Input> inputs = {{"the font", options.font},
+                                 {"the title", options.title},
+                                 {"the background", options.background},
+                                 {"the frames", options.frames}};
+    if (!options.paletteBlock.empty())
+        inputs.push_back({"the palette block", options.paletteBlock});
+    if (!options.text.empty()) inputs.push_back({"the text", options.text});
+    std::error_code error;
+    if (fs::is_directory(options.frames, error)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(options.frames, error))
+            inputs.push_back({"a frame", entry.path().string()});
+    }
+    return inputs;
+}
+
+// Where the info text made with the font goes: "qv7_inf.dat" beside the archive unless given.
+std::string TextOutPath(const BuildOptions& options) {
+    return options.textOut.empty() ? (fs::path(options.out).parent_path() / qv7::kInfoName).string()
+                                   : options.textOut;
+}
+
 }  // namespace
 
 void Build(const BuildOptions& options) {
+    const std::vector<Input> inputs = BuildInputs(options);
+    RefuseOutputOverInput(options.out, inputs);
+    if (!options.text.empty()) {
+        std::vector<Input> andArchive = inputs;
+        andArchive.push_back({"the archive", options.out});
+        RefuseOutputOverInput(TextOutPath(options), andArchive);
+    }
     const LoadedFont font = ReadFont(
         options.font,
         options.fontEncoding.empty() ? nullptr : encodings::FindCodePage(options.fontEncoding));
@@ -338,46 +462,68 @@ void Build(const BuildOptions& options) {
     std::vector<uint8_t> glyphs = font.glyphs;
     std::optional<InfoText> text;
     if (!options.text.empty()) text = MakeTextForFont(options, font, glyphs);
-    const Picture title = LoadPicture(options.title, qv7::kScreenWidth, qv7::kScreenHeight);
-    const Picture background =
-        LoadPicture(options.background, qv7::kScreenWidth, qv7::kScreenHeight);
+    const int width = qv7::kScreenWidth, height = qv7::kScreenHeight;
+    Picture title = AtSize(LoadPicture(options.title), width, height, options.crop);
+    const Picture background = AtSize(LoadPicture(options.background), width, height, options.crop);
     std::vector<Picture> frames;
     std::error_code error;
     if (fs::is_directory(options.frames, error)) {
         for (const std::string& path : FrameFiles(options.frames)) {
-            frames.push_back(LoadPicture(path, qv7::kFrameWidth, qv7::kFrameHeight));
+            frames.push_back(LoadPicture(path));
         }
     } else {
-        frames = ReadGifFrames(options.frames, qv7::kFrameWidth, qv7::kFrameHeight);
+        frames = ReadGifFrames(options.frames);
         if (frames.size() != 10 && frames.size() != 11) {
             Fail(options.frames + ": " + std::to_string(frames.size()) +
                  " images; the animation needs 10 or 11");
         }
     }
+    for (Picture& frame : frames) {
+        frame = AtSize(frame, qv7::kFrameWidth, qv7::kFrameHeight, options.crop);
+    }
 
     // The title: a true-colour title gets a palette made for it and the frames together, with
-    // entry 0 kept for the white it shows.
+    // entry 0 kept for the white it shows. With --fit, a title far too busy is simplified at
+    // once, and one that misses by less once the dithering levels have been tried.
+    std::vector<const Picture*> sharers;
+    for (const Picture& f : frames) sharers.push_back(&f);
+    std::string simplified;
+    const uint32_t titleRoom = qv7::PcxDataRoom(qv7::kTitleBlockBytes);
+    if (options.fit && !title.indexed) {
+        const uint32_t quick = QuickShortest(title);
+        if (quick > titleRoom + titleRoom / 4) title = SimplifyTitle(title, quick, simplified);
+    }
     std::unique_ptr<Quantiser> titleQuantiser, backgroundQuantiser;
-    if (!title.indexed) {
-        std::vector<const Picture*> sharers;
-        for (const Picture& f : frames) sharers.push_back(&f);
-        titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255);
-    }
-    // A background made here gets its text colours: its picture in entries 0 to 127, the text
-    // over each of them in entries 255 to 128.
-    const bool pairText = !background.indexed && options.textColour.mode != TextColour::kNone;
-    if (!background.indexed) {
-        backgroundQuantiser = std::make_unique<Quantiser>(background, std::vector<const Picture*>{},
-                                                          pairText ? 128 : 256);
-    } else if (options.textColourGiven) {
-        Warn(background.path + ": indexed, so stored with its own palette: --text-colour " +
-             "changes nothing");
-    }
+    if (!title.indexed) titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255);
     Fitted titleFitted =
-        FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(), true, nullptr);
-    Fitted backgroundFitted =
-        FitPicture(background, "background", qv7::kBackgroundBlockBytes, backgroundQuantiser.get(),
-                   false, pairText ? &options.textColour : nullptr);
+        FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(), true, options.fit);
+    if (titleFitted.file.empty()) {
+        const uint32_t shortest =
+            PcxShortestData(titleFitted.stored.pixels.data(), title.width, title.height);
+        title = SimplifyTitle(title, shortest, simplified);
+        titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255);
+        titleFitted = FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(), true);
+    }
+    if (!simplified.empty()) titleFitted.how = simplified + "; " + titleFitted.how;
+
+    // A background made here gets its text colour: the band in entries 0 to 31, the text over
+    // them in entries 255 to 224, the rows the text never covers in entries of their own.
+    const bool pairText = !background.indexed && options.textColour.mode != TextColour::kNone;
+    Fitted backgroundFitted;
+    if (pairText) {
+        TextBackground made(background, options.textColour);
+        backgroundFitted = FitTextBackground(background, made);
+    } else {
+        if (!background.indexed) {
+            backgroundQuantiser =
+                std::make_unique<Quantiser>(background, std::vector<const Picture*>{}, 256);
+        } else if (options.textColourGiven) {
+            Warn(background.path + ": indexed, so stored with its own palette: --text-colour " +
+                 "changes nothing");
+        }
+        backgroundFitted = FitPicture(background, "background", qv7::kBackgroundBlockBytes,
+                                      backgroundQuantiser.get(), false);
+    }
     const Indexed& titleStored = titleFitted.stored;
     const Indexed& backgroundStored = backgroundFitted.stored;
     ArchiveBlocks blocks;
@@ -407,7 +553,8 @@ void Build(const BuildOptions& options) {
     std::printf("font: %s: %s\n", options.font.c_str(), DescribeFont(font).c_str());
     std::printf("title: %s: %s\n", options.title.c_str(), titleFitted.how.c_str());
     std::printf("background: %s: %s\n", options.background.c_str(), backgroundFitted.how.c_str());
-    ReportTextBand(options.background, backgroundStored);
+    ReportLegibility(options.background, backgroundStored, glyphs,
+                     text ? text->file : std::vector<uint8_t>{});
     std::printf(
         "frames: %s: %zu pictures%s, %d stored index for index, %zu mapped onto the "
         "title's palette\n",
@@ -429,9 +576,7 @@ void Build(const BuildOptions& options) {
     if (text) {
         TextOptions written;
         written.in = options.text;
-        written.out = options.textOut.empty()
-                          ? (fs::path(options.out).parent_path() / qv7::kInfoName).string()
-                          : options.textOut;
+        written.out = TextOutPath(options);
         WriteFileAtomically(written.out, text->file);
         ReportText(*text, written);
     }

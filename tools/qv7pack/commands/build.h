@@ -23,6 +23,8 @@ struct BuildOptions {
     std::string text;
     std::string from;
     std::string textOut;
+    bool fit = false;   // a title too busy to fit is simplified until it does
+    bool crop = false;  // pictures of other sizes are cropped to their middle, not scaled
 };
 
 // Builds and writes the archive, and the info text if asked, telling on standard output what

@@ -10,9 +10,9 @@
 #include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/messages/report.h"
 #include "tools/qv7pack/messages/wording.h"
-#include "tools/qv7pack/pictures/contrast.h"
 #include "tools/qv7pack/pictures/picture.h"
 #include "tools/qv7pack/text/infotext.h"
+#include "tools/qv7pack/text/legibility.h"
 
 namespace qv7pack {
 
@@ -158,15 +158,17 @@ std::string OtherKind(const std::vector<uint8_t>& file) {
 
 }  // namespace
 
-bool Check(const std::string& archivePath, const std::string& infoTextPath) {
+bool Check(const std::string& archivePath, const std::string& infoTextPath,
+           uint32_t memoryMegabytes) {
     const std::vector<uint8_t> archive = ReadWholeFile(archivePath, kMaxArchiveFileBytes);
     std::vector<uint8_t> info;
     if (!infoTextPath.empty()) info = ReadWholeFile(infoTextPath, kMaxInfoFileBytes);
-    return CheckData(archivePath, archive, infoTextPath, info);
+    return CheckData(archivePath, archive, infoTextPath, info, memoryMegabytes);
 }
 
 bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archive,
-               const std::string& infoTextPath, const std::vector<uint8_t>& info) {
+               const std::string& infoTextPath, const std::vector<uint8_t>& info,
+               uint32_t memoryMegabytes) {
     Report report;
 
     const uint64_t size = archive.size();
@@ -229,10 +231,12 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
             }
             case qv7::kBackgroundBlock: {
                 const Indexed background = CheckPicture(block, at, report);
-                const BandContrast band =
-                    MeasureTextBand(background.pixels.data(), background.pal8.data());
-                report.Line(block.name, "text: " + DescribeTextBand(band));
-                if (band.belowPoor > 0) report.Warning(block.name, TextBandFix(band));
+                const Legibility legibility =
+                    MeasureLegibility(background.pixels.data(), background.pal8.data(), font, info);
+                report.Line(block.name, "text: " + DescribeLegibility(legibility));
+                if (legibility.share() < kLegibleShareAim) {
+                    report.Warning(block.name, LegibilityFix(legibility));
+                }
                 break;
             }
             case qv7::kFirstFrameBlock:
@@ -243,7 +247,7 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
         }
     }
 
-    if (!infoTextPath.empty()) CheckInfoText(infoTextPath, info, font, report);
+    if (!infoTextPath.empty()) CheckInfoText(infoTextPath, info, font, memoryMegabytes, report);
     return report.Finish();
 }
 

@@ -13,6 +13,7 @@
 namespace qv7pack {
 
 void ConvertText(const TextOptions& options) {
+    RefuseOutputOverInput(options.out, {{"the text", options.in}});
     const std::vector<uint8_t> bytes = ReadWholeFile(options.in, kMaxTextFileBytes);
     const InfoText made = options.farewell
                               ? MakeFarewell(bytes, options.in, options.from)

@@ -15,4 +15,13 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxBytes);
 // written and flushed. On any failure the temporary file is removed and `path` is untouched.
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// An input of a command, as the messages name it: what it is ("the title") and its path.
+struct Input {
+    std::string what, path;
+};
+
+// Throws OutputIsInput, naming both, when `out` is the same file as any of `inputs` (through
+// links, by device and inode). Reads nothing.
+void RefuseOutputOverInput(const std::string& out, const std::vector<Input>& inputs);
+
 }  // namespace qv7pack

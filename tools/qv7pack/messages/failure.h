@@ -11,6 +11,11 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// An output that is one of the inputs: a wrong command line.
+struct OutputIsInput : Failure {
+    using Failure::Failure;
+};
+
 [[noreturn]] void Fail(const std::string& message);
 
 // "qv7pack: warning: MESSAGE" on standard error.

@@ -54,14 +54,12 @@ class GifFile {
 
 }  // namespace
 
-std::vector<Picture> ReadGifFrames(const std::string& path, int width, int height) {
+std::vector<Picture> ReadGifFrames(const std::string& path) {
     const std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxGifFileBytes);
     Source source{&bytes};
     GifFile gif(path, source);
-    if (gif->SWidth != width || gif->SHeight != height) {
-        Fail(path + ": " + std::to_string(gif->SWidth) + "x" + std::to_string(gif->SHeight) +
-             " pixels, must be " + std::to_string(width) + "x" + std::to_string(height));
-    }
+    const int width = gif->SWidth, height = gif->SHeight;
+    if (!PictureSizeReadable(width, height)) FailTooLarge(path, width, height);
     const ColorMapObject* global = gif->SColorMap;
     uint8_t background[4] = {0, 0, 0, 0xFF};
     if (global != nullptr && gif->SBackGroundColor < global->ColorCount) {

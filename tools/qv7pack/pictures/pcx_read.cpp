@@ -23,22 +23,23 @@ bool IsPcx(const std::vector<uint8_t>& file) {
     return file.size() >= kHeaderBytes && file[0] == 0x0A && file[2] == 1;
 }
 
-Picture ReadPcx(const std::vector<uint8_t>& file, const std::string& path, int width, int height) {
+Picture ReadPcx(const std::vector<uint8_t>& file, const std::string& path) {
     if (file.size() < kHeaderBytes) Fail(path + ": damaged PCX file (no complete header)");
     const int bitsPerPixel = file[3];
     const int planes = file[65];
-    const int gotWidth = Word(file, 8) - Word(file, 4) + 1;
-    const int gotHeight = Word(file, 10) - Word(file, 6) + 1;
+    const int width = Word(file, 8) - Word(file, 4) + 1;
+    const int height = Word(file, 10) - Word(file, 6) + 1;
     const size_t bytesPerLine = Word(file, 66);
     if (bitsPerPixel != 8 || (planes != 1 && planes != 3)) {
         Fail(path + ": PCX file of " + std::to_string(bitsPerPixel) + " bits per pixel and " +
              std::to_string(planes) + " planes; only 8 bits with 1 plane (256 colours) or 3 " +
              "planes (true colour) can be read");
     }
-    if (gotWidth != width || gotHeight != height) {
-        Fail(path + ": " + std::to_string(gotWidth) + "x" + std::to_string(gotHeight) +
-             " pixels, must be " + std::to_string(width) + "x" + std::to_string(height));
+    if (width <= 0 || height <= 0) {
+        Fail(path + ": damaged PCX file (its edges give " + std::to_string(width) + "x" +
+             std::to_string(height) + " pixels)");
     }
+    if (!PictureSizeReadable(width, height)) FailTooLarge(path, width, height);
     if (bytesPerLine < size_t(width)) {
         Fail(path + ": damaged PCX file (" + std::to_string(bytesPerLine) + " bytes per line for " +
              std::to_string(width) + " pixels)");

@@ -14,14 +14,24 @@ constexpr uint64_t kMaxPictureFileBytes = 64 << 20;
 
 }  // namespace
 
-Picture LoadPicture(const std::string& path, int width, int height) {
-    return DecodePicture(ReadWholeFile(path, kMaxPictureFileBytes), path, width, height);
+bool PictureSizeReadable(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           size_t(width) * size_t(height) <= kMaxPicturePixels;
 }
 
-Picture DecodePicture(const std::vector<uint8_t>& file, const std::string& path, int width,
-                      int height) {
-    if (IsPng(file)) return ReadPng(file, path, width, height);
-    if (IsPcx(file)) return ReadPcx(file, path, width, height);
+void FailTooLarge(const std::string& path, int width, int height) {
+    Fail(path + ": " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more " +
+         "than qv7pack reads (sides of up to " + std::to_string(kMaxPictureSide) + ", " +
+         std::to_string(kMaxPicturePixels) + " pixels in all)");
+}
+
+Picture LoadPicture(const std::string& path) {
+    return DecodePicture(ReadWholeFile(path, kMaxPictureFileBytes), path);
+}
+
+Picture DecodePicture(const std::vector<uint8_t>& file, const std::string& path) {
+    if (IsPng(file)) return ReadPng(file, path);
+    if (IsPcx(file)) return ReadPcx(file, path);
     Fail(path + ": neither a PNG nor a PCX file");
 }
 
@@ -29,6 +39,21 @@ std::array<uint8_t, 3> PixelColour(const Picture& picture, size_t i) {
     const uint8_t* c =
         picture.indexed ? &picture.pal8[3 * size_t(picture.pixels[i])] : &picture.rgba[4 * i];
     return {c[0], c[1], c[2]};
+}
+
+Picture AsTrueColour(const Picture& picture) {
+    if (!picture.indexed) return picture;
+    Picture out;
+    out.path = picture.path;
+    out.width = picture.width;
+    out.height = picture.height;
+    out.rgba.resize(picture.pixels.size() * 4);
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const std::array<uint8_t, 3> c = PixelColour(picture, i);
+        out.rgba[4 * i] = c[0], out.rgba[4 * i + 1] = c[1], out.rgba[4 * i + 2] = c[2];
+        out.rgba[4 * i + 3] = 0xFF;
+    }
+    return out;
 }
 
 bool IsWhite(const uint8_t* rgb) {

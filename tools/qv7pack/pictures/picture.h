@@ -28,16 +28,24 @@ struct Indexed {
     std::vector<uint8_t> pal8;
 };
 
-// Reads a PNG or PCX file that must be `width` x `height`; a file of any other size or kind is
-// refused with a message naming it.
-Picture LoadPicture(const std::string& path, int width, int height);
+// The largest pictures read: sides of up to 16,384 pixels, 32 million pixels in all.
+constexpr int kMaxPictureSide = 16384;
+constexpr size_t kMaxPicturePixels = size_t(1) << 25;
+bool PictureSizeReadable(int width, int height);
+[[noreturn]] void FailTooLarge(const std::string& path, int width, int height);
+
+// Reads a PNG or PCX file at its own size; a file of any other kind is refused with a message
+// naming it.
+Picture LoadPicture(const std::string& path);
 
 // The same for the file image `file` of `path`, already read.
-Picture DecodePicture(const std::vector<uint8_t>& file, const std::string& path, int width,
-                      int height);
+Picture DecodePicture(const std::vector<uint8_t>& file, const std::string& path);
 
 // The 8-bit components of a true-colour pixel, or of an indexed pixel through its palette.
 std::array<uint8_t, 3> PixelColour(const Picture& picture, size_t i);
+
+// The picture in true colour: an indexed one through its palette, a true-colour one as it is.
+Picture AsTrueColour(const Picture& picture);
 
 // A palette entry of 8-bit components shows white when each is 252 or more (63 in 6 bits).
 bool IsWhite(const uint8_t* rgb);

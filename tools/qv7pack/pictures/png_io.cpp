@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -16,7 +17,7 @@ namespace qv7pack {
 
 namespace {
 
-enum class ReadResult { kOk, kLibpngError, kWrongSize, kBadIndex };
+enum class ReadResult { kOk, kLibpngError, kTooLarge, kBadIndex };
 
 // One decoding of a PNG file image: what it reads, and what it made of it.
 struct Decoding {
@@ -24,8 +25,7 @@ struct Decoding {
     size_t at = 0;
     png::ErrorText error;
     Picture picture;
-    int gotWidth = 0, gotHeight = 0;  // the size the file gives
-    uint8_t entryAlpha[256];          // the palette's alpha, opaque where the file gives none
+    uint8_t entryAlpha[256];  // the palette's alpha, opaque where the file gives none
 };
 
 void ReadBytes(png_structp png, png_bytep dest, png_size_t length) {
@@ -36,7 +36,7 @@ void ReadBytes(png_structp png, png_bytep dest, png_size_t length) {
 }
 
 // The libpng part of ReadPng: fills `state.picture` and tells how it went.
-ReadResult DecodePng(Decoding& state, int width, int height) {
+ReadResult DecodePng(Decoding& state) {
     Picture& picture = state.picture;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state.error, png::KeepError,
                                              png::IgnoreWarning);
@@ -50,13 +50,14 @@ ReadResult DecodePng(Decoding& state, int width, int height) {
     }
     png_set_read_fn(png, &state, ReadBytes);
     png_read_info(png, info);
-    state.gotWidth = int(png_get_image_width(png, info));
-    state.gotHeight = int(png_get_image_height(png, info));
-    if (state.gotWidth != width || state.gotHeight != height) {
+    picture.width = int(png_get_image_width(png, info));
+    picture.height = int(png_get_image_height(png, info));
+    if (!PictureSizeReadable(picture.width, picture.height)) {
         png_destroy_read_struct(&png, &info, nullptr);
         delete rows;
-        return ReadResult::kWrongSize;
+        return ReadResult::kTooLarge;
     }
+    const int width = picture.width, height = picture.height;
     const int colourType = png_get_color_type(png, info);
     picture.indexed = colourType == PNG_COLOR_TYPE_PALETTE;
     const size_t count = size_t(width) * size_t(height);
@@ -112,23 +113,19 @@ bool IsPng(const std::vector<uint8_t>& file) {
     return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
 }
 
-Picture ReadPng(const std::vector<uint8_t>& file, const std::string& path, int width, int height) {
+Picture ReadPng(const std::vector<uint8_t>& file, const std::string& path) {
     Decoding state;
     state.file = &file;
     state.picture.path = path;
-    state.picture.width = width;
-    state.picture.height = height;
     std::memset(state.entryAlpha, 0xFF, sizeof state.entryAlpha);
     Picture& picture = state.picture;
-    switch (DecodePng(state, width, height)) {
+    switch (DecodePng(state)) {
         case ReadResult::kOk:
             break;
         case ReadResult::kLibpngError:
             Fail(path + ": damaged PNG file (" + state.error.text + ")");
-        case ReadResult::kWrongSize:
-            Fail(path + ": " + std::to_string(state.gotWidth) + "x" +
-                 std::to_string(state.gotHeight) + " pixels, must be " + std::to_string(width) +
-                 "x" + std::to_string(height));
+        case ReadResult::kTooLarge:
+            FailTooLarge(path, picture.width, picture.height);
         case ReadResult::kBadIndex:
             Fail(path + ": damaged PNG file (a pixel uses an entry past the " +
                  std::to_string(picture.paletteEntries) + " of its palette)");

@@ -12,9 +12,9 @@ namespace qv7pack {
 
 bool IsPng(const std::vector<uint8_t>& file);
 
-// Decodes the PNG file image `file` of `path`, which must be `width` x `height`. Indexed files
-// of 1 to 8 bits stay indexed; every other kind becomes true colour.
-Picture ReadPng(const std::vector<uint8_t>& file, const std::string& path, int width, int height);
+// Decodes the PNG file image `file` of `path` at the file's size. Indexed files of 1 to 8 bits
+// stay indexed; every other kind becomes true colour.
+Picture ReadPng(const std::vector<uint8_t>& file, const std::string& path);
 
 // The bytes of an 8-bit indexed PNG of all 256 entries of `pal8`; a failure is reported as
 // qv7pack reports them.

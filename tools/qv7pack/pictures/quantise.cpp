@@ -7,6 +7,7 @@
 //   otherwise: one palette quantised from all of them, the picture dithered onto it.
 #include "tools/qv7pack/pictures/quantise.h"
 
+#include <dlfcn.h>
 #include <libimagequant.h>
 
 #include <algorithm>
@@ -50,6 +51,18 @@ std::vector<uint8_t> Rgba(const Picture& p) {
     return rgba;
 }
 
+// libimagequant's OpenMP threads spin while they wait for work: on a machine busy with other
+// work they cost more time than they save, so it works on the calling thread alone.
+void OneThread() {
+    using SetThreads = void (*)(int);
+    static const bool once = [] {
+        const auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+        if (set != nullptr) set(1);
+        return true;
+    }();
+    (void)once;
+}
+
 void Put(std::vector<uint8_t>& pal8, size_t entry, uint32_t key) {
     pal8[3 * entry] = uint8_t(key >> 16);
     pal8[3 * entry + 1] = uint8_t(key >> 8);
@@ -59,8 +72,9 @@ void Put(std::vector<uint8_t>& pal8, size_t entry, uint32_t key) {
 }  // namespace
 
 Quantiser::Quantiser(const Picture& picture, const std::vector<const Picture*>& sharers,
-                     int colours)
+                     int colours, int speed)
     : picture_(picture) {
+    OneThread();
     std::vector<const Picture*> all{&picture};
     all.insert(all.end(), sharers.begin(), sharers.end());
     std::vector<uint32_t> own = FewColours(all, size_t(colours));
@@ -69,7 +83,8 @@ Quantiser::Quantiser(const Picture& picture, const std::vector<const Picture*>& 
     exact_ = !own.empty();
 
     attr_ = liq_attr_create();
-    if (attr_ == nullptr || liq_set_max_colors(attr_, colours) != LIQ_OK) {
+    if (attr_ == nullptr || liq_set_max_colors(attr_, colours) != LIQ_OK ||
+        (speed != 0 && liq_set_speed(attr_, speed) != LIQ_OK)) {
         Fail(picture.path + ": cannot quantise the picture (libimagequant refused its settings)");
     }
     exactPal8_.assign(768, 0);

@@ -19,7 +19,9 @@ class Quantiser {
     // A palette of at most `colours` entries for the true-colour `picture`, counting the colours
     // of `sharers` (pictures that will be mapped onto the same palette) as well. When all their
     // colours fit, the palette is exactly those colours and no dithering is ever needed.
-    Quantiser(const Picture& picture, const std::vector<const Picture*>& sharers, int colours);
+    // `speed` (1, slowest and best, to 10) trades quality for time; 0 is libimagequant's own.
+    Quantiser(const Picture& picture, const std::vector<const Picture*>& sharers, int colours,
+              int speed = 0);
     ~Quantiser();
     Quantiser(const Quantiser&) = delete;
     Quantiser& operator=(const Quantiser&) = delete;

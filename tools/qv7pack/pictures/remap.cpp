@@ -14,18 +14,39 @@ int Distance(int r, int g, int b, const uint8_t* entry) {
     return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
 }
 
+// The entries are searched in order of green outwards from the colour's own green, and the
+// search stops where the green difference alone is more than the best distance: the same
+// entry as a search of all of them, the lowest index among equally near ones.
 class Nearest {
   public:
-    explicit Nearest(const uint8_t* pal8) : pal8_(pal8) {}
+    explicit Nearest(const uint8_t* pal8) : pal8_(pal8) {
+        for (int i = 0; i < 256; ++i) byGreen_[i] = uint8_t(i);
+        std::stable_sort(byGreen_, byGreen_ + 256,
+                         [&](uint8_t a, uint8_t b) { return pal8[3 * a + 1] < pal8[3 * b + 1]; });
+    }
     uint8_t operator()(int r, int g, int b) {
         const uint32_t key = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
         const auto found = cache_.find(key);
         if (found != cache_.end()) return found->second;
-        int best = 0;
-        int bestDistance = Distance(r, g, b, pal8_);
-        for (int i = 1; i < 256 && bestDistance > 0; ++i) {
-            const int d = Distance(r, g, b, pal8_ + 3 * i);
-            if (d < bestDistance) best = i, bestDistance = d;
+        const int start =
+            int(std::lower_bound(byGreen_, byGreen_ + 256, g,
+                                 [&](uint8_t e, int green) { return pal8_[3 * e + 1] < green; }) -
+                byGreen_);
+        int best = 256, bestDistance = 1 << 30;
+        auto consider = [&](int e) {
+            const int d = Distance(r, g, b, pal8_ + 3 * e);
+            if (d < bestDistance || (d == bestDistance && e < best)) best = e, bestDistance = d;
+        };
+        for (int up = start, down = start - 1; up < 256 || down >= 0;) {
+            const int gUp = up < 256 ? pal8_[3 * byGreen_[up] + 1] - g : 1 << 15;
+            const int gDown = down >= 0 ? g - pal8_[3 * byGreen_[down] + 1] : 1 << 15;
+            const int dg = std::min(gUp, gDown);
+            if (4 * dg * dg > bestDistance) break;
+            if (gUp <= gDown) {
+                consider(byGreen_[up++]);
+            } else {
+                consider(byGreen_[down--]);
+            }
         }
         cache_.emplace(key, uint8_t(best));
         return uint8_t(best);
@@ -33,6 +54,7 @@ class Nearest {
 
   private:
     const uint8_t* pal8_;
+    uint8_t byGreen_[256];
     std::unordered_map<uint32_t, uint8_t> cache_;
 };
 

@@ -28,20 +28,6 @@ constexpr int64_t kMaxReturns = qv7::kMaxCarriageReturns;
 // How many items of a list the findings name.
 constexpr size_t kMaxListed = 10;
 
-// The string the viewer draws for a line of `n` bytes before its line feed.
-std::string DrawnString(const uint8_t* line, size_t n) {
-    char buffer[qv7::kLineBufBytes] = {};
-    size_t pos = 0;
-    for (size_t i = 0; i < n; ++i) {
-        buffer[pos] = char(line[i]);
-        if (pos >= qv7::kLineLastPosition) pos = 0;
-        ++pos;
-    }
-    buffer[pos] = 0;
-    if (pos > 0) buffer[pos - 1] = 0;
-    return std::string(buffer, strnlen(buffer, sizeof buffer));
-}
-
 bool Shows(uint8_t code, const uint8_t* font) {
     if (font == nullptr) return code != ' ' && code != 0xFF;
     for (int r = 0; r < 16; ++r) {
@@ -55,10 +41,53 @@ std::string LineRange(int64_t first, int64_t last) {
     return "lines " + std::to_string(first + 1) + " to " + std::to_string(last + 1);
 }
 
+// Whether the text and its bitmap fit the PC's heap, and how many lines would: a problem when
+// they do not, a line when more than half of the room is taken.
+void CheckMemory(const std::string& path, uint64_t bytes, int64_t carriageReturns,
+                 uint32_t megabytes, Report& report) {
+    const uint64_t heap = uint64_t{megabytes} << 20;
+    const std::string pc = "a PC of " + std::to_string(megabytes) + " MB";
+    const int64_t most = qv7::MostCarriageReturns(bytes, heap);
+    if (most < 0) {
+        report.Problem(path, "the text alone does not fit the heap of " + pc + " (" +
+                                 std::to_string(qv7::InfoTextHeapBytes(bytes)) + " of " +
+                                 std::to_string(heap) + " bytes with the pictures and the " +
+                                 "font): the viewer is skipped and shows nothing");
+        return;
+    }
+    const std::string room = "room for at most " + std::to_string(most) +
+                             " lines ending in CR LF (--memory MB for another PC)";
+    const uint64_t needed = qv7::ViewerHeapBytes(bytes, uint64_t(carriageReturns));
+    if (carriageReturns > most) {
+        report.Problem(path, "the text's bitmap does not fit the heap of " + pc + ": " +
+                                 std::to_string(needed) + " bytes with the pictures and the " +
+                                 "font, of " + std::to_string(heap) + "; " + room +
+                                 "; the program stops with 'Not enough memory (3)'");
+    } else if (carriageReturns > most / 2) {
+        // Told once the text is past half of what fits; a short text fits any PC of the time.
+        report.Line(path, "on " + pc + " the text and its bitmap take " + std::to_string(needed) +
+                              " of " + std::to_string(heap) + " bytes of heap with the pictures " +
+                              "and the font, " + room);
+    }
+}
+
 }  // namespace
 
+std::string DrawnString(const uint8_t* line, size_t n) {
+    char buffer[qv7::kLineBufBytes] = {};
+    size_t pos = 0;
+    for (size_t i = 0; i < n; ++i) {
+        buffer[pos] = char(line[i]);
+        if (pos >= qv7::kLineLastPosition) pos = 0;
+        ++pos;
+    }
+    buffer[pos] = 0;
+    if (pos > 0) buffer[pos - 1] = 0;
+    return std::string(buffer, strnlen(buffer, sizeof buffer));
+}
+
 void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, const uint8_t* font,
-                   Report& report) {
+                   uint32_t memoryMegabytes, Report& report) {
     Listing bare(kMaxListed), cut(kMaxListed), wraps(kMaxListed), tabs(kMaxListed),
         zeros(kMaxListed), returns(kMaxListed), blanks(kMaxListed);
     bool blankSeen[256] = {};
@@ -135,6 +164,7 @@ void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, co
                                  " carriage returns: the program cannot size its text bitmap " +
                                  "and stops with 'Not enough memory (3)'");
     }
+    CheckMemory(path, text.size(), carriageReturns, memoryMegabytes, report);
     if (bare.count() > 0) {
         report.Problem(path, "lines that end in a bare line feed (no CR) lose their last " +
                                  std::string("character and reserve no rows: ") + Lines(bare));

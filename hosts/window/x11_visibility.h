@@ -1,0 +1,28 @@
+// What the X server says of whether anyone can see the window, and a wait on its connection that
+// a signal can end: a window nobody sees holds the clock, blocked until the server has news.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+namespace window {
+
+// Maps `window` at once, not waiting for the window manager, on a black background that the X
+// server paints itself until anything is drawn. False on other displays: nothing was done.
+bool MapX11Window(SDL_Window* window);
+
+// Asks the X server to say when `window` becomes fully covered or seen again (VisibilityNotify,
+// through SDL's window-manager events); does nothing on other displays.
+void WatchX11Visibility(SDL_Window* window);
+
+// From a window-manager event: true when it says the window is now fully covered, false when
+// some of it shows; nothing when it says neither.
+std::optional<bool> X11Obscured(const SDL_Event& e);
+
+// Blocks until the X server of `window` has an event for SDL or `wakeFd` (a signal's pipe) can
+// be read, with no timeout: the requests still buffered go out first. False when `window` lives
+// on no X server, so that nothing was waited for.
+bool WaitForX11(SDL_Window* window, int wakeFd);
+
+}  // namespace window

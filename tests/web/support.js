@@ -1,0 +1,94 @@
+// What the browser tests share: the headless host's dumps as RGBA pictures, and the canvas's
+// pixels compared with them.
+"use strict";
+
+const assert = require("node:assert/strict");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+
+const kWidth = 640, kHeight = 480;
+
+// Debian's chromium, headless. The browser is needed everywhere: without it every test fails,
+// naming it.
+function launchBrowser() {
+  const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
+  const executable = ["/usr/lib/chromium/chromium", "/usr/bin/chromium"].find((p) => fs.existsSync(p));
+  if (!executable) throw new Error("chromium is not installed (the Debian package chromium)");
+  return chromium.launch({ executablePath: executable, args });
+}
+
+// The headless host's dumps of `dataDir`'s files with `keys`, at each retrace of `retraces`:
+// RGBA pictures, the 6-bit DAC widened as (v << 2) | (v >> 4).
+function headlessPictures(dataDir, keys, retraces) {
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), "qv7dump-"));
+  const args = ["--keys", keys];
+  for (const n of retraces) args.push("--dump", n + ":" + path.join(out, n + ".raw"));
+  execFileSync(process.env.QV7_HEADLESS, args, { cwd: dataDir, stdio: ["ignore", "ignore", "inherit"] });
+  const pictures = {};
+  for (const n of retraces) {
+    const dump = fs.readFileSync(path.join(out, n + ".raw"));
+    const dac = dump.subarray(kWidth * kHeight);
+    const rgba = Buffer.alloc(kWidth * kHeight * 4);
+    for (let i = 0; i < kWidth * kHeight; ++i) {
+      for (let c = 0; c < 3; ++c) {
+        const v = dac[dump[i] * 3 + c];
+        rgba[i * 4 + c] = (v << 2) | (v >> 4);
+      }
+      rgba[i * 4 + 3] = 255;
+    }
+    pictures[n] = rgba;
+  }
+  fs.rmSync(out, { recursive: true, force: true });
+  return pictures;
+}
+
+async function canvasPixels(page) {
+  const text = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let s = "";
+    for (let i = 0; i < data.length; i += 0x8000) {
+      s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return btoa(s);
+  });
+  return Buffer.from(text, "base64");
+}
+
+// The pixels where `a` and `b` differ, inside or outside `region` as `inside` says.
+function differences(a, b, region = null, inside = false) {
+  const found = [];
+  for (let y = 0; y < kHeight; ++y) {
+    for (let x = 0; x < kWidth; ++x) {
+      if (region) {
+        const within = x >= region.left && x <= region.right && y >= region.top && y <= region.bottom;
+        if (within !== inside) continue;
+      }
+      const i = (y * kWidth + x) * 4;
+      if (a.readUInt32LE(i) !== b.readUInt32LE(i)) found.push(x + "," + y);
+    }
+  }
+  return found;
+}
+
+function assertSame(actual, expected, what, region, inside) {
+  const found = differences(actual, expected, region, inside);
+  assert.equal(found.length, 0, what + ": " + found.length + " pixels differ, first at " + found[0]);
+}
+
+// Polls until the canvas equals `expected` (the real clock decides when that happens), for up
+// to `seconds`.
+async function waitForPicture(page, expected, what, seconds = 20) {
+  for (const deadline = Date.now() + seconds * 1000; Date.now() < deadline;) {
+    if (differences(await canvasPixels(page), expected).length === 0) return;
+    await page.waitForTimeout(50);
+  }
+  assertSame(await canvasPixels(page), expected, what);
+}
+
+module.exports = {
+  launchBrowser, kWidth, kHeight, headlessPictures, canvasPixels, differences, assertSame, waitForPicture,
+};

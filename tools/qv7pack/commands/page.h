@@ -1,0 +1,26 @@
+// qv7pack page: the invitation as one self-contained HTML file that plays from the disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qv7pack {
+
+struct PageOptions {
+    std::string out;
+    std::string archive;     // empty: the page folder's own
+    std::string text;        // the info text (qv7_inf.dat); empty: the page folder's own, if any
+    std::string farewell;    // empty: the page folder's own, if any
+    std::string sourceText;  // the organiser's UTF-8 text, shown below the canvas
+    std::string title;       // empty: the first line of the text that has letters
+    std::string web;         // the page's program; empty: build/web
+    uint32_t memoryMegabytes = 0;  // the PC the info text is checked against
+};
+
+// Writes `out`: the page of `web` with its scripts, the program and the data in it (gzipped,
+// unpacked by the browser). Refuses an archive or info text that `check` finds problems in, and
+// an `out` that is one of the inputs.
+// Failures are thrown as Failure; `out` is then untouched.
+void MakePage(const PageOptions& options);
+
+}  // namespace qv7pack
