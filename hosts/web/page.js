@@ -36,7 +36,9 @@
   const body = document.body;
   const sources = window.qv7Sources;
   const defaultTitle = document.title;
-  const showing = params.has("show");
+  // A single file made with qv7pack page --show carries its show in data-show.
+  const showParams = body.dataset.show !== undefined ? new URLSearchParams(body.dataset.show) : params;
+  const showing = showParams.has("show");
 
   // What the page exposes to tests and measurements.
   const qv7 = (window.qv7 = {
@@ -291,7 +293,7 @@
     if (showing) {
       args.push("--show");
       for (const name of ["intro", "step"]) {
-        if (params.get(name)) args.push("--" + name, params.get(name));
+        if (showParams.get(name)) args.push("--" + name, showParams.get(name));
       }
     }
     if (!params.has("test")) return args;

@@ -113,6 +113,22 @@ test("the farewell given to qv7pack page ends the run of the single file", async
   await page.close();
 });
 
+test("qv7pack page --show: the single file opens as a show that starts with its button", async () => {
+  const page = await open(makePage("show.html", ["--show", "--intro", "1", "--step", "0.5"]));
+  await page.waitForSelector("#show", { state: "visible" });
+  assert.equal(await page.evaluate(() => qv7.presents.length), 0, "nothing runs before the button");
+  await page.click("#show");
+  // The show types Space after its one second of intro, then steps the viewer.
+  await page.waitForFunction(() => qv7.show.keys.filter((k) => k.scan === 80).length >= 2, null,
+    { timeout: 20000 });
+  const keys = await page.evaluate(() => qv7.show.keys.map((k) => [k.scan, k.at]));
+  assert.equal(keys[0][0], 57);
+  assert.ok(keys[0][1] >= 900, "Space after the intro's second, not " + keys[0][1]);
+  assert.ok(keys[2][1] - keys[1][1] >= 450, "the steps half a second apart");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("a phone (390x844, touch): the canvas fills the width at 4:3; a tap and a swipe up are " +
      "Space and Down; a long press ends; nothing scrolls sideways down to 320 pixels", async () => {
   const viewer = headlessPictures(webDir, "40:Space,60:Down,100:Esc", [55, 90]);

@@ -125,6 +125,7 @@ const char kHelp[] =
     "\n"
     "qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
     "             [--source-text FILE] [--title TEXT] [--web DIR]\n"
+    "             [--show [--intro SECONDS] [--step SECONDS]]\n"
     "    Writes the invitation as one HTML file that plays when opened from the disk, with\n"
     "    no server: the web page of DIR (build/web, made by scripts/web.sh build) with its\n"
     "    program, the archive, the info text (qv7_inf.dat) and the farewell in it, gzipped;\n"
@@ -132,6 +133,8 @@ const char kHelp[] =
     "    own UTF-8 text given by --source-text (else the info text), its web and mail\n"
     "    addresses as links, and it is titled TEXT (else the text's first line with\n"
     "    letters). An archive or info text that check finds problems in is refused.\n"
+    "    --show makes it open as a show for a big screen, as the page's ?show does: a button\n"
+    "    starts it fullscreen, and it runs by itself for ever (--intro and --step as qv7inv's).\n"
     "\n"
     "qv7pack --version prints the version.\n"
     "\n"
@@ -303,10 +306,14 @@ int RunPage(const std::vector<std::string>& args) {
         {"--source-text", &options.sourceText},
         {"--title", &options.title},
         {"--web", &options.web},
+        {"--intro", &options.intro},
+        {"--step", &options.step},
     };
-    const std::string wrong = TakeOptions("page", args, known);
+    const std::string wrong = TakeOptions("page", args, known, {{"--show", &options.show}});
     if (!wrong.empty()) return BadCommandLine(wrong);
     if (options.out.empty()) return BadCommandLine("page: -o is missing");
+    if (!options.show && !(options.intro.empty() && options.step.empty()))
+        return BadCommandLine("page: --intro and --step go with --show");
     options.memoryMegabytes = pc::kDefaultExtendedMegabytes;  // the page's PC, unless ?memory=
     qv7pack::MakePage(options);
     return 0;

@@ -205,6 +205,17 @@ void MakePage(const PageOptions& options) {
         html.replace(from + 7, to - from - 7, title);
     }
 
+    // A show: the page reads its ?show, ?intro and ?step from this attribute as well; the
+    // program's host checks the seconds as qv7inv does.
+    if (options.show) {
+        std::string query = "show";
+        if (!options.intro.empty()) query += "&intro=" + options.intro;
+        if (!options.step.empty()) query += "&step=" + options.step;
+        const size_t body = html.find("<body ");
+        if (body == std::string::npos) Fail("page: " + web + "/index.html has no <body>");
+        html.insert(body + 6, "data-show=\"" + EscapeHtml(query) + "\" ");
+    }
+
     std::string tail;
     size_t partsGzipped = 0;
     for (const Part& p : parts) {

@@ -14,6 +14,9 @@ struct PageOptions {
     std::string sourceText;  // the organiser's UTF-8 text, shown below the canvas
     std::string title;       // empty: the first line of the text that has letters
     std::string web;         // the page's program; empty: build/web
+    bool show = false;       // opens as a show for a big screen (?show)
+    std::string intro;       // the show's seconds of intro and of a step; empty: the page's own
+    std::string step;
     uint32_t memoryMegabytes = 0;  // the PC the info text is checked against
 };
 
