@@ -46,21 +46,29 @@ case "$what" in
     # Wine keeps its Windows in a prefix of the build's own; its server stays up for the whole
     # run (each program starts at once) and ends with it.
     export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEARCH=win64
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      mkdir -p "$WINEPREFIX"
-      wineboot -i >/dev/null 2>&1
-    fi
-    # Started here with nothing to write to, the server and Wine's own services (wineboot
-    # starts them) hold no pipe of a test open. wineboot also makes Wine's desktop, whose display
-    # driver the programs after it take: it gets an X server of its own for that, and goes when
-    # that goes, so that each test's program makes the desktop again on the test's X server.
-    wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: that one is used
-    trap 'wineserver -k 2>/dev/null || true' EXIT
+    # Wine makes its desktop with the display driver of the X server it first meets: wineboot
+    # gets one of its own for that, which goes when wineboot is done, so that each test's
+    # program makes the desktop again on the test's X server.
     display_file=build/windows/wineboot.display
+    rm -f "$display_file"
     Xvfb -displayfd 3 -nolisten tcp 3>"$display_file" </dev/null >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-    DISPLAY=":$(cat "$display_file")" wineboot </dev/null >/dev/null 2>&1
+    export DISPLAY_OF_WINEBOOT=":$(cat "$display_file")"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      # A new prefix is made whole before any test runs (on an X server, and without asking to
+      # install Mono or Gecko, which no test needs), so the first test's program meets no
+      # set-up still going on.
+      mkdir -p "$WINEPREFIX"
+      DISPLAY=$DISPLAY_OF_WINEBOOT WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i \
+        </dev/null >/dev/null 2>&1
+      wineserver -w
+    fi
+    # Started here with nothing to write to, the server and Wine's own services (wineboot
+    # starts them) hold no pipe of a test open.
+    wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: that one is used
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    DISPLAY=$DISPLAY_OF_WINEBOOT wineboot </dev/null >/dev/null 2>&1
     kill "$xvfb"
     wait "$xvfb" 2>/dev/null || true
     QV7_WINDOWS_BUILD="$PWD/build/windows" build/release/tests/qv7_windows_tests

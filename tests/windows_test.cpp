@@ -274,8 +274,9 @@ TEST_F(WindowsWindowTest, CtrlF5WritesThePictureAsTheWindowsHeadlessHostDoes) {
 TEST_F(WindowsWindowTest, AShowRunsAgainInItsFullscreenWindowUntilCtrlQ) {
     testsupport::WriteFile(data_ / "qv7_inf.dat", std::string("A short text\r\n\r\n\r\n"));
     const Dump title = HeadlessDump("", 120);
-    Launch({"--show", "--intro", "3", "--step", "0.2"});
-    const auto deadline = Clock::now() + 30s;
+    // An intro long enough that the next run's title stays up for many screenshots under Wine.
+    Launch({"--show", "--intro", "8", "--step", "0.2"});
+    const auto deadline = Clock::now() + 60s;
     while (Text(data_ / "out.txt") != kCredits && Clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
     ASSERT_EQ(Text(data_ / "out.txt"), kCredits) << "the first run did not end";
