@@ -56,6 +56,21 @@ constexpr uint32_t kBackgroundOffset = kTitleOffset + kTitleBlockBytes;
 constexpr uint32_t kArchiveBytes = kBackgroundOffset + kBackgroundBlockBytes;
 
 static_assert(kFramesOffset == 4864);
+
+// The palette block is read as the title's palette, which the title's own replaces before any
+// palette reaches the DAC: nothing shows it. It holds the title's palette in 6 bits, or, when
+// letters code page 437 lacks were laid into codes of the font that the info text leaves free,
+// the record of them for readers of the text other than the viewer (format/laid_letters.h): the
+// marker, which no palette of 6-bit values begins with, the count, and for each letter its code
+// and its Unicode character in 3 bytes, little-endian; the rest zero.
+constexpr char kLaidLettersMarker[] = "LETTERS";
+constexpr uint32_t kLaidLettersMarkerBytes = sizeof kLaidLettersMarker - 1;
+constexpr uint32_t kLaidLettersCountOffset = kLaidLettersMarkerBytes;
+constexpr uint32_t kLaidLettersOffset = kLaidLettersCountOffset + 1;
+constexpr uint32_t kLaidLetterBytes = 4;
+constexpr uint32_t kMaxLaidLetters =
+    (kPaletteBlockBytes - kLaidLettersOffset) / kLaidLetterBytes;
+static_assert(kLaidLettersMarker[0] >= 0x40 && kMaxLaidLetters <= 0xFF);
 static_assert(kTitleOffset == 708864);
 static_assert(kBackgroundOffset == 735527);
 static_assert(kArchiveBytes == 1006914);

@@ -40,9 +40,12 @@ void PutUtf8(Bytes& out, uint32_t u) {
         out.push_back(uint8_t(u));
     } else if (u < 0x800) {
         out.insert(out.end(), {uint8_t(0xC0 | u >> 6), uint8_t(0x80 | (u & 0x3F))});
-    } else {
+    } else if (u < 0x10000) {
         out.insert(out.end(), {uint8_t(0xE0 | u >> 12), uint8_t(0x80 | (u >> 6 & 0x3F)),
                                uint8_t(0x80 | (u & 0x3F))});
+    } else {
+        out.insert(out.end(), {uint8_t(0xF0 | u >> 18), uint8_t(0x80 | (u >> 12 & 0x3F)),
+                               uint8_t(0x80 | (u >> 6 & 0x3F)), uint8_t(0x80 | (u & 0x3F))});
     }
 }
 
@@ -404,6 +407,100 @@ TEST(Qv7packFont, TheTextsOwnLettersShowAsTheFontDrawsThem) {
             ASSERT_EQ(archiveFont[size_t(c) * 16 + size_t(r)], shown);
         }
     }
+}
+
+// The palette block records the letters laid and their codes, which check names and unpack
+// writes into font.psf's table, so that its font and text build the same blocks again. A
+// palette block given for them is refused unless it is that record.
+TEST(Qv7packFont, TheLaidLettersAreRecordedInThePaletteBlock) {
+    std::vector<int> order = InOrder();
+    Table table = TableOf(order);
+    for (const uint32_t c : {0x0142u, 0x015Bu, 0x1D11Eu}) {  // beyond 16 bits too
+        order.push_back(0xF0 + int(table.size() - 256));
+        table.push_back({c});
+    }
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    testsupport::WriteFile(dir / "font.psf", Psf2(order, &table));
+    testsupport::WriteFile(dir / "info.txt", std::string("\u0142 \u015b \U0001d11e\n"));
+    std::vector<std::string> args = BuildArgs();
+    args[4] = "font.psf";
+    args.insert(args.end(), {"--text", "info.txt"});
+    const auto built = Pack(args, dir.path());
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.out.find("palette block: the record of 3 letters laid into free codes, by "
+                             "which readers other than the viewer decode the info text\n"),
+              std::string::npos)
+        << built.out;
+    const Bytes archive = ReadFile(dir / "qv7_inv.dat");
+    Bytes record(768, 0);
+    const Bytes head = {'L', 'E', 'T', 'T', 'E', 'R', 'S', 3,    0x01, 0x42, 0x01, 0x00,
+                        0x02, 0x5B, 0x01, 0x00, 0x03, 0x1E, 0xD1, 0x01};
+    std::copy(head.begin(), head.end(), record.begin());
+    ASSERT_EQ(Block(archive, 4096, 768), record);
+
+    const auto checked = Pack({"check", "qv7_inv.dat", "qv7_inf.dat"}, dir.path());
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_NE(checked.out.find("palette block: 768 bytes at 4096, never shown\n"
+                               "palette block: the record of 3 letters laid into free codes, by "
+                               "which readers other than the viewer decode the info text: U+0142 "
+                               "\u0142 at 01h, U+015B \u015b at 02h, U+1D11E \U0001d11e at 03h\n"),
+              std::string::npos)
+        << checked.out;
+
+    const auto unpacked = Pack({"unpack", "qv7_inv.dat", "out"}, dir.path());
+    ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+    EXPECT_EQ(unpacked.out,
+              "unpacked qv7_inv.dat into out: title.png, background.png, frames/frame00.png to "
+              "frame10.png, font.psf (its Unicode table naming the 3 letters the palette block "
+              "records laid into free codes), font.png\n");
+    std::vector<std::string> again = args;
+    again[2] = "again.dat";
+    again[4] = "out/font.psf";
+    again.insert(again.end(), {"--text-out", "again_inf.dat"});
+    const auto rebuilt = Pack(again, dir.path());
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+    const Bytes second = ReadFile(dir / "again.dat");
+    EXPECT_EQ(Block(second, 0, 4096), Block(archive, 0, 4096)) << "font";
+    EXPECT_EQ(Block(second, 4096, 768), record) << "palette block";
+    EXPECT_EQ(ReadFile(dir / "again_inf.dat"), ReadFile(dir / "qv7_inf.dat"));
+
+    // A palette block given: the record itself, or refused.
+    testsupport::WriteFile(dir / "record.bin", record);
+    testsupport::WriteFile(dir / "other.bin", Bytes(768, 7));
+    for (const char* given : {"record.bin", "other.bin"}) {
+        std::vector<std::string> withBlock = args;
+        withBlock[2] = "given.dat";
+        withBlock.insert(withBlock.end(), {"--text-out", "given_inf.dat", "--palette-block", given});
+        const auto r = Pack(withBlock, dir.path());
+        if (std::string(given) == "record.bin") {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.out.find("palette block: record.bin\n"), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "qv7pack: other.bin: the palette block holds the record of the letters laid "
+                  "into free codes, by which the web page decodes the info text; leave out "
+                  "--palette-block\n");
+    }
+
+    // A damaged record: its whole entries are named, the rest told.
+    Bytes damaged = archive;
+    damaged[4096 + 8 + 4 + 3] = 0x11;  // the second letter past U+10FFFF
+    testsupport::WriteFile(dir / "damaged.dat", damaged);
+    const auto warned = Pack({"check", "damaged.dat"}, dir.path());
+    EXPECT_EQ(warned.status, 0) << warned.err;
+    EXPECT_NE(warned.out.find("the record of 2 letters laid into free codes, by which readers "
+                              "other than the viewer decode the info text: U+0142 \u0142 at 01h, "
+                              "U+1D11E \U0001d11e at 03h\n"),
+              std::string::npos)
+        << warned.out;
+    EXPECT_NE(warned.out.find("the record counts 3 letters, of which 1 lie past the block's end "
+                              "or name no letter; the web page decodes their codes as code page "
+                              "437"),
+              std::string::npos)
+        << warned.out;
 }
 
 // More different characters than free codes is refused, naming the first that does not fit;

@@ -16,11 +16,13 @@
 #include <utility>
 
 #include "format/data_format.h"
+#include "format/laid_letters.h"
 #include "hosts/keyboard/key_script.h"
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/options/option_values.h"
 #include "hosts/show/show_schedule.h"
 #include "hosts/web/web_host.h"
+#include "machine/dos_files.h"
 #include "shared/encodings/cp437.h"
 #include "src/program.h"
 
@@ -31,6 +33,11 @@ std::unique_ptr<pc::Machine> machine;
 pc::MemoryDrive files;  // what the page gave, where the program's DOS finds its files
 char keyCode[32];       // the page writes a KeyboardEvent.code here before calling web_key
 char fileName[64];      // the page writes a file's name here before calling web_file
+
+// The page's files are all there when it asks: nothing to wait for.
+struct NoWait : pc::FileWait {
+    bool LookAgain(const char*, int) override { return false; }
+};
 
 std::nullopt_t Fail(const std::string& what) {
     std::fprintf(stderr, "qv7inv-web: %s\n", what.c_str());
@@ -127,6 +134,23 @@ EMSCRIPTEN_KEEPALIVE double web_most_lines(double textBytes, unsigned megabytes)
 // The Unicode character of CP437 code `code` (0 to 255).
 EMSCRIPTEN_KEEPALIVE int web_cp437(int code) {
     return encodings::kCp437ToUnicode[code & 0xFF];
+}
+
+// The Unicode character each code of the info text shows as in the font of the archive the page
+// gave (web_file): code page 437's, but for the letters its palette block records laid into codes.
+EMSCRIPTEN_KEEPALIVE const uint32_t* web_info_characters() {
+    static uint32_t characters[256];
+    for (int code = 0; code < 256; ++code) characters[code] = encodings::kCp437ToUnicode[code];
+    NoWait wait;
+    const std::unique_ptr<qv7::File> archive =
+        files.Open(qv7::kArchiveName, pc::Opens::kRegularOnly, wait);
+    uint8_t block[qv7::kPaletteBlockBytes];
+    if (archive && archive->Seek(qv7::kPaletteBlockOffset, qv7::SeekFrom::kStart) &&
+        archive->Read(block, sizeof block) == sizeof block) {
+        for (const qv7::LaidLetter& letter : qv7::ReadLaidLetters(block))
+            characters[letter.code] = letter.character;
+    }
+    return characters;
 }
 
 }  // extern "C"

@@ -154,13 +154,14 @@
 
   // The party's text below the canvas, its addresses as links (party_text.js), and the page
   // titled by it unless the title was given: the organiser's own text beside the page's own
-  // info text; else the info text, decoded from CP437 (CR LF ends a line) once for each text
-  // given, a slice at a time between the program's yields, so that no text of any size holds
-  // the page. It shows what the viewer can: no more lines than the PC's memory lets the program
-  // lay out, and no more than kShownBytes; a last line tells what was left out.
+  // info text; else the info text, decoded through the archive's font (CP437 but for the
+  // letters laid into codes; CR LF ends a line) once for each text and archive given, a slice at
+  // a time between the program's yields, so that no text of any size holds the page. It shows
+  // what the viewer can: no more lines than the PC's memory lets the program lay out, and no
+  // more than kShownBytes; a last line tells what was left out.
   const kShownBytes = 512 * 1024;
   const kSliceBytes = 32 * 1024;
-  let infoShown;  // the bytes whose text is shown, or being decoded (null: none)
+  let infoShown;  // [text, archive] of the text shown, or being decoded (null: none)
 
   function showParty(text) {
     qv7Party.show(infoText, text);
@@ -169,9 +170,9 @@
   }
 
   function showInfo(module) {
-    const bytes = files && files[1];
-    if (bytes === infoShown) return;
-    infoShown = bytes;
+    const bytes = files[1];
+    if (infoShown && infoShown[0] === bytes && infoShown[1] === files[0]) return;
+    const shown = (infoShown = [bytes, files[0]]);
     infoText.textContent = "";
     delete body.dataset.info;
     if (partyText !== null && !yours[1]) {
@@ -185,16 +186,18 @@
     const megabytes = Number(params.get("memory")) || 0;
     const most = module._web_most_lines(bytes.length, megabytes);
     const pc = "a PC of " + (megabytes || 64) + " MB";
+    const laid = module._web_info_characters() >> 2;
+    const chars = Array.from(module.HEAPU32.subarray(laid, laid + 256), (c) => String.fromCodePoint(c));
     let at = 0, lines = 0;
     const slice = () => {
-      if (infoShown !== bytes) return;  // another text came meanwhile
+      if (infoShown !== shown) return;  // another text came meanwhile
       const end = Math.min(bytes.length, kShownBytes, at + kSliceBytes);
       let text = "";
       for (; at < end && lines < most; ++at) {
         const c = bytes[at];
         if (c === 13 && bytes[at + 1] === 10) continue;
         if (c === 10) ++lines;
-        text += c === 10 ? "\n" : cp437[c];
+        text += c === 10 ? "\n" : chars[c];
       }
       if (text) infoText.append(text);
       const full = lines >= most || at >= kShownBytes;
@@ -444,7 +447,6 @@
       Promise.all([fetched, ownText]).then(([, text]) => {
         if (self.stopped) return;
         partyText = text;
-        showInfo(module);
         const given = files.map((bytes, i) => [fileNames[i], bytes]).filter(([, b]) => b);
         const giveNext = () => {
           if (self.stopped) return;
@@ -453,6 +455,7 @@
             giveFile(module, name, bytes, self, giveNext);
             return;
           }
+          showInfo(module);  // with the archive given, whose font the text is decoded through
           self.wake = qv7.started = performance.now();
           module.callMain(hostArguments());
         };

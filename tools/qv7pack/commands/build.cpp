@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "format/data_format.h"
+#include "format/laid_letters.h"
 #include "shared/encodings/code_pages.h"
 #include "shared/encodings/cp437.h"
 #include "tools/qv7pack/archive/archive_writer.h"
@@ -366,17 +367,31 @@ bool SharesTitlePalette(const Picture& frame, const std::vector<uint8_t>& titleP
     return true;
 }
 
-std::vector<uint8_t> PaletteBlock(const std::string& path, const std::vector<uint8_t>& titlePal8) {
-    if (path.empty()) {
-        // Nothing reads the block's content; the title's palette in the DAC's 6 bits fits it.
+// The palette block: the file given, or the record of the letters laid when there are any,
+// else the title's palette (nothing shows the block's content; the palette in the DAC's 6 bits
+// fits it).
+std::vector<uint8_t> PaletteBlock(const std::string& path, const std::vector<uint8_t>& titlePal8,
+                                  const std::optional<InfoText>& text) {
+    std::vector<uint8_t> laid;
+    if (text && !text->placed.empty()) {
+        std::vector<qv7::LaidLetter> letters;
+        for (const auto& [code, c] : text->placed) letters.push_back({uint8_t(code), c});
+        laid = qv7::LaidLettersBlock(letters);
+    }
+    if (path.empty() && laid.empty()) {
         std::vector<uint8_t> block(768);
         for (int i = 0; i < 768; ++i) block[i] = titlePal8[i] >> 2;
         return block;
     }
+    if (path.empty()) return laid;
     std::vector<uint8_t> block = ReadWholeFile(path, 1 << 20);
     if (block.size() != qv7::kPaletteBlockBytes) {
         Fail(path + ": " + std::to_string(block.size()) + " bytes; the palette block takes " +
              "exactly 768");
+    }
+    if (!laid.empty() && block != laid) {
+        Fail(path + ": the palette block holds the record of the letters laid into free " +
+             "codes, by which the web page decodes the info text; leave out --palette-block");
     }
     return block;
 }
@@ -547,7 +562,7 @@ void Build(const BuildOptions& options) {
     if (blocks.frames.size() == 10) blocks.frames.push_back(blocks.frames[9]);
 
     blocks.font = glyphs;
-    blocks.paletteBlock = PaletteBlock(options.paletteBlock, titleStored.pal8);
+    blocks.paletteBlock = PaletteBlock(options.paletteBlock, titleStored.pal8, text);
     WriteArchive(options.out, blocks);
 
     std::printf("font: %s: %s\n", options.font.c_str(), DescribeFont(font).c_str());
@@ -570,8 +585,13 @@ void Build(const BuildOptions& options) {
         "animation: frames 0 to 9 in a loop, each for %d retraces, about 20 frames a second; the "
         "delays of an animated GIF are not used\n",
         qv7::kRetracesPerFrame);
-    std::printf("palette block: %s\n", options.paletteBlock.empty() ? "the title's palette"
-                                                                    : options.paletteBlock.c_str());
+    const size_t laid = text ? text->placed.size() : 0;
+    const std::string paletteBlock =
+        !options.paletteBlock.empty() ? options.paletteBlock
+        : laid > 0 ? "the record of " + Count(laid, "letter") + " laid into free codes, by " +
+                         "which readers other than the viewer decode the info text"
+                   : "the title's palette";
+    std::printf("palette block: %s\n", paletteBlock.c_str());
     std::printf("wrote %s: %u bytes\n", options.out.c_str(), qv7::kArchiveBytes);
     if (text) {
         TextOptions written;

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "format/data_format.h"
+#include "format/laid_letters.h"
 #include "format/little_endian.h"
+#include "shared/encodings/cp437.h"
 #include "tools/qv7pack/archive/picture_blocks.h"
 #include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/messages/report.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr uint64_t kMaxArchiveFileBytes = 64 << 20;
 constexpr uint64_t kMaxInfoFileBytes = 256 << 20;
+constexpr size_t kListedLetters = 20;  // how many laid letters check names
 
 void CheckFont(const uint8_t* font, Report& report) {
     int blank = 0;
@@ -37,6 +40,27 @@ void CheckFont(const uint8_t* font, Report& report) {
         report.Problem("font", "every glyph is blank: no text shows");
     } else if (!blankPrintable.empty()) {
         report.Warning("font", "blank glyphs for printable characters: " + blankPrintable);
+    }
+}
+
+// The palette block's record of the letters laid into free codes of the font.
+void CheckLaidLetters(const std::string& name, const uint8_t* block, Report& report) {
+    const std::vector<qv7::LaidLetter> letters = qv7::ReadLaidLetters(block);
+    Listing listed(kListedLetters);
+    for (const qv7::LaidLetter& letter : letters) {
+        std::string character;
+        encodings::AppendUtf8(character, letter.character);
+        listed.Add(CodePoint(letter.character) + " " + character + " at " + Hex(letter.code));
+    }
+    report.Line(name, "the record of " + Count(letters.size(), "letter") +
+                          " laid into free codes, by which readers other than the viewer " +
+                          "decode the info text" + (letters.empty() ? "" : ": " + listed.text()));
+    const uint32_t counted = block[qv7::kLaidLettersCountOffset];
+    if (counted != letters.size()) {
+        report.Warning(name, "the record counts " + Count(counted, "letter") + ", of which " +
+                                 std::to_string(counted - letters.size()) + " lie past the " +
+                                 "block's end or name no letter; the web page " +
+                                 "decodes their codes as code page 437");
     }
 }
 
@@ -217,6 +241,7 @@ bool CheckData(const std::string& archivePath, const std::vector<uint8_t>& archi
                 break;
             case qv7::kPaletteBlock:
                 report.Line(block.name, "768 bytes at 4096, never shown");
+                if (qv7::RecordsLaidLetters(at)) CheckLaidLetters(block.name, at, report);
                 break;
             case qv7::kTitleBlock: {
                 const Indexed title = CheckPicture(block, at, report);

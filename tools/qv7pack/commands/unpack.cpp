@@ -6,10 +6,13 @@
 #include <filesystem>
 
 #include "format/data_format.h"
+#include "format/laid_letters.h"
+#include "shared/encodings/cp437.h"
 #include "tools/qv7pack/archive/picture_blocks.h"
 #include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/fonts/font_write.h"
 #include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/messages/wording.h"
 #include "tools/qv7pack/pictures/png_io.h"
 
 namespace qv7pack {
@@ -65,8 +68,14 @@ void Unpack(const std::string& archivePath, const std::string& folder) {
         const uint8_t* frame = data + qv7::kFramesOffset + k * qv7::kFrameBlockBytes;
         outputs.push_back({name, EncodeIndexedPng(frame, 320, 200, shown.data())});
     }
+    // The font's table names code page 437's characters but for the letters the palette block
+    // records laid into codes.
     const uint8_t* font = data + qv7::kFontOffset;
-    outputs.push_back({"font.psf", EncodePsf2(font)});
+    uint32_t characters[256];
+    for (int code = 0; code < 256; ++code) characters[code] = encodings::kCp437ToUnicode[code];
+    const std::vector<qv7::LaidLetter> laid = qv7::ReadLaidLetters(data + qv7::kPaletteBlockOffset);
+    for (const qv7::LaidLetter& letter : laid) characters[letter.code] = letter.character;
+    outputs.push_back({"font.psf", EncodePsf2(font, characters)});
     const GlyphSheet sheet = DrawGlyphSheet(font);
     outputs.push_back({"font.png", EncodeIndexedPng(sheet.pixels.data(), GlyphSheet::kWidth,
                                                     GlyphSheet::kHeight, sheet.pal8.data())});
@@ -84,10 +93,14 @@ void Unpack(const std::string& archivePath, const std::string& folder) {
     for (const Output& o : outputs) {
         WriteFileAtomically((fs::path(folder) / o.name).string(), o.bytes);
     }
+    const std::string laidIn =
+        laid.empty() ? ""
+                     : " (its Unicode table naming the " + Count(laid.size(), "letter") +
+                           " the palette block records laid into free codes)";
     std::printf(
         "unpacked %s into %s: title.png, background.png, frames/frame00.png to "
-        "frame10.png, font.psf, font.png\n",
-        archivePath.c_str(), folder.c_str());
+        "frame10.png, font.psf%s, font.png\n",
+        archivePath.c_str(), folder.c_str(), laidIn.c_str());
 }
 
 }  // namespace qv7pack

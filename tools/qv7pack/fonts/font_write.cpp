@@ -23,7 +23,7 @@ void PutUtf8(std::vector<uint8_t>& out, uint32_t u) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePsf2(const uint8_t* glyphs) {
+std::vector<uint8_t> EncodePsf2(const uint8_t* glyphs, const uint32_t* characters) {
     std::vector<uint8_t> out{0x72, 0xB5, 0x4A, 0x86};
     PutLong(out, 0);    // version
     PutLong(out, 32);   // header size
@@ -34,7 +34,7 @@ std::vector<uint8_t> EncodePsf2(const uint8_t* glyphs) {
     PutLong(out, 8);    // width
     out.insert(out.end(), glyphs, glyphs + 4096);
     for (int code = 0; code < 256; ++code) {
-        PutUtf8(out, encodings::kCp437ToUnicode[code]);
+        PutUtf8(out, characters[code]);
         out.push_back(0xFF);
     }
     return out;

@@ -7,8 +7,9 @@
 namespace qv7pack {
 
 // A PSF2 font of the 256 glyphs of `glyphs` (4,096 bytes), with a Unicode table that gives glyph
-// k the character of code k in code page 437, so that reading it back yields the same layout.
-std::vector<uint8_t> EncodePsf2(const uint8_t* glyphs);
+// k the character `characters[k]` (code k's in code page 437, or the letter laid into it), so
+// that reading it back yields the same layout.
+std::vector<uint8_t> EncodePsf2(const uint8_t* glyphs, const uint32_t* characters);
 
 // The glyphs as a 128x256 sheet of 16 by 16 cells, code k at column k % 16, row k / 16: pixel
 // value 1 (white) for a set bit, 0 (black) for a clear one.

@@ -305,25 +305,36 @@ std::vector<std::string> Wrap(const std::string& line) {
     return pieces;
 }
 
-// The codes a character of the text's own may be laid into when the text leaves them free: the
-// symbols of the control codes, then the upper half's letters, then its box drawing and
-// symbols, which readers take for letters of other code pages only between letters; within each,
-// first those whose glyphs the font lacks. Never 00h (it ends a line), 09h (a tab to any reader),
-// 0Ah and 0Dh (line ends), nor printable ASCII, which the program itself draws ("Loading...").
+// The codes a character of the text's own may be laid into when the text leaves them free, in
+// groups taken in turn: the symbols of the control codes (0), then the upper half's letters
+// (1), then its box drawing and symbols (2), which readers take for letters of other code pages
+// only between letters. Never (-1) 00h (it ends a line), 09h (a tab to any reader), 0Ah and 0Dh
+// (line ends), nor printable ASCII, which the program itself draws ("Loading...").
+constexpr int FreeCodeGroup(int code) {
+    if (code == 0 || code == 0x09 || code == 0x0A || code == 0x0D) return -1;
+    if (code < 0x20 || code == 0x7F) return 0;
+    if (code < 0x7F) return -1;
+    return code < 0xB0 ? 1 : 2;
+}
+
+// The palette block records every letter laid, however many codes the text leaves free.
+constexpr uint32_t CodesForLetters() {
+    uint32_t n = 0;
+    for (int code = 0; code < 256; ++code) n += FreeCodeGroup(code) >= 0;
+    return n;
+}
+static_assert(CodesForLetters() <= qv7::kMaxLaidLetters);
+
+// The codes of the groups in turn; within each, first those whose glyphs the font lacks.
 std::vector<int> FreeCodeOrder(const std::vector<int>& blank) {
     std::vector<bool> isBlank(256, false);
     for (int code : blank) isBlank[size_t(code)] = true;
-    const auto group = [](int code) {
-        if (code == 0 || code == 0x09 || code == 0x0A || code == 0x0D) return -1;
-        if (code < 0x20 || code == 0x7F) return 0;
-        if (code < 0x7F) return -1;
-        return code < 0xB0 ? 1 : 2;
-    };
     std::vector<int> order;
     for (int g = 0; g < 3; ++g) {
         for (const bool blankFirst : {true, false}) {
             for (int code = 0; code < 256; ++code) {
-                if (group(code) == g && isBlank[size_t(code)] == blankFirst) order.push_back(code);
+                if (FreeCodeGroup(code) == g && isBlank[size_t(code)] == blankFirst)
+                    order.push_back(code);
             }
         }
     }
