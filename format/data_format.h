@@ -68,8 +68,7 @@ constexpr uint32_t kLaidLettersMarkerBytes = sizeof kLaidLettersMarker - 1;
 constexpr uint32_t kLaidLettersCountOffset = kLaidLettersMarkerBytes;
 constexpr uint32_t kLaidLettersOffset = kLaidLettersCountOffset + 1;
 constexpr uint32_t kLaidLetterBytes = 4;
-constexpr uint32_t kMaxLaidLetters =
-    (kPaletteBlockBytes - kLaidLettersOffset) / kLaidLetterBytes;
+constexpr uint32_t kMaxLaidLetters = (kPaletteBlockBytes - kLaidLettersOffset) / kLaidLetterBytes;
 static_assert(kLaidLettersMarker[0] >= 0x40 && kMaxLaidLetters <= 0xFF);
 static_assert(kTitleOffset == 708864);
 static_assert(kBackgroundOffset == 735527);

@@ -434,8 +434,8 @@ TEST(Qv7packFont, TheLaidLettersAreRecordedInThePaletteBlock) {
         << built.out;
     const Bytes archive = ReadFile(dir / "qv7_inv.dat");
     Bytes record(768, 0);
-    const Bytes head = {'L', 'E', 'T', 'T', 'E', 'R', 'S', 3,    0x01, 0x42, 0x01, 0x00,
-                        0x02, 0x5B, 0x01, 0x00, 0x03, 0x1E, 0xD1, 0x01};
+    const Bytes head = {'L',  'E',  'T',  'T',  'E',  'R',  'S',  3,    0x01, 0x42,
+                        0x01, 0x00, 0x02, 0x5B, 0x01, 0x00, 0x03, 0x1E, 0xD1, 0x01};
     std::copy(head.begin(), head.end(), record.begin());
     ASSERT_EQ(Block(archive, 4096, 768), record);
 
@@ -471,7 +471,8 @@ TEST(Qv7packFont, TheLaidLettersAreRecordedInThePaletteBlock) {
     for (const char* given : {"record.bin", "other.bin"}) {
         std::vector<std::string> withBlock = args;
         withBlock[2] = "given.dat";
-        withBlock.insert(withBlock.end(), {"--text-out", "given_inf.dat", "--palette-block", given});
+        withBlock.insert(withBlock.end(),
+                         {"--text-out", "given_inf.dat", "--palette-block", given});
         const auto r = Pack(withBlock, dir.path());
         if (std::string(given) == "record.bin") {
             EXPECT_EQ(r.status, 0) << r.err;

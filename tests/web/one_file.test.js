@@ -11,7 +11,7 @@ const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const {
-  launchBrowser, headlessPictures, canvasPixels, assertSame, waitForPicture,
+  launchBrowser, headlessPictures, canvasPixels, assertSame, waitForPicture, laidLetters,
 } = require("./support.js");
 
 const webDir = process.env.QV7_WEB_DIR;
@@ -100,6 +100,19 @@ test("an info text that looks like HTML shows as text; --title names the page", 
   assert.equal(await page.$$eval("#info *", (all) => all.length), 0);
   await page.waitForTimeout(100);
   assert.equal(await page.evaluate(() => window.hacked), undefined);
+  await page.close();
+});
+
+test("without the organiser's text, the info text shows the letters its archive laid into " +
+     "free codes, and the title has them", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "laid-"));
+  const expected = laidLetters(dir, webDir);
+  const page = await open(makePage("laid.html",
+    ["--archive", path.join(dir, kArchive), "--text", path.join(dir, kInfo)]));
+  await page.waitForSelector("body[data-info='shown']", { state: "attached" });
+  assert.equal(await page.textContent("#info"), expected);
+  assert.equal(await page.title(), "Zapraszamy: \u0142 \u015b \u017c \u00f3!");
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 

@@ -12,7 +12,7 @@ const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const {
-  launchBrowser, headlessPictures, canvasPixels, differences, assertSame, waitForPicture,
+  launchBrowser, headlessPictures, canvasPixels, differences, assertSame, waitForPicture, laidLetters,
 } = require("./support.js");
 
 const webDir = process.env.QV7_WEB_DIR;
@@ -180,6 +180,26 @@ test("the organiser's qv7_inf.txt beside the page is the text below the canvas a
   assert.equal(await page.textContent("#info"), kPartyText);
   assert.equal(await page.getAttribute("#info a", "href"), "https://lake.example.org");
   assert.equal(await page.title(), "Party by the \u0141ake \u2014 2027");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a picked archive whose text laid letters into free codes decodes the text below the " +
+     "canvas through them; the page's own, through code page 437", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "laid-"));
+  const expected = laidLetters(dir, webDir);
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  const pick = async (name, file, starts) => {
+    await page.setInputFiles("#files", [{ name, mimeType: "application/octet-stream",
+      buffer: fs.readFileSync(path.join(dir, file)) }]);
+    await page.waitForFunction((s) => document.getElementById("info").textContent.startsWith(s), starts);
+    await page.waitForSelector("body[data-status='0']");
+  };
+  await pick("Qv7_Inf.DAT", kInfo, "Zapraszamy: \u263a");
+  assert.equal(await page.textContent("#info"), "Zapraszamy: \u263a \u263b \u2665 \u00f3!\n\n\n");
+  await pick("QV7_INV.DAT", kArchive, "Zapraszamy: \u0142");
+  assert.equal(await page.textContent("#info"), expected);
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -89,6 +89,28 @@ async function waitForPicture(page, expected, what, seconds = 20) {
   assertSame(await canvasPixels(page), expected, what);
 }
 
+// An archive and its info text in `dir` (qv7_inv.dat, qv7_inf.dat) whose text has letters code
+// page 437 lacks, laid into free codes: the default demo unpacked, its font given glyphs for
+// them in its Unicode table, built again with a UTF-8 text. The text as it must show.
+function laidLetters(dir, webDir) {
+  const pack = (...args) => execFileSync(process.env.QV7PACK, args, { cwd: dir, stdio: "ignore" });
+  pack("unpack", path.join(webDir, "qv7_inv.dat"), "demo");
+  const font = fs.readFileSync(path.join(dir, "demo", "font.psf"));
+  const kHeader = 32, kGlyphs = 256 * 16;
+  const header = Buffer.from(font.subarray(0, kHeader));
+  header.writeUInt32LE(256 + 3, 16);  // the glyph count
+  const glyphs = [..."lsz"].map((c) => font.subarray(kHeader + c.charCodeAt(0) * 16).subarray(0, 16));
+  const table = [..."\u0142\u015b\u017c"].map((c) => Buffer.concat([Buffer.from(c), Buffer.from([0xff])]));
+  fs.writeFileSync(path.join(dir, "font.psf"), Buffer.concat([header,
+    font.subarray(kHeader, kHeader + kGlyphs), ...glyphs, font.subarray(kHeader + kGlyphs), ...table]));
+  const text = "Zapraszamy: \u0142 \u015b \u017c \u00f3!\n";
+  fs.writeFileSync(path.join(dir, "info.txt"), text);
+  pack("build", "-o", "qv7_inv.dat", "--font", "font.psf", "--title", "demo/title.png",
+    "--background", "demo/background.png", "--frames", "demo/frames", "--text", "info.txt");
+  return text + "\n\n";
+}
+
 module.exports = {
   launchBrowser, kWidth, kHeight, headlessPictures, canvasPixels, differences, assertSame, waitForPicture,
+  laidLetters,
 };

@@ -1,5 +1,6 @@
 // Unpacking: the pictures as the program decodes them, with the palettes as the file stores
-// them (8-bit components); the frames with the title's palette, entry 0 white, as they show.
+// them (8-bit components); the frames with the title's palette, entry 0 white, as they show;
+// the font with the characters of its codes, the letters laid into them among them.
 #include "tools/qv7pack/commands/unpack.h"
 
 #include <cstdio>
