@@ -56,6 +56,9 @@ constexpr uint32_t kBackgroundOffset = kTitleOffset + kTitleBlockBytes;
 constexpr uint32_t kArchiveBytes = kBackgroundOffset + kBackgroundBlockBytes;
 
 static_assert(kFramesOffset == 4864);
+static_assert(kTitleOffset == 708864);
+static_assert(kBackgroundOffset == 735527);
+static_assert(kArchiveBytes == 1006914);
 
 // The palette block is read as the title's palette, which the title's own replaces before any
 // palette reaches the DAC: nothing shows it. It holds the title's palette in 6 bits, or, when
@@ -70,9 +73,6 @@ constexpr uint32_t kLaidLettersOffset = kLaidLettersCountOffset + 1;
 constexpr uint32_t kLaidLetterBytes = 4;
 constexpr uint32_t kMaxLaidLetters = (kPaletteBlockBytes - kLaidLettersOffset) / kLaidLetterBytes;
 static_assert(kLaidLettersMarker[0] >= 0x40 && kMaxLaidLetters <= 0xFF);
-static_assert(kTitleOffset == 708864);
-static_assert(kBackgroundOffset == 735527);
-static_assert(kArchiveBytes == 1006914);
 
 // One block of the archive: its name in the program's messages, where it starts, its size.
 struct ArchiveBlock {
