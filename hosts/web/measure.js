@@ -95,14 +95,34 @@ async function tracedBusy(page, ms) {
     b.last = Math.max(b.last, e.ts + e.dur);
     busy.set(thread, b);
   }
-  const main = [...busy.values()].sort((a, b) => b.tasks - a.tasks)[0];
+  const [thread, main] = [...busy.entries()].sort((a, b) => b[1].tasks - a[1].tasks)[0];
   const span = (main.last - main.first) / 1000;
-  return { ms: main.us / 1000, span, yields: yields1 - yields0 };
+  // Where the tasks' time goes: the self time of each kind of event nested in them.
+  const nested = events.filter((e) => e.ph === "X" && e.pid + ":" + e.tid === thread)
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const self = new Map(), open = [];
+  for (const e of nested) {
+    while (open.length && open[open.length - 1].ts + open[open.length - 1].dur <= e.ts) open.pop();
+    if (!open.length && e.name !== "RunTask") continue;
+    if (open.length) {
+      const parent = open[open.length - 1];
+      self.set(parent.name, (self.get(parent.name) || 0) - e.dur);
+    }
+    self.set(e.name, (self.get(e.name) || 0) + e.dur);
+    open.push(e);
+  }
+  return { ms: main.us / 1000, span, yields: yields1 - yields0, self };
 }
 
 function median(values) {
   const v = [...values].sort((a, b) => a - b);
   return v[Math.floor(v.length / 2)];
+}
+
+// "median (least-most)" of `values` with `digits` decimals.
+function spread(values, digits) {
+  const f = (v) => v.toFixed(digits);
+  return `${f(median(values))} (${f(Math.min(...values))}-${f(Math.max(...values))})`;
 }
 
 (async () => {
@@ -134,13 +154,20 @@ function median(values) {
     args: process.getuid() === 0 ? ["--no-sandbox"] : [],
   });
   const starts = [], busyMeans = [], busyMaxes = [], rates = [];
-  const mainBusy = [], mainShare = [], renderer = [], gpu = [];
+  const mainBusy = [], mainShare = [], renderer = [], gpu = [], selves = [];
   const browserPid = process.pid;  // the browser runs as a child of this script
+  let drawing = "";
   for (let i = 0; i < runs; ++i) {
     const page = await browser.newPage();
     await page.goto(url);
     await page.waitForFunction(() => qv7.presents.length >= 2);
     starts.push(await page.evaluate(() => qv7.presents[1]));
+    // How the page draws, and on what: a GPU, or software (SwiftShader) without one.
+    drawing = drawing || await page.evaluate(() => {
+      const gl = document.createElement("canvas").getContext("webgl2");
+      const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+      return qv7.screen + (info ? ", on " + gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "");
+    });
     // The title animates: reset the counts, then two seconds of it.
     await page.waitForTimeout(500);
     const since = await page.evaluate(() => {
@@ -161,6 +188,7 @@ function median(values) {
     const t = await tracedBusy(page, 2000);
     mainBusy.push(t.ms / t.yields);
     mainShare.push(100 * t.ms / t.span);
+    selves.push(new Map([...t.self].map(([name, us]) => [name, us / 1000 / t.yields])));
     await page.close();
   }
   // The big pick.
@@ -203,11 +231,18 @@ function median(values) {
     `median ${median(stalls).toFixed(1)} ms, most ${Math.max(...stalls).toFixed(1)} ms`);
   console.log(`navigation to the title's first frame: median ${median(starts).toFixed(1)} ms ` +
     `(${starts.map((s) => s.toFixed(0)).join(" ")})`);
-  console.log(`while the intro animates (medians over ${runs} runs):`);
-  console.log(`  main thread busy a retrace, from a trace: ${median(mainBusy).toFixed(3)} ms ` +
+  console.log(`the canvas draws with ${drawing}`);
+  console.log(`while the intro animates (median (least-most) over ${runs} runs; load average ` +
+    `${os.loadavg().map((l) => l.toFixed(2)).join(" ")}):`);
+  console.log(`  main thread busy a retrace, from a trace: ${spread(mainBusy, 3)} ms ` +
     `(${median(mainShare).toFixed(2)} % of the thread's time)`);
-  console.log(`  renderer processes ${median(renderer).toFixed(2)} % of a core, GPU process ` +
-    `${median(gpu).toFixed(2)} %, together ${median(renderer.map((r, i) => r + gpu[i])).toFixed(2)} %`);
+  const names = [...new Set(selves.flatMap((m) => [...m.keys()]))];
+  const shares = names.map((n) => [n, median(selves.map((m) => m.get(n) || 0))])
+    .sort((a, b) => b[1] - a[1]).slice(0, 8);
+  console.log(`    of which (self time, ms a retrace): ` +
+    shares.map(([n, ms]) => `${n} ${ms.toFixed(3)}`).join(", "));
+  console.log(`  renderer processes ${spread(renderer, 2)} % of a core, GPU process ` +
+    `${spread(gpu, 2)} %, together ${spread(renderer.map((r, i) => r + gpu[i]), 2)} %`);
   console.log(`  the program's slice a retrace (between its yields): mean ` +
     `${median(busyMeans).toFixed(3)} ms, maximum ${median(busyMaxes).toFixed(2)} ms`);
   console.log(`  yields a second: ${median(rates).toFixed(2)}`);

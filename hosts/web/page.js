@@ -24,9 +24,6 @@
   const params = new URLSearchParams(location.search);
   const stage = document.getElementById("stage");
   const canvas = document.getElementById("screen");
-  // A low-latency canvas: what is drawn reaches the screen without a copy of the whole canvas
-  // at each of the page's frames, which costs the renderer more than the program itself.
-  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
   const textScreen = document.getElementById("text");
   const message = document.getElementById("message");
   const statusLine = document.getElementById("status");
@@ -50,6 +47,7 @@
     // standard output of each run that ended, a character a byte.
     show: { keys: [], outputs: [] },
     press,          // types a key by its KeyboardEvent.code (touch.js)
+    screen: "",     // how the canvas draws: "webgl2", or "2d" without it
   });
 
   // Opened from the disk, the folder page can read none of its parts and runs nothing.
@@ -86,6 +84,118 @@
   }
 
   // ---- The picture ------------------------------------------------------------------------
+
+  // The canvas shows the program's picture of palette indices through its DAC (256 colours,
+  // widened by the host), both read where they are in the program's memory: present() takes
+  // the rectangle that changed, and the colours when they changed. It draws with WebGL 2 where
+  // that has a GPU, else with a 2D canvas: WebGL in software costs several times as much (the
+  // software compositor reads each frame back). ?screen=webgl2 or ?screen=2d chooses.
+  const screen = ((params.get("screen") || (gpu() ? "webgl2" : "2d")) === "webgl2" && glScreen()) ||
+    canvasScreen();
+
+  function gpu() {
+    const gl = document.createElement("canvas")
+      .getContext("webgl2", { failIfMajorPerformanceCaveat: true });
+    const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+    const hardware = !!gl && !(info && /swiftshader|llvmpipe|softpipe|software/i
+      .test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)));
+    if (gl) gl.getExtension("WEBGL_lose_context").loseContext();
+    return hardware;
+  }
+
+  // Two textures, the picture and the colours, and a shader that looks each pixel's colour up;
+  // only the changed rectangle is uploaded and drawn. After a lost context the last picture is
+  // uploaded and drawn again.
+  function glScreen() {
+    const gl = canvas.getContext("webgl2",
+      { alpha: false, antialias: false, depth: false, preserveDrawingBuffer: true });
+    if (!gl) return null;
+    qv7.screen = "webgl2";
+    const shaders = [
+      "void main(){gl_Position=vec4(gl_VertexID==1?3.:-1.,gl_VertexID==2?3.:-1.,0,1);}",
+      "uniform highp usampler2D picture;uniform sampler2D dac;out vec4 colour;void main(){" +
+        "colour=texelFetch(dac,ivec2(texelFetch(picture,ivec2(gl_FragCoord.x," + kHeight +
+        ".-gl_FragCoord.y),0).r,0),0);}",
+    ];
+    const setup = () => {
+      const program = gl.createProgram();
+      shaders.forEach((source, i) => {
+        const shader = gl.createShader(i ? gl.FRAGMENT_SHADER : gl.VERTEX_SHADER);
+        gl.shaderSource(shader, "#version 300 es\nprecision highp float;" + source);
+        gl.compileShader(shader);
+        gl.attachShader(program, shader);
+      });
+      gl.linkProgram(program);
+      gl.useProgram(program);
+      gl.uniform1i(gl.getUniformLocation(program, "dac"), 1);
+      for (const [unit, format, width, height] of [[1, gl.RGB8, 256, 1], [0, gl.R8UI, kWidth, kHeight]]) {
+        gl.activeTexture(gl.TEXTURE0 + unit);
+        gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+        gl.texStorage2D(gl.TEXTURE_2D, 1, format, width, height);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      }
+      gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+      gl.pixelStorei(gl.UNPACK_ROW_LENGTH, kWidth);
+      gl.enable(gl.SCISSOR_TEST);
+    };
+    let last = null;  // the pointers of the last picture and colours
+    canvas.addEventListener("webglcontextlost", (e) => e.preventDefault());
+    canvas.addEventListener("webglcontextrestored", () => {
+      setup();
+      if (last) screen.present(run.module.HEAPU8, last[0], last[1], 0, 0, kWidth, kHeight);
+    });
+    setup();
+    return {
+      present(heap, pixels, rgb, x, y, w, h) {
+        last = [pixels, rgb || last[1]];
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, x, y, w, h, gl.RED_INTEGER, gl.UNSIGNED_BYTE, heap,
+          pixels + y * kWidth + x);
+        if (rgb) {  // new colours change every pixel
+          gl.activeTexture(gl.TEXTURE1);
+          gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGB, gl.UNSIGNED_BYTE, heap, rgb);
+          gl.activeTexture(gl.TEXTURE0);
+          gl.scissor(0, 0, kWidth, kHeight);
+        } else {
+          gl.scissor(x, kHeight - y - h, w, h);
+        }
+        gl.drawArrays(gl.TRIANGLES, 0, 3);
+      },
+      clear() {
+        gl.scissor(0, 0, kWidth, kHeight);
+        gl.clear(gl.COLOR_BUFFER_BIT);
+      },
+    };
+  }
+
+  // The 2D canvas: the rectangle through the colours into its image.
+  function canvasScreen() {
+    // A low-latency canvas: what is drawn reaches the screen without a copy of the whole canvas
+    // at each of the page's frames, which costs the renderer more than the program itself.
+    const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
+    const image = context.createImageData(kWidth, kHeight);
+    const pixels32 = new Uint32Array(image.data.buffer);
+    const table = new Uint32Array(256);  // little-endian: red in the lowest byte
+    qv7.screen = "2d";
+    return {
+      present(heap, pixels, rgb, x, y, w, h) {
+        if (rgb) {  // new colours change every pixel
+          for (let i = 0; i < 256; ++i) {
+            const c = rgb + 3 * i;
+            table[i] = 0xff000000 | heap[c + 2] << 16 | heap[c + 1] << 8 | heap[c];
+          }
+          x = y = 0;
+          w = kWidth;
+          h = kHeight;
+        }
+        for (let row = y * kWidth + x; row < (y + h) * kWidth; row += kWidth) {
+          for (let i = row; i < row + w; ++i) pixels32[i] = table[heap[pixels + i]];
+        }
+        context.putImageData(image, 0, 0, x, y, w, h);
+      },
+      clear: () => context.fillRect(0, 0, kWidth, kHeight),
+    };
+  }
 
   // The canvas fits the room's width or height, whichever binds (in fullscreen, the screen;
   // otherwise the window's width and the height left beside the page's controls): at the
@@ -343,9 +453,7 @@
     again.hidden = true;
     end.hidden = false;
     showText(false);
-    context.fillStyle = "#000";
-    context.fillRect(0, 0, kWidth, kHeight);
-    let image = null;
+    screen.clear();
 
     // Resumes the program where it yielded. Its exit ends the call with an ExitStatus, the
     // run-time's way of unwinding the program's stack.
@@ -387,12 +495,9 @@
           setTimeout(() => resume(wake), 0);
         };
       },
-      present(buffer, pointer, x, y, w, h) {
+      present(heap, pixels, rgb, x, y, w, h) {
         if (self.stopped) return;
-        if (!image || image.data.buffer !== buffer) {
-          image = new ImageData(new Uint8ClampedArray(buffer, pointer, kWidth * kHeight * 4), kWidth);
-        }
-        context.putImageData(image, 0, 0, x, y, w, h);
+        screen.present(heap, pixels, rgb, x, y, w, h);
         if (qv7.presents.length < 8) qv7.presents.push(performance.now());
       },
       showKey(scan) {
@@ -405,8 +510,7 @@
       mode(graphics) {
         if (self.stopped) return;
         if (showing && !graphics) {  // between the runs of a show, black
-          context.fillStyle = "#000";
-          context.fillRect(0, 0, kWidth, kHeight);
+          screen.clear();
           return;
         }
         showText(!graphics);

@@ -24,9 +24,11 @@ EM_JS(void, page_sleep, (double ms),
 EM_JS(void, page_hold, (double n),
       { Asyncify.handleSleep(function(wake) { Module["page"]["hold"](n, wake); }); });
 
-// The rectangle x, y, w, h of the 640x480 RGBA picture at `pixels` into the canvas.
-EM_JS(void, page_present, (const void* pixels, int x, int y, int w, int h),
-      { Module["page"]["present"](HEAPU8.buffer, pixels, x, y, w, h); });
+// The rectangle x, y, w, h of the 640x480 picture of palette indices at `pixels` into the
+// canvas, and the DAC as 256 colours of 8-bit red, green and blue at `rgb` when they changed
+// (else null): the page reads both where they are in the program's memory.
+EM_JS(void, page_present, (const uint8_t* pixels, const uint8_t* rgb, int x, int y, int w, int h),
+      { Module["page"]["present"](HEAPU8, pixels, rgb, x, y, w, h); });
 
 // The show typed the key of scan code `scan`.
 EM_JS(void, page_show_key, (int scan), { Module["page"]["showKey"](scan); });
@@ -132,42 +134,36 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     }
 }
 
-// Only the rectangle that changed since the last present is converted and drawn, all of the
-// picture when the colours changed, nothing when nothing did.
+// Only the rectangle that changed since the last present is handed over, with the colours when
+// they changed; nothing when neither did.
 void WebHost::Present(const pc::VisiblePicture& picture) {
-    if (!valid_ || picture.dacChanges != dacChanges_) {
-        uint8_t rgb[pc::kDacBytes];
-        dac::WidenPalette(picture.dac, rgb);
-        uint32_t table[256];
-        for (int i = 0; i < 256; ++i) {  // little-endian: red in the lowest byte
-            table[i] = 0xFF000000u | uint32_t(rgb[3 * i + 2]) << 16 |
-                       uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i];
-        }
-        if (std::memcmp(table, table_, sizeof table) != 0) {
-            std::memcpy(table_, table, sizeof table);
-            valid_ = false;
-        }
-        dacChanges_ = picture.dacChanges;
-    }
     if (shown_.size() != picture.Pixels()) {  // the first picture: nothing is shown yet
         shown_.resize(picture.Pixels());
-        pixels_.resize(picture.Pixels());
         valid_ = false;
+    }
+    bool colours = !valid_;
+    if (colours || picture.dacChanges != dacChanges_) {
+        uint8_t rgb[pc::kDacBytes];
+        dac::WidenPalette(picture.dac, rgb);
+        if (std::memcmp(rgb, rgb_, sizeof rgb) != 0) {
+            std::memcpy(rgb_, rgb, sizeof rgb);
+            colours = true;
+        }
+        dacChanges_ = picture.dacChanges;
     }
     const uint8_t* visible = picture.pixels;
     changes::Box box = {0, 0, picture.width, picture.height};
     if (valid_) {
         box = changes::ChangedBox(shown_.data(), visible);
-        if (box.h == 0) return;
+        if (box.h == 0 && !colours) return;
     }
     const size_t width = size_t(picture.width);
     for (int y = box.y; y < box.y + box.h; ++y) {
         const size_t row = size_t(y) * width + size_t(box.x);
-        for (size_t i = row; i < row + size_t(box.w); ++i) pixels_[i] = table_[visible[i]];
         std::memcpy(shown_.data() + row, visible + row, size_t(box.w));
     }
     valid_ = true;
-    page_present(pixels_.data(), box.x, box.y, box.w, box.h);
+    page_present(shown_.data(), colours ? rgb_ : nullptr, box.x, box.y, box.w, box.h);
 }
 
 }  // namespace web

@@ -39,14 +39,13 @@ class WebHost : public pc::Host {
     TestMode test_;
     keyboard::KeySchedule keys_;
     std::optional<show::ShowSchedule> show_;
-    double origin_;             // performance.now() milliseconds at time 0
-    uint64_t now_ = 0;          // the machine's time, in dots
-    double lastYield_;          // when the page last had the thread
-    uint32_t table_[256] = {};  // the DAC as canvas pixels (R, G, B, opaque in memory)
+    double origin_;                    // performance.now() milliseconds at time 0
+    uint64_t now_ = 0;                 // the machine's time, in dots
+    double lastYield_;                 // when the page last had the thread
+    uint8_t rgb_[pc::kDacBytes] = {};  // the DAC widened, as the canvas shows it
     uint64_t dacChanges_ = UINT64_MAX;
-    std::vector<uint8_t> shown_;    // the indices the canvas shows
-    std::vector<uint32_t> pixels_;  // the canvas's image data
-    bool valid_ = false;            // the canvas shows shown_ through table_
+    std::vector<uint8_t> shown_;  // the indices the canvas shows
+    bool valid_ = false;          // the canvas shows shown_ through rgb_
 };
 
 }  // namespace web

@@ -96,11 +96,15 @@ async function openPage(query = "", prefix = "/") {
 
 const demoDir = () => webDir;
 
-test("test mode: the loading screen, the title and its frames equal the headless dumps", async () => {
+// Each of the page's ways of drawing: WebGL 2 (in software where the machine has no GPU) and the
+// 2D canvas, which the page takes without a GPU.
+for (const screen of ["webgl2", "2d"]) {
+test(`test mode, ${screen}: the loading screen, the title and its frames equal the headless dumps`, async () => {
   const keys = "40:Space,45:Esc";
   const holds = [0, 1, 4, 7, 34];
   const expected = headlessPictures(demoDir(), keys, holds);
-  const page = await openPage("?test&keys=" + keys + "&hold=" + holds.join(","));
+  const page = await openPage("?test&screen=" + screen + "&keys=" + keys + "&hold=" + holds.join(","));
+  assert.equal(await page.evaluate(() => qv7.screen), screen);
   for (const n of holds) {
     await page.waitForSelector("body[data-held='" + n + "']");
     assertSame(await canvasPixels(page), expected[n], "retrace " + n);
@@ -113,11 +117,11 @@ test("test mode: the loading screen, the title and its frames equal the headless
 
 // Each retrace draws only the rectangle that changed: the viewer's text window as it scrolls, a
 // line at a time, and the pictures around it, equal the headless dumps at every held retrace.
-test("test mode: the scrolling viewer, drawn rectangle by rectangle, equals the headless dumps", async () => {
+test(`test mode, ${screen}: the scrolling viewer, drawn rectangle by rectangle, equals the headless dumps`, async () => {
   const keys = "40:Space,60:Down,61:Down,62:PgDn,64:Up,90:Esc";
   const holds = [45, 60, 61, 62, 63, 64, 65, 80];
   const expected = headlessPictures(demoDir(), keys, holds);
-  const page = await openPage("?test&keys=" + keys + "&hold=" + holds.join(","));
+  const page = await openPage("?test&screen=" + screen + "&keys=" + keys + "&hold=" + holds.join(","));
   for (const n of holds) {
     await page.waitForSelector("body[data-held='" + n + "']");
     assertSame(await canvasPixels(page), expected[n], "retrace " + n);
@@ -127,6 +131,7 @@ test("test mode: the scrolling viewer, drawn rectangle by rectangle, equals the 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+}
 
 test("real clock: the title outside the animation window, and the animation runs", async () => {
   const expected = headlessPictures(demoDir(), "40:Space,45:Esc", [1])[1];

@@ -45,10 +45,16 @@ function headlessPictures(dataDir, keys, retraces) {
   return pictures;
 }
 
+// The canvas's pixels, drawn into a 2D canvas of the test's own: what the page's canvas shows,
+// whether it draws with WebGL (which keeps its drawing buffer) or a 2D context.
 async function canvasPixels(page) {
   const text = await page.evaluate(() => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const copy = document.createElement("canvas");
+    copy.width = 640;
+    copy.height = 480;
+    const context = copy.getContext("2d");
+    context.drawImage(document.getElementById("screen"), 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
     let s = "";
     for (let i = 0; i < data.length; i += 0x8000) {
       s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
