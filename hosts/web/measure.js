@@ -6,6 +6,7 @@
 //   - the main thread's busy time a retrace, from a Performance trace (the durations of the
 //     renderer main thread's top-level tasks, RunTask, over the program's yields in the trace):
 //     everything the page costs that thread, the program's slice, the canvas and the timers;
+//     and the self time of the kinds of event inside them that take the most;
 //   - the program's slice alone: the page's time between two yields of the program (its work
 //     and the present of each retrace), and the yields a second (59.94 at one a retrace);
 //   - the CPU of the renderer processes and of the GPU process (user + system time from
@@ -13,8 +14,8 @@
 // - a big pick: the longest stall of the page's thread (the longest gap between the ticks of a
 //   zero timeout) from picking the archive and a 30 MB info text to the program's end (Space
 //   takes it to the viewer, which refuses a text of so many lines with "Not enough memory (3)").
-// Usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules node hosts/web/measure.js
-//        [RUNS] [FILE.html]
+// It says how the canvas draws (WebGL 2 or 2D) and on what GL renderer: a GPU, or SwiftShader
+// (software) on a machine without one. The medians and ranges are over RUNS pages (10).
 "use strict";
 
 const fs = require("node:fs");
@@ -22,11 +23,21 @@ const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
-const { chromium } = require("playwright-core");
 
+const kUsage = `usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules \\
+         node hosts/web/measure.js [RUNS] [FILE.html] [--query=QUERY]
+  --query=QUERY  added to the page's address: screen=webgl2 or screen=2d chooses how it draws`;
 const webDir = path.join(__dirname, "..", "..", "build", "web");
-const runs = Number(process.argv[2] || 10);
-const single = process.argv[3] ? require("node:url").pathToFileURL(process.argv[3]).href : null;
+const options = process.argv.slice(2).filter((a) => a.startsWith("--"));
+const [runsArgument, file] = process.argv.slice(2).filter((a) => !a.startsWith("--"));
+const query = (options.find((a) => a.startsWith("--query=")) || "").slice("--query=".length);
+if (options.some((a) => !a.startsWith("--query=")) || !(Number(runsArgument || 10) > 0)) {
+  console.log(kUsage);
+  process.exit(options.includes("--help") ? 0 : 64);
+}
+const runs = Number(runsArgument || 10);
+const single = file ? require("node:url").pathToFileURL(file).href : null;
+const { chromium } = require("playwright-core");
 
 // User + system seconds of the renderer processes and the GPU process under `browserPid`.
 function processCpu(browserPid) {
@@ -147,7 +158,7 @@ function spread(values, digits) {
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const url = single || `http://127.0.0.1:${server.address().port}/`;
+  const url = (single || `http://127.0.0.1:${server.address().port}/`) + (query ? "?" + query : "");
   const browser = await chromium.launch({
     executablePath: fs.existsSync("/usr/lib/chromium/chromium") ? "/usr/lib/chromium/chromium"
       : "/usr/bin/chromium",
