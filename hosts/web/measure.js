@@ -25,13 +25,17 @@ const path = require("node:path");
 const zlib = require("node:zlib");
 
 const kUsage = `usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules \\
-         node hosts/web/measure.js [RUNS] [FILE.html] [--query=QUERY]
-  --query=QUERY  added to the page's address: screen=webgl2 or screen=2d chooses how it draws`;
+         node hosts/web/measure.js [RUNS] [FILE.html] [--query=QUERY] [--gpu-paths]
+  --query=QUERY  added to the page's address: screen=webgl2 or screen=2d chooses how it draws
+  --gpu-paths    chromium as on a machine with a GPU (accelerated canvas and compositing), its
+                 GPU SwiftShader: the page's threads as there, the GPU's work on the CPU`;
 const webDir = path.join(__dirname, "..", "..", "build", "web");
 const options = process.argv.slice(2).filter((a) => a.startsWith("--"));
 const [runsArgument, file] = process.argv.slice(2).filter((a) => !a.startsWith("--"));
 const query = (options.find((a) => a.startsWith("--query=")) || "").slice("--query=".length);
-if (options.some((a) => !a.startsWith("--query=")) || !(Number(runsArgument || 10) > 0)) {
+const gpuPaths = options.includes("--gpu-paths");
+if (options.some((a) => !a.startsWith("--query=") && a !== "--gpu-paths") ||
+    !(Number(runsArgument || 10) > 0)) {
   console.log(kUsage);
   process.exit(options.includes("--help") ? 0 : 64);
 }
@@ -162,7 +166,8 @@ function spread(values, digits) {
   const browser = await chromium.launch({
     executablePath: fs.existsSync("/usr/lib/chromium/chromium") ? "/usr/lib/chromium/chromium"
       : "/usr/bin/chromium",
-    args: process.getuid() === 0 ? ["--no-sandbox"] : [],
+    args: (process.getuid() === 0 ? ["--no-sandbox"] : []).concat(gpuPaths ? ["--enable-gpu",
+      "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"] : []),
   });
   const starts = [], busyMeans = [], busyMaxes = [], rates = [];
   const mainBusy = [], mainShare = [], renderer = [], gpu = [], selves = [];
@@ -242,7 +247,8 @@ function spread(values, digits) {
     `median ${median(stalls).toFixed(1)} ms, most ${Math.max(...stalls).toFixed(1)} ms`);
   console.log(`navigation to the title's first frame: median ${median(starts).toFixed(1)} ms ` +
     `(${starts.map((s) => s.toFixed(0)).join(" ")})`);
-  console.log(`the canvas draws with ${drawing}`);
+  console.log(`the canvas draws with ${drawing}` +
+    (gpuPaths ? " (chromium's GPU paths, the GPU emulated)" : ""));
   console.log(`while the intro animates (median (least-most) over ${runs} runs; load average ` +
     `${os.loadavg().map((l) => l.toFixed(2)).join(" ")}):`);
   console.log(`  main thread busy a retrace, from a trace: ${spread(mainBusy, 3)} ms ` +

@@ -99,7 +99,7 @@
     const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
     const hardware = !!gl && !(info && /swiftshader|llvmpipe|softpipe|software/i
       .test(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)));
-    if (gl) gl.getExtension("WEBGL_lose_context").loseContext();
+    if (gl) gl.getExtension("WEBGL_lose_context")?.loseContext();  // its resources, now
     return hardware;
   }
 
