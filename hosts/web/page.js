@@ -103,9 +103,10 @@
     return hardware;
   }
 
-  // Two textures, the picture and the colours, and a shader that looks each pixel's colour up;
-  // only the changed rectangle is uploaded and drawn. After a lost context the last picture is
-  // uploaded and drawn again.
+  // Two textures, the picture and the colours, and a shader that looks each pixel's colour up
+  // (nearest, whole texels: the colours exact); only the changed rectangle is uploaded and
+  // drawn, the drawing buffer keeping the rest (and what it shows readable). After a lost
+  // context the last picture is uploaded and drawn again.
   function glScreen() {
     const gl = canvas.getContext("webgl2",
       { alpha: false, antialias: false, depth: false, preserveDrawingBuffer: true });
