@@ -133,6 +133,29 @@ test(`test mode, ${screen}: the scrolling viewer, drawn rectangle by rectangle, 
 });
 }
 
+test("webgl2: a lost context comes back with the picture it showed", async () => {
+  const keys = "40:Space,45:Esc";
+  const expected = headlessPictures(demoDir(), keys, [34])[34];
+  const page = await openPage("?test&screen=webgl2&keys=" + keys + "&hold=34");
+  await page.waitForSelector("body[data-held='34']");
+  const lose = await page.evaluateHandle(() =>
+    document.getElementById("screen").getContext("webgl2").getExtension("WEBGL_lose_context"));
+  await page.evaluate((l) => new Promise((resolve) => {
+    document.getElementById("screen").addEventListener("webglcontextlost", resolve, { once: true });
+    l.loseContext();
+  }), lose);
+  await page.evaluate((l) => new Promise((resolve) => {
+    document.getElementById("screen").addEventListener("webglcontextrestored", () => setTimeout(resolve, 0),
+      { once: true });
+    l.restoreContext();
+  }), lose);
+  assertSame(await canvasPixels(page), expected, "retrace 34 after the context came back");
+  await page.evaluate(() => qv7.resume());
+  await page.waitForSelector("body[data-status='0']");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("real clock: the title outside the animation window, and the animation runs", async () => {
   const expected = headlessPictures(demoDir(), "40:Space,45:Esc", [1])[1];
   const page = await openPage();
