@@ -2,9 +2,10 @@
 // BIOS keyboard, DOS's console, the DPMI host), directly or, for the real-mode interrupts that
 // DPMI 0300h simulates, with the registers of the call structure; every call is logged with its
 // registers.
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
+#include "machine/lines.h"
 #include "machine/machine.h"
 #include "seam/bios_records.h"
 
@@ -51,8 +52,13 @@ void Machine::Interrupt(uint8_t number, qv7::InterruptRegs& r, uint16_t es, uint
 void Machine::DescribeCallStructure(const qv7::InterruptRegs& r, uint16_t es, char* out) {
     if (es != DpmiHost::kDataSelector) return;
     const uint8_t* s = Translate(r.edi, qv7::kRealModeCallBytes);
-    char* p = out + std::sprintf(out, " rmcs=");
-    for (uint32_t i = 0; i < qv7::kRealModeCallBytes; ++i) p += std::sprintf(p, "%02X", s[i]);
+    constexpr char kLabel[] = " rmcs=";
+    char* p = std::copy(kLabel, kLabel + sizeof kLabel - 1, out);
+    for (uint32_t i = 0; i < qv7::kRealModeCallBytes; ++i) {
+        *p++ = kHexDigits[s[i] >> 4];
+        *p++ = kHexDigits[s[i] & 0xF];
+    }
+    *p = '\0';
 }
 
 // Simulates real-mode interrupt `number` with the registers of the call structure at `call`:

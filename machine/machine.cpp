@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "machine/lines.h"
+
 namespace pc {
 
 Machine::Machine(MachineConfig config, Host& host, Drive& drive)
@@ -28,8 +30,8 @@ bool Machine::FileWaiter::LookAgain(const char* name, int looks) {
     const auto now = std::chrono::steady_clock::now();
     if (looks == 0) {
         since_ = now;
-        fprintf(stderr, "machine: %s has nothing to read yet; waiting at most %d seconds\n", name,
-                kFileWaitSeconds);
+        PrintLine(stderr, "machine: %s has nothing to read yet; waiting at most %d seconds", name,
+                  kFileWaitSeconds);
         machine_.Log("file: %s has nothing to read yet", name);
     }
     if (machine_.host_.Ending() || now - since_ > std::chrono::seconds(kFileWaitSeconds)) {
@@ -50,9 +52,8 @@ void Machine::Log(const char* format, ...) {
     if (!log_) return;
     va_list args;
     va_start(args, format);
-    vfprintf(log_, format, args);
+    PrintLineV(log_, format, args);
     va_end(args);
-    fputc('\n', log_);
 }
 
 void Machine::LogSummary() {
@@ -67,7 +68,7 @@ void Machine::LogSummary() {
 }
 
 void Machine::Fault(const char* what, uint32_t linear) {
-    fprintf(stderr, "machine: %s at linear address %08Xh\n", what, linear);
+    PrintLine(stderr, "machine: %s at linear address %08Xh", what, linear);
     Log("fault: %s at linear address %08Xh", what, linear);
     LogSummary();
     if (endsUnwind_) throw RunEnded{kFaultStatus, true};

@@ -47,7 +47,8 @@ npm_install build hosts/web/package.json
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DQV7_WEB_DIR="$PWD/build/web" \
-  -DQV7_CLOSURE_COMPILER="$PWD/build/npm/build/node_modules/.bin/google-closure-compiler" >/dev/null
+  -DQV7_CLOSURE_COMPILER="$PWD/build/npm/build/node_modules/.bin/google-closure-compiler" \
+  -DQV7_TERSER="$PWD/build/npm/build/node_modules/.bin/terser" >/dev/null
 cmake --build build/wasm -j "$jobs"
 cp build/release/demo/qv7_inv.dat build/release/demo/qv7_inf.dat build/web/
 echo "Built the page in build/web/."

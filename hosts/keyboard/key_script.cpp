@@ -2,11 +2,11 @@
 #include "hosts/keyboard/key_script.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/options/option_values.h"
+#include "machine/lines.h"
 
 namespace keyboard {
 
@@ -21,9 +21,9 @@ std::string Printable(const std::string& text) {
         if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
             shown += c;
         } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            shown += escape;
+            shown += "\\x";
+            shown += pc::kHexDigits[byte >> 4];
+            shown += pc::kHexDigits[byte & 0xF];
         }
     }
     return shown;

@@ -23,6 +23,7 @@
 #include "hosts/show/show_schedule.h"
 #include "hosts/web/web_host.h"
 #include "machine/dos_files.h"
+#include "machine/lines.h"
 #include "shared/encodings/cp437.h"
 #include "src/program.h"
 
@@ -40,7 +41,7 @@ struct NoWait : pc::FileWait {
 };
 
 std::nullopt_t Fail(const std::string& what) {
-    std::fprintf(stderr, "qv7inv-web: %s\n", what.c_str());
+    pc::PrintLine(stderr, "qv7inv-web: %s", what.c_str());
     return std::nullopt;
 }
 

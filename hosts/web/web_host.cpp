@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/lines.h"
 #include "shared/changes/picture_change.h"
 #include "shared/dac/dac.h"
 
@@ -97,7 +98,7 @@ void WebHost::WaitForKey(pc::Machine& m) {
     }
     const std::optional<uint64_t> retrace = keys_.NextKeyRetrace(m);
     if (!retrace) {
-        std::fprintf(stderr, "qv7inv-web: %s\n", keyboard::kScriptRanOut);
+        pc::PrintLine(stderr, "qv7inv-web: %s", keyboard::kScriptRanOut);
         std::exit(keyboard::kStoppedStatus);
     }
     m.AdvanceTo(m.RetraceStartTime(*retrace));
@@ -127,9 +128,9 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     }
     keys_.TypeDue(m, n);
     if (n >= keyboard::kDefaultMaxRetraces) {
-        std::fprintf(stderr,
-                     "qv7inv-web: run stopped at retrace %llu: the retrace limit was reached\n",
-                     (unsigned long long)n);
+        pc::PrintLine(stderr,
+                      "qv7inv-web: run stopped at retrace %llu: the retrace limit was reached",
+                      (unsigned long long)n);
         std::exit(keyboard::kStoppedStatus);
     }
 }

@@ -1,0 +1,19 @@
+// The lines the machine writes to its log and to stderr, and the web host's on stderr,
+// formatted with integers only: none shows a fraction, and printf's floating-point formatting
+// would be nearly a tenth of the page's program.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace pc {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";  // the machine's hexadecimal digits
+
+// Writes `format` with its arguments, then a line end, to `out` in one write. The conversions
+// are printf's d, u, X, s and %, with the 0 flag, a width and the length ll; any other is
+// written as it stands.
+void PrintLine(FILE* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void PrintLineV(FILE* out, const char* format, va_list args);
+
+}  // namespace pc
