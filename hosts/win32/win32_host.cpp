@@ -315,7 +315,7 @@ void Win32Host::ToggleFullscreen() {
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
         const RECT& r = monitor.rcMonitor;
-        SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+        SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE);
         SetWindowPos(window_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
         fullscreen_ = true;
