@@ -110,17 +110,22 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
         scale = std::max(1, std::min(desktop.w / picture.width, desktop.h / picture.height));
-    window_ = SDL_CreateWindow(
-        "qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture.width * scale,
-        picture.height * scale,
-        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (Showing() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    // A show's window on X11 maps in the fullscreen state the window manager is asked for: SDL's
+    // own fullscreen would wait some 100 ms for the manager's answer before the title shows.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    window_ = SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               picture.width * scale, picture.height * scale,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                                   (Showing() && !x11 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (Showing()) SDL_ShowCursor(SDL_DISABLE);
     if (!window_) Fail("cannot open a window");
     ShowTitle();
     GuardX11Window(window_);
     WatchX11Visibility(window_);
     // On X11 the window maps while the program goes on, and shows black until it draws.
-    blank_ = mapping_ = MapX11Window(window_);
+    blank_ = mapping_ = MapX11Window(window_, Showing());
+    managerFullscreen_ = Showing() && mapping_;
     if (!blank_) SDL_ShowWindow(window_);
     presenter_.Forget();
     SDL_StopTextInput();
@@ -231,6 +236,7 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
             break;
         case SDL_SYSWMEVENT:
             if (const std::optional<bool> obscured = X11Obscured(e)) obscured_ = *obscured;
+            NoteX11WindowDestroyed(window_, e);
             break;
         default:
             break;
@@ -267,7 +273,14 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
     Trace("key", k->scan, typed);
 }
 
+// A show's window made fullscreen by the window manager (SDL does not know it is) leaves it the
+// same way.
 void WindowHost::ToggleFullscreen() {
+    if (managerFullscreen_) {
+        LeaveX11Fullscreen(window_);
+        managerFullscreen_ = false;
+        return;
+    }
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

@@ -2,6 +2,7 @@
 #include "hosts/window/x11_visibility.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <poll.h>
 #include <wayland-client.h>
 
@@ -19,14 +20,36 @@ Display* DisplayOf(SDL_Window* window, Window* id) {
 
 }  // namespace
 
-bool MapX11Window(SDL_Window* window) {
+bool MapX11Window(SDL_Window* window, bool fullscreen) {
     Window id = 0;
     Display* display = DisplayOf(window, &id);
     if (!display) return false;
     XSetWindowBackground(display, id, BlackPixel(display, DefaultScreen(display)));
+    if (fullscreen) {
+        const Atom state = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&state), 1);
+    }
     XMapRaised(display, id);
     XFlush(display);
     return true;
+}
+
+void LeaveX11Fullscreen(SDL_Window* window) {
+    Window id = 0;
+    Display* display = DisplayOf(window, &id);
+    if (!display) return;
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 0;  // _NET_WM_STATE_REMOVE
+    e.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display);
 }
 
 void WatchX11Visibility(SDL_Window* window) {

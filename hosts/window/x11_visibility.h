@@ -10,8 +10,12 @@
 namespace window {
 
 // Maps `window` at once, not waiting for the window manager, on a black background that the X
-// server paints itself until anything is drawn. False on other displays: nothing was done.
-bool MapX11Window(SDL_Window* window);
+// server paints itself until anything is drawn; `fullscreen` asks the manager to map it so
+// (_NET_WM_STATE). False on other displays: nothing was done.
+bool MapX11Window(SDL_Window* window, bool fullscreen);
+
+// Asks the window manager to take `window` out of the fullscreen state MapX11Window asked for.
+void LeaveX11Fullscreen(SDL_Window* window);
 
 // Asks the X server to say when `window` becomes fully covered or seen again (VisibilityNotify,
 // through SDL's window-manager events); does nothing on other displays.
