@@ -1,10 +1,11 @@
 // What the window hosts of Linux (SDL2) and Windows (Win32) do alike: the machine's clock paced
 // by the monotonic clock (59.94 Hz), sleeping until each retrace edge instead of spinning; the
 // window opened at the graphics mode and closed at text mode; the picture shown and the events
-// taken at each retrace start; the window's own keys; and the ending from outside (the window
-// closed, Ctrl-C) turned into Esc keystrokes until the program has ended. One thread:
-// everything here runs inside the machine's calls while the program waits for the retrace or a
-// key. A host supplies the window.
+// taken at each retrace start; the clock held while paused or while nobody sees the window, the
+// thread blocked until the window system has news; the window's own keys; and the ending from
+// outside (the window closed, Ctrl-C) turned into Esc keystrokes until the program has ended. One
+// thread: everything here runs inside the machine's calls while the program waits for the retrace
+// or a key. A host supplies the window.
 #pragma once
 
 #include <cstdint>
