@@ -137,7 +137,9 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
 void WindowHost::CloseWindow() {
     if (!window_) return;
     GuardX11Window(window_);  // a driver may have put its own error handler back
-    SDL_DestroyWindow(window_);
+    // A window that another client destroyed is left to the process's exit: SDL would first wait
+    // for it to be unmapped, which never comes.
+    if (!X11WindowLost()) SDL_DestroyWindow(window_);
     ForgetX11WindowLost();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     window_ = nullptr;
