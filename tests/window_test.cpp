@@ -650,21 +650,40 @@ TEST_F(WindowTest, ASecondCtrlCEndsTheProcessAtOnceWithStatus130) {
 
 // Under Wayland, in weston. Debian's SDL (2.26) crashes in SDL_Init on a compositor without a
 // seat, as headless weston is, so weston runs as a window of the test's X server, which gives it
-// a keyboard and a pointer.
-TEST_F(WindowTest, OpensUnderWaylandAndEndsOnCtrlCThroughItsTeardown) {
+// a keyboard and a pointer. Paused, the host blocks on the compositor's connection, and Ctrl-C
+// still ends that wait.
+TEST_F(WindowTest, OpensUnderWaylandAndEndsOnCtrlCThroughItsTeardownPausedOrNot) {
     if (const std::string missing = testsupport::MissingTools({"/usr/bin/weston"});
         !missing.empty())
         GTEST_SKIP() << "not installed: " << missing;
     StartServer();
-    TempDir runtime;
-    std::unique_ptr<Process> weston, program;
-    ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program));
-    program->Signal(SIGINT);
-    ASSERT_TRUE(program->Wait(30s));
-    EXPECT_EQ(program->status(), 0);
-    EXPECT_EQ(Text(data_ / "out.txt"), kCredits);
-    weston->Signal(SIGTERM);
-    weston->Wait(10s);
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        TempDir runtime;
+        std::unique_ptr<Process> weston, program;
+        ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program));
+        if (paused) {
+            // Typed into weston's window, the key goes on to the host's, the only one, once weston
+            // has given it the keyboard.
+            std::string compositor;
+            std::istringstream(
+                server_->Tool({"/usr/bin/xdotool", "search", "--class", "weston"}).out) >>
+                compositor;
+            ASSERT_FALSE(compositor.empty()) << "weston's window not found";
+            const auto isPaused = [](const TraceLines& t) { return t.Count("paused") > 0; };
+            for (int tries = 0; tries < 10 && !isPaused(TraceSoFar()); ++tries) {
+                server_->Keys(compositor, {"Pause"});
+                TracedEventually(isPaused, 2s);
+            }
+            ASSERT_EQ(TraceSoFar().Count("paused"), 1u);
+        }
+        program->Signal(SIGINT);
+        ASSERT_TRUE(program->Wait(30s));
+        EXPECT_EQ(program->status(), 0);
+        EXPECT_EQ(Text(data_ / "out.txt"), kCredits);
+        weston->Signal(SIGTERM);
+        weston->Wait(10s);
+    }
 }
 
 // The compositor killed under the window: as with an X server, the run ends at once, one line.

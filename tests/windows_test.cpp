@@ -200,6 +200,25 @@ class WindowsWindowTest : public ::testing::Test {
         return program_->status();
     }
 
+    // Takes screenshots of the fullscreen window of a show (1280x1024: the picture at twice its
+    // size, black above and below) until one shows one of `dumps`, or `limit` has passed; which
+    // one it showed, or -1.
+    int FullscreenShowsOneOf(const std::vector<const Dump*>& dumps,
+                             std::chrono::seconds limit = 20s) const {
+        const auto deadline = Clock::now() + limit;
+        do {
+            const Image shot = server_->Screenshot(window_);
+            if (shot.width == 1280 && shot.height == 1024) {
+                for (size_t i = 0; i < dumps.size(); ++i) {
+                    if (Mismatches(shot, *dumps[i], {0, 32, 1280, 960}, &kAnimationWindow) == 0)
+                        return int(i);
+                }
+            }
+            std::this_thread::sleep_for(50ms);
+        } while (Clock::now() < deadline);
+        return -1;
+    }
+
     // Presses Esc every half second until the run ends; its status.
     int EndWithEsc() {
         const auto deadline = Clock::now() + 20s;
@@ -280,21 +299,34 @@ TEST_F(WindowsWindowTest, AShowRunsAgainInItsFullscreenWindowUntilCtrlQ) {
     while (Text(data_ / "out.txt") != kCredits && Clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
     ASSERT_EQ(Text(data_ / "out.txt"), kCredits) << "the first run did not end";
-    // The next run's title in the same window: twice the picture's size, black above and below.
-    int bad = -1;
-    for (int tries = 0; tries < 200 && bad != 0; ++tries) {
-        const Image shot = server_->Screenshot(window_);
-        ASSERT_EQ(shot.width, 1280);
-        ASSERT_EQ(shot.height, 1024);
-        bad = Mismatches(shot, title, {0, 32, 1280, 960}, &kAnimationWindow);
-        if (bad != 0) std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_EQ(bad, 0);
+    // The next run's title in the same window.
+    EXPECT_EQ(FullscreenShowsOneOf({&title}), 0);
     server_->Keys(window_, {"ctrl+q"});
     EXPECT_EQ(Finish(), 0);
     ASSERT_GE(out_.size(), 2 * kCredits.size());
     for (size_t at = 0; at < out_.size(); at += kCredits.size())
         EXPECT_EQ(out_.substr(at, kCredits.size()), kCredits) << "each run's credits";
+}
+
+// A minimized window holds the clock: the show's intro, which lasts 6 seconds of the PC's time,
+// still shows when the window comes back after 8 seconds minimized (Wine passes no keys to a
+// minimized window, so the held picture cannot be written meanwhile), and then goes on to the
+// viewer.
+TEST_F(WindowsWindowTest, AMinimizedWindowHoldsTheClockAndTheIntroGoesOnWhenRestored) {
+    testsupport::WriteFile(data_ / "qv7_inf.dat", std::string("A short text\r\n\r\n\r\n"));
+    const Dump title = HeadlessDump("", 120);
+    const Dump viewer = HeadlessDump("60:Space", 200);
+    Launch({"--show", "--intro", "6"});
+    ASSERT_EQ(FullscreenShowsOneOf({&title}), 0);
+    server_->Tool({"/usr/bin/xdotool", "windowminimize", "--sync", window_});
+    std::this_thread::sleep_for(8s);
+    EXPECT_EQ(Text(data_ / "out.txt"), "") << "a run ended while the window was minimized";
+    server_->Tool({"/usr/bin/xdotool", "windowactivate", "--sync", window_});
+    EXPECT_EQ(FullscreenShowsOneOf({&title, &viewer}), 0) << "the intro did not wait";
+    EXPECT_EQ(FullscreenShowsOneOf({&viewer}), 0) << "the intro did not go on";
+    server_->Keys(window_, {"ctrl+q"});
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, kCredits);
 }
 
 // The command line answers as the Linux window's: the same bytes on stdout and stderr, the same

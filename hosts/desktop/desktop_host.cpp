@@ -62,7 +62,7 @@ void DesktopHost::WaitForKey(pc::Machine& m) {
         m.TypeKey(kEsc);
         return;
     }
-    if (WindowOpen()) HandleEvents(m);
+    if (WindowOpen()) TakeEvents(m);
     if (m.KeyWaitingInBuffer()) return;
     m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
 }
@@ -88,7 +88,7 @@ void DesktopHost::ModeChanged(pc::Machine& m, bool graphics) {
 void DesktopHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!WindowOpen()) return;
     Present(m, n);
-    HandleEvents(m);
+    TakeEvents(m);
     if (Ending()) {
         if (!m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
     } else if (schedule_) {
@@ -101,12 +101,34 @@ bool DesktopHost::Ending() {
     return ending_;
 }
 
-void DesktopHost::HoldClock() {
-    heldSince_ = MonotonicNs();
+void DesktopHost::SetPaused(bool paused) {
+    paused_ = paused;
+    PauseChanged();
 }
 
-void DesktopHost::ReleaseClock() {
-    origin_ += MonotonicNs() - heldSince_;
+void DesktopHost::TakeEvents(pc::Machine& m) {
+    HandleEvents(m);
+    if ((paused_ || Hidden()) && !Ending()) Hold(m);
+}
+
+// Paused, or a window nobody sees: the program's time stands still, and so does its picture,
+// until Pause comes again and the window shows (or the run is ended from outside). The thread
+// blocks until the window system or Ctrl-C has news, with no timer. A paused window goes on being
+// redrawn, resized and toggled; one nobody sees is not drawn at all. The program's keyboard takes
+// nothing meanwhile. The clock's origin moves on by the hold, so the program resumes one frame
+// after the one it stopped at.
+void DesktopHost::Hold(pc::Machine& m) {
+    const int64_t heldSince = MonotonicNs();
+    bool hidden = Hidden();
+    if (hidden) HiddenChanged(true);
+    while ((paused_ || hidden) && !Ending()) {
+        AwaitEvents();
+        HandleEvents(m);
+        if (Hidden() != hidden) HiddenChanged(hidden = !hidden);
+        if (!hidden) RedrawHeld(m);
+    }
+    if (paused_) SetPaused(false);
+    origin_ += MonotonicNs() - heldSince;
 }
 
 }  // namespace desktop

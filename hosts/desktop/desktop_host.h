@@ -1,10 +1,11 @@
 // What the window hosts of Linux (SDL2) and Windows (Win32) do alike: the machine's clock paced
 // by the monotonic clock (59.94 Hz), sleeping until each retrace edge instead of spinning; the
 // window opened at the graphics mode and closed at text mode; the picture shown and the events
-// taken at each retrace start; the window's own keys; and the ending from outside (the window
-// closed, Ctrl-C) turned into Esc keystrokes until the program has ended. One thread:
-// everything here runs inside the machine's calls while the program waits for the retrace or a
-// key. A host supplies the window.
+// taken at each retrace start; the clock held while paused or while nobody sees the window, the
+// thread blocked until the window system has news; the window's own keys; and the ending from
+// outside (the window closed, Ctrl-C) turned into Esc keystrokes until the program has ended. One
+// thread: everything here runs inside the machine's calls while the program waits for the retrace
+// or a key. A host supplies the window.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +48,18 @@ class DesktopHost : public pc::Host {
     virtual void CloseWindow() = 0;
     // Shows the machine's picture at the start of retrace `n`.
     virtual void Present(pc::Machine& m, uint64_t n) = 0;
-    // Takes the window's events; keys go to the machine.
+    // Takes the window's events waiting; keys go to the machine.
     virtual void HandleEvents(pc::Machine& m) = 0;
+    // Nobody sees the window: minimized, hidden, or (where the window system says so) covered.
+    virtual bool Hidden() const = 0;
+    // Blocks until the window system or Ctrl-C has news, with no timer.
+    virtual void AwaitEvents() = 0;
+    // Pause began or ended (the window's title says so).
+    virtual void PauseChanged() = 0;
+    // During a hold the window became hidden, or shown again.
+    virtual void HiddenChanged(bool) {}
+    // During a hold, events were taken and the window shows: it is drawn again as it was.
+    virtual void RedrawHeld(pc::Machine&) {}
     // True when the window was lost to something outside the host.
     virtual bool WindowLost() { return false; }
     // In a show, text mode came back at the end of a run: the window stays, showing black until
@@ -62,16 +73,18 @@ class DesktopHost : public pc::Host {
     void EndFromOutside() { ending_ = true; }
     bool Showing() const { return schedule_ != nullptr; }
 
-    // A hold (Pause, a window nobody sees): the machine's clock stands still from HoldClock() to
-    // ReleaseClock(), and the program resumes one frame after the one it stopped at.
-    void HoldClock();
-    void ReleaseClock();
+    bool Paused() const { return paused_; }
+    void SetPaused(bool paused);
 
   private:
-    int64_t origin_;  // monotonic nanoseconds at time 0
-    int64_t heldSince_ = 0;
+    // The window's events; then, while paused or hidden, the hold.
+    void TakeEvents(pc::Machine& m);
+    void Hold(pc::Machine& m);
+
+    int64_t origin_;    // monotonic nanoseconds at time 0
     uint64_t now_ = 0;  // the machine's time, in dots
     bool ending_ = false;
+    bool paused_ = false;                     // Pause: the machine's clock and picture stand still
     show::ShowSchedule* schedule_ = nullptr;  // the show's, when one runs
 };
 

@@ -20,11 +20,13 @@ namespace {
 HANDLE timer = nullptr;
 int64_t countsPerSecond = 1;
 volatile LONG interrupted = 0;
+DWORD windowThread = 0;  // the thread that caught Ctrl-C, whose wait for messages it ends
 
 // The console calls this on a thread of its own.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     if (InterlockedExchange(&interrupted, 1)) ExitProcess(kInterruptedStatus);
+    PostThreadMessageW(windowThread, WM_NULL, 0, 0);
     return TRUE;
 }
 
@@ -62,6 +64,7 @@ void SleepUntilNs(int64_t deadline) {
 }
 
 void CatchInterrupt() {
+    windowThread = GetCurrentThreadId();
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
@@ -69,7 +72,8 @@ bool Interrupted() {
     return interrupted != 0;
 }
 
-// The window's own message loop sees Ctrl-C's console event at once: nothing to wake.
+// Ctrl-C posts the window's thread a message, which ends a wait for the window's messages:
+// nothing to wake.
 int InterruptWakeFd() {
     return -1;
 }

@@ -27,7 +27,7 @@ const char* const kUsage =
     "  --record FILE.mp4     the whole run as a video, H.264 in MP4 (or VP9 for FILE.webm):\n"
     "                        one frame per retrace at 60000/1001 a second, scaled 2x (1280x960);\n"
     "                        --record may be given several times\n"
-    "  --record-threads N    threads of each video encoder (1 to 64; 2)\n"
+    "  --record-threads N    threads of each video encoder (1 to 64; 2 for MP4, 1 for WebM)\n"
     "  --vbe KIND            standard, none, nolfb, no640, nomap, or modes=HEX:WxHxBPP[:nolfb]\n"
     "                        [:noinfo][:planes=N],... (a mode list of your own; empty: none)\n"
     "  --refuse-alloc N      refuse the program's N-th heap request\n"

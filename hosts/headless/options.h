@@ -16,8 +16,6 @@ struct ScheduledFile {
     std::string path;
 };
 
-// A video encoder's threads unless told: faster than the run plays, in a PC's means.
-constexpr int kDefaultRecordThreads = 2;
 constexpr int kMaxRecordThreads = 64;
 
 struct Options {
@@ -26,8 +24,8 @@ struct Options {
     std::vector<ScheduledFile> dumps;
     std::vector<ScheduledFile> shots;
     std::string lastDump, lastShot, log;
-    std::vector<std::string> records;           // recordings, each a GIF or a video by its name
-    int recordThreads = kDefaultRecordThreads;  // each video encoder's threads
+    std::vector<std::string> records;  // recordings, each a GIF or a video by its name
+    int recordThreads = 0;  // each video encoder's threads; 0: as many as its format takes
     uint64_t maxRetraces = keyboard::kDefaultMaxRetraces;
     std::vector<std::string> programArgs;  // what follows "--"
 };

@@ -23,6 +23,9 @@ constexpr int kWidth = pc::kVisibleWidth * kScale;
 constexpr int kHeight = pc::kVisibleHeight * kScale;
 constexpr AVRational kFrameDuration = {1001, 60000};  // one retrace
 constexpr int kKeyFrameEvery = 300;                   // about five seconds
+// Encoder threads unless asked otherwise: x264 needs two to keep up with the run; libvpx keeps up
+// on one, and each more costs some 6 MB of its own.
+constexpr int kX264Threads = 2, kVp9Threads = 1;
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -99,12 +102,12 @@ bool VideoRecorder::Open(const std::string& path) {
     codec_->colorspace = AVCOL_SPC_BT709;
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_BT709;
-    codec_->thread_count = threads_;
+    codec_->thread_count = threads_ > 0 ? threads_ : mp4 ? kX264Threads : kVp9Threads;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // Quality that keeps one-pixel text sharp, at speeds above the retrace rate on two threads,
-    // in the memory of a PC: x264's animation tuning for flat areas and hard edges, looking 5
-    // frames ahead and holding none besides (each holds some 7 MB); VP9 in libvpx's real-time
-    // mode, as its other modes encode slower than the run plays, with no frames held back.
+    // Quality that keeps one-pixel text sharp, at speeds above the retrace rate, in the memory of
+    // a PC: x264's animation tuning for flat areas and hard edges, looking 5 frames ahead and
+    // holding none besides (each holds some 7 MB); VP9 in libvpx's real-time mode, as its other
+    // modes encode slower than the run plays, with no frames held back.
     AVDictionary* options = nullptr;
     if (mp4) {
         av_dict_set(&options, "preset", "medium", 0);
@@ -131,7 +134,14 @@ bool VideoRecorder::Open(const std::string& path) {
     stream_->avg_frame_rate = stream_->r_frame_rate = codec_->framerate;
     if (error >= 0) error = avio_open(&format_->pb, writing, AVIO_FLAG_WRITE);
     AVDictionary* muxing = nullptr;
-    if (mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);  // playable while it loads
+    if (mp4) {
+        av_dict_set(&muxing, "movflags", "+faststart", 0);  // playable while it loads
+    } else {
+        // WebM's muxer holds a cluster in memory until it is complete: a second of video, not
+        // the five it takes by default.
+        av_dict_set(&muxing, "cluster_time_limit", "1000", 0);
+        av_dict_set(&muxing, "cluster_size_limit", "262144", 0);
+    }
     if (error >= 0) error = avformat_write_header(format_, &muxing);
     av_dict_free(&muxing);
     frame_->format = AV_PIX_FMT_YUV420P;

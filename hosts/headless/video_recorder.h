@@ -23,6 +23,7 @@ namespace headless {
 // (1280x960), so that the 4:2:0 chroma of the video has one sample per screen pixel.
 class VideoRecorder : public Recorder {
   public:
+    // `threads` for the encoder, or 0 for as many as the format takes by default.
     explicit VideoRecorder(int threads) : threads_(threads) {}
     ~VideoRecorder() override;
     // True when `path` ends in .mp4 or .webm.

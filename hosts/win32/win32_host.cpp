@@ -116,7 +116,6 @@ void Win32Host::CloseWindow() {
     DestroyWindow(window);
     MSG message;  // what was still coming to it
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    paused_ = false;
     fullscreen_ = false;
 }
 
@@ -207,26 +206,26 @@ void Win32Host::Pump() {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
-// The messages waiting; after a Pause among them, the wait for the next.
+// The messages waiting.
 void Win32Host::HandleEvents(pc::Machine& m) {
     machine_ = &m;
     Pump();
-    if (paused_) HoldWhilePaused();
     machine_ = nullptr;
 }
 
-// Pause: the program's time and picture stand still until Pause comes again (or the run is
-// ended from outside); the window goes on being redrawn, resized and toggled.
-void Win32Host::HoldWhilePaused() {
-    HoldClock();
-    ShowTitle();
-    while (paused_ && !Ending()) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);  // Ctrl-C within 0.1 s
-        Pump();
-    }
-    paused_ = false;
-    ReleaseClock();
-    if (window_) ShowTitle();
+// Minimized, or hidden: nobody sees the window, and nothing is drawn into it.
+bool Win32Host::Hidden() const {
+    return window_ && (IsIconic(window_) || !IsWindowVisible(window_));
+}
+
+// The console's Ctrl-C posts the thread a message, which ends this wait too.
+void Win32Host::AwaitEvents() {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+}
+
+// Shown again: all of the window is painted anew.
+void Win32Host::HiddenChanged(bool hidden) {
+    if (!hidden) InvalidateRect(window_, nullptr, FALSE);
 }
 
 LRESULT CALLBACK Win32Host::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -293,7 +292,7 @@ bool Win32Host::HandleKey(WPARAM w, LPARAM l) {
     if (hostKey != desktop::HostKey::kNone) {
         if (repeat) return true;
         if (hostKey == desktop::HostKey::kPause) {
-            paused_ = !paused_;
+            SetPaused(!Paused());
         } else if (hostKey == desktop::HostKey::kScreenshot) {
             desktop::WriteScreenshot(folder_, {kWidth, kHeight, shown_.data(), dac_, 0});
         } else {
@@ -301,7 +300,7 @@ bool Win32Host::HandleKey(WPARAM w, LPARAM l) {
         }
         return true;
     }
-    if (paused_ || !machine_) return true;
+    if (Paused() || !machine_) return true;
     if (const std::optional<pc::Keystroke> k = keyboard::KeystrokeOfUsage(usage, modifiers))
         machine_->TypeKey(*k);
     return true;
@@ -316,7 +315,7 @@ void Win32Host::ToggleFullscreen() {
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
         const RECT& r = monitor.rcMonitor;
-        SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+        SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE);
         SetWindowPos(window_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
         fullscreen_ = true;
@@ -333,7 +332,7 @@ void Win32Host::ToggleFullscreen() {
 void Win32Host::ShowTitle() {
     std::string title = "qv7inv";
     if (!folderName_.empty()) title += " - " + folderName_;
-    if (paused_) title += " (paused: Pause goes on)";
+    if (Paused()) title += " (paused: Pause goes on)";
     SetWindowTextW(window_, Wide(title).c_str());
 }
 

@@ -2,7 +2,8 @@
 // DAC, StretchDIBits at the largest whole multiple that fits, black around it), keys from the
 // window's messages, the window's own keys (F11 and Alt+Enter borderless fullscreen, Pause,
 // Ctrl+F5 screenshot), and the close button or Alt+F4 ending the run through the program. The
-// clock, the window's life and the show are the desktop hosts' (hosts/desktop).
+// clock, its hold (Pause, a minimized or hidden window), the window's life and the show are the
+// desktop hosts' (hosts/desktop).
 #pragma once
 
 #include <windows.h>
@@ -33,6 +34,10 @@ class Win32Host : public desktop::DesktopHost {
     void CloseWindow() override;
     void Present(pc::Machine& m, uint64_t n) override;
     void HandleEvents(pc::Machine& m) override;
+    bool Hidden() const override;
+    void AwaitEvents() override;
+    void PauseChanged() override { ShowTitle(); }
+    void HiddenChanged(bool hidden) override;
     void ShowBlack() override;
 
   private:
@@ -40,7 +45,6 @@ class Win32Host : public desktop::DesktopHost {
     LRESULT Handle(UINT message, WPARAM w, LPARAM l);
     bool HandleKey(WPARAM w, LPARAM l);
     void Pump();
-    void HoldWhilePaused();
     void ToggleFullscreen();
     void ShowTitle();
     void Layout();
@@ -59,7 +63,6 @@ class Win32Host : public desktop::DesktopHost {
     } bitmap_ = {};
     RECT picture_ = {};  // where the picture lies in the client area
     int scale_ = 0;      // the whole multiple it is drawn at; 0 when smaller than 640x480
-    bool paused_ = false;
     bool fullscreen_ = false;
     WINDOWPLACEMENT placement_ = {};  // the window's place before fullscreen
     std::string folder_ = ".", folderName_;

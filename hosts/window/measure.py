@@ -12,7 +12,8 @@ What each figure counts:
 - start-up read from the screen: from just before the process is spawned to the first reading of
   the screen (XGetImage of single pixels, every half millisecond) whose pixels at 16 points of
   the title outside the animation window show the title's colours, in a window found through the
-  window manager (openbox) on a 1024x768, a 1600x1200 and a 2560x1600 screen (1x, 2x, 3x);
+  window manager (openbox) on a 1024x768, a 1600x1200 and a 2560x1600 screen (1x, 2x, 3x), and
+  in the fullscreen window of --show on each (which opens fullscreen from the start);
 - start-up from the trace: from just before the process is spawned to the return of the present (the
   X server has taken the picture: SDL syncs with it) of the first frame that shows the title. That
   frame is found by retrace number: the machine's time stands still between the program's waits, so
@@ -127,11 +128,11 @@ def describe_cpu(name, shares):
     return (f"{name}: {host + server:.2f} % (qv7inv {host:.2f} %, Xvfb {server:.2f} %)")
 
 
-def launch(binary, folder, display, stderr):
+def launch(binary, folder, display, stderr, options=()):
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
     env["DISPLAY"] = display
-    return subprocess.Popen([binary, folder], cwd="/", env=env, stdout=subprocess.PIPE,
-                            stderr=stderr)
+    return subprocess.Popen([binary, *options, folder], cwd="/", env=env,
+                            stdout=subprocess.PIPE, stderr=stderr)
 
 
 def end_with_esc(display, window, process):
@@ -212,12 +213,12 @@ def letterbox(w, h):
     return 0, (h - ph) // 2, w, ph
 
 
-def screen_startup_run(qv7inv, folder, display, x, samples):
+def screen_startup_run(qv7inv, folder, display, x, samples, options=()):
     """Exec to the first reading of the screen that shows the title in the window: the client
     window found through the window manager's list, its pixels read from the screen every
     half millisecond. The time of that reading, its window's size, and the run's status."""
     spawned = time.monotonic_ns()
-    process = launch(qv7inv, folder, display, subprocess.DEVNULL)
+    process = launch(qv7inv, folder, display, subprocess.DEVNULL, options)
     deadline = time.monotonic() + 10
     shown, size, window = None, None, None
     while shown is None and time.monotonic() < deadline:
@@ -594,12 +595,14 @@ def main():
             time.sleep(1)
             x = Xlib(display)
             x.screen_functions()
-            runs = [screen_startup_run(qv7inv, folder, display, x, samples)
-                    for _ in range(args.runs)]
-            ms = [r[0] for r in runs]
-            w, h = runs[0][1]
-            print(f"  {w}x{h} window on a {screen} screen: median {statistics.median(ms):.1f} ms, "
-                  f"max {max(ms):.1f} ms (statuses {sorted(set(r[2] for r in runs))})")
+            for kind, options in (("window", ()), ("fullscreen window (--show)", ("--show",))):
+                runs = [screen_startup_run(qv7inv, folder, display, x, samples, options)
+                        for _ in range(args.runs)]
+                ms = [r[0] for r in runs]
+                w, h = runs[0][1]
+                print(f"  {w}x{h} {kind} on a {screen} screen: median "
+                      f"{statistics.median(ms):.1f} ms, max {max(ms):.1f} ms (statuses "
+                      f"{sorted(set(r[2] for r in runs))})")
             wm.terminate()
             wm.wait()
             server.terminate()

@@ -21,7 +21,7 @@ namespace window {
 
 namespace {
 
-constexpr int kHeldWaitMs = 500;  // a held wait's timeout where no X connection can be waited on
+constexpr int kHeldWaitMs = 500;  // a held wait's timeout where no display can be waited on
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "qv7inv: %s: %s\n", what, SDL_GetError());
@@ -110,17 +110,22 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
         scale = std::max(1, std::min(desktop.w / picture.width, desktop.h / picture.height));
-    window_ = SDL_CreateWindow(
-        "qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture.width * scale,
-        picture.height * scale,
-        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (Showing() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    // A show's window on X11 maps in the fullscreen state the window manager is asked for: SDL's
+    // own fullscreen would wait some 100 ms for the manager's answer before the title shows.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    window_ = SDL_CreateWindow("qv7inv", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               picture.width * scale, picture.height * scale,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                                   (Showing() && !x11 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (Showing()) SDL_ShowCursor(SDL_DISABLE);
     if (!window_) Fail("cannot open a window");
     ShowTitle();
     GuardX11Window(window_);
     WatchX11Visibility(window_);
     // On X11 the window maps while the program goes on, and shows black until it draws.
-    blank_ = mapping_ = MapX11Window(window_);
+    blank_ = mapping_ = MapX11Window(window_, Showing());
+    managerFullscreen_ = Showing() && mapping_;
     if (!blank_) SDL_ShowWindow(window_);
     presenter_.Forget();
     SDL_StopTextInput();
@@ -132,11 +137,12 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
 void WindowHost::CloseWindow() {
     if (!window_) return;
     GuardX11Window(window_);  // a driver may have put its own error handler back
-    SDL_DestroyWindow(window_);
+    // A window that another client destroyed is left to the process's exit: SDL would first wait
+    // for it to be unmapped, which never comes.
+    if (!X11WindowLost()) SDL_DestroyWindow(window_);
     ForgetX11WindowLost();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     window_ = nullptr;
-    paused_ = false;
     unmapped_ = minimized_ = obscured_ = false;
     Trace("closed");
 }
@@ -166,57 +172,41 @@ void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     exposed_ = false;
 }
 
-// The events waiting; after a Pause among them, or when nobody can see the window, the wait for
-// the next.
 void WindowHost::HandleEvents(pc::Machine& m) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(m, e);
-    if (Held()) Hold(m);
 }
 
-// Paused, or a window nobody sees: the program's time stands still, and so does its picture,
-// until Pause comes again and the window shows (or the run is ended from outside). The thread
-// blocks until the display or Ctrl-C has news, with no timer. A paused window goes on being
-// redrawn, resized and toggled; one nobody sees is not drawn at all. The program's keyboard takes
-// nothing meanwhile. The clock stands still for the hold, so the program resumes one frame after
-// the one it stopped at.
-void WindowHost::Hold(pc::Machine& m) {
-    HoldClock();
-    if (Hidden()) Trace("hidden");
-    while (Held() && !Ending()) {
-        if (!WaitForX11(window_, desktop::InterruptWakeFd()))
-            SDL_WaitEventTimeout(nullptr, kHeldWaitMs);
-        desktop::DrainInterruptWake();
-        const bool wasHidden = Hidden();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(m, e);
-        if (wasHidden && !Hidden()) {
-            exposed_ = true;
-            Trace("shown");
-        } else if (!wasHidden && Hidden()) {
-            Trace("hidden");
-        }
-        if (!Hidden()) Show(nullptr, m.Retraces());
-    }
-    if (paused_) SetPaused(false);
-    unmapped_ = minimized_ = obscured_ = false;  // an ending run goes on to its end unheld
-    ReleaseClock();
+// On X11 and Wayland the wait is on the display's connection; elsewhere SDL's own wait, which
+// wakes at least twice a second so that Ctrl-C is seen.
+void WindowHost::AwaitEvents() {
+    if (!WaitForDisplay(window_, desktop::InterruptWakeFd()))
+        SDL_WaitEventTimeout(nullptr, kHeldWaitMs);
+    desktop::DrainInterruptWake();
+}
+
+void WindowHost::HiddenChanged(bool hidden) {
+    if (!hidden) exposed_ = true;
+    Trace(hidden ? "hidden" : "shown");
+}
+
+void WindowHost::RedrawHeld(pc::Machine& m) {
+    Show(nullptr, m.Retraces());
 }
 
 // The window asked to map is not on the screen yet: the events until it is.
 void WindowHost::AwaitMap(pc::Machine& m) {
     while (mapping_ && !Ending()) {
-        WaitForX11(window_, desktop::InterruptWakeFd());
+        WaitForDisplay(window_, desktop::InterruptWakeFd());
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(m, e);
     }
     mapping_ = false;
 }
 
-void WindowHost::SetPaused(bool paused) {
-    paused_ = paused;
+void WindowHost::PauseChanged() {
     ShowTitle();
-    Trace(paused ? "paused" : "resumed");
+    Trace(Paused() ? "paused" : "resumed");
 }
 
 void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
@@ -248,6 +238,7 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
             break;
         case SDL_SYSWMEVENT:
             if (const std::optional<bool> obscured = X11Obscured(e)) obscured_ = *obscured;
+            NoteX11WindowDestroyed(window_, e);
             break;
         default:
             break;
@@ -268,7 +259,7 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
     if (hostKey != desktop::HostKey::kNone) {
         if (key.repeat) return;
         if (hostKey == desktop::HostKey::kPause) {
-            SetPaused(!paused_);
+            SetPaused(!Paused());
         } else if (hostKey == desktop::HostKey::kScreenshot) {
             desktop::WriteScreenshot(folder_, presenter_.Shown());
         } else {
@@ -276,7 +267,7 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
         }
         return;
     }
-    if (paused_) return;
+    if (Paused()) return;
     const std::optional<pc::Keystroke> k =
         keyboard::KeystrokeOfUsage(unsigned(key.keysym.scancode), modifiers);
     if (!k) return;
@@ -284,7 +275,14 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
     Trace("key", k->scan, typed);
 }
 
+// A show's window made fullscreen by the window manager (SDL does not know it is) leaves it the
+// same way.
 void WindowHost::ToggleFullscreen() {
+    if (managerFullscreen_) {
+        LeaveX11Fullscreen(window_);
+        managerFullscreen_ = false;
+        return;
+    }
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
@@ -293,7 +291,7 @@ void WindowHost::ToggleFullscreen() {
 void WindowHost::ShowTitle() {
     std::string title = "qv7inv";
     if (!folderName_.empty()) title += " - " + folderName_;
-    if (paused_) title += " (paused: Pause goes on)";
+    if (Paused()) title += " (paused: Pause goes on)";
     SDL_SetWindowTitle(window_, title.c_str());
 }
 

@@ -34,6 +34,11 @@ class WindowHost : public desktop::DesktopHost {
     void CloseWindow() override;
     void Present(pc::Machine& m, uint64_t n) override;
     void HandleEvents(pc::Machine& m) override;
+    bool Hidden() const override { return !mapping_ && (unmapped_ || minimized_ || obscured_); }
+    void AwaitEvents() override;
+    void PauseChanged() override;
+    void HiddenChanged(bool hidden) override;
+    void RedrawHeld(pc::Machine& m) override;
     bool WindowLost() override;
     void ShowBlack() override;  // show_mode.cpp
     void ShowTyped(const pc::Keystroke& key) override;
@@ -43,10 +48,6 @@ class WindowHost : public desktop::DesktopHost {
     void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
     void AwaitMap(pc::Machine& m);
-    void Hold(pc::Machine& m);
-    void SetPaused(bool paused);
-    bool Hidden() const { return unmapped_ || minimized_ || obscured_; }
-    bool Held() const { return paused_ || Hidden(); }
     void ToggleFullscreen();
     void ShowTitle();
 
@@ -56,7 +57,7 @@ class WindowHost : public desktop::DesktopHost {
     bool exposed_ = false;  // the display lost what the window showed: send it again
     bool blank_ = false;    // nothing drawn yet: the window's black background shows the picture
     bool mapping_ = false;  // asked to map, and not on the screen yet
-    bool paused_ = false;   // Pause: the machine's clock and picture stand still
+    bool managerFullscreen_ = false;  // a show's window, fullscreen by the window manager's doing
     // Nobody sees the window: unmapped, iconified, or (where the X server says so) fully covered.
     bool unmapped_ = false, minimized_ = false, obscured_ = false;
     std::string folder_ = ".", folderName_;

@@ -77,6 +77,17 @@ bool X11WindowLost() {
     return lost;
 }
 
+void NoteX11WindowDestroyed(SDL_Window* window, const SDL_Event& e) {
+    if (e.type != SDL_SYSWMEVENT || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    if (x.type != DestroyNotify) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        x.xdestroywindow.window == info.info.x11.window)
+        lost = everLost = true;
+}
+
 bool X11WindowEverLost() {
     return everLost;
 }

@@ -26,6 +26,10 @@ void GuardX11Window(SDL_Window* window);
 // True once the X server has reported the watched window as no longer there.
 bool X11WindowLost();
 
+// Takes a window-manager event of `window`: its DestroyNotify (another client destroyed it)
+// makes the window lost, whether or not any request of ours meets an error after it.
+void NoteX11WindowDestroyed(SDL_Window* window, const SDL_Event& e);
+
 // True once any watched window was lost: SDL_Quit would then trip over X errors that Xlib's
 // default handler, which SDL puts back at its very end, makes fatal.
 bool X11WindowEverLost();

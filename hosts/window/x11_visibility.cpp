@@ -1,8 +1,10 @@
-// The window's visibility on X11 and the wait on the X connection.
+// The window's visibility on X11 and the wait on the display's connection.
 #include "hosts/window/x11_visibility.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <poll.h>
+#include <wayland-client.h>
 
 namespace window {
 
@@ -18,14 +20,36 @@ Display* DisplayOf(SDL_Window* window, Window* id) {
 
 }  // namespace
 
-bool MapX11Window(SDL_Window* window) {
+bool MapX11Window(SDL_Window* window, bool fullscreen) {
     Window id = 0;
     Display* display = DisplayOf(window, &id);
     if (!display) return false;
     XSetWindowBackground(display, id, BlackPixel(display, DefaultScreen(display)));
+    if (fullscreen) {
+        const Atom state = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&state), 1);
+    }
     XMapRaised(display, id);
     XFlush(display);
     return true;
+}
+
+void LeaveX11Fullscreen(SDL_Window* window) {
+    Window id = 0;
+    Display* display = DisplayOf(window, &id);
+    if (!display) return;
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 0;  // _NET_WM_STATE_REMOVE
+    e.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(display);
 }
 
 void WatchX11Visibility(SDL_Window* window) {
@@ -45,13 +69,35 @@ std::optional<bool> X11Obscured(const SDL_Event& e) {
     return x.xvisibility.state == VisibilityFullyObscured;
 }
 
-bool WaitForX11(SDL_Window* window, int wakeFd) {
-    Display* display = DisplayOf(window, nullptr);
-    if (!display) return false;
-    if (XPending(display) > 0) return true;  // flushes, and reads what has come
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    poll(fds, wakeFd >= 0 ? 2 : 1, -1);  // a signal ends it early too
-    return true;
+// Libwayland's protocol for a wait of one's own: events already read are dispatched (SDL's
+// handlers queue them as SDL events) and end the wait at once; else the read is prepared, so that
+// nothing slips in between, and given up again after the poll, for SDL's next pump to do.
+bool WaitForDisplay(SDL_Window* window, int wakeFd) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info)) return false;
+    pollfd fds[2] = {{-1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const nfds_t count = wakeFd >= 0 ? 2 : 1;
+    if (info.subsystem == SDL_SYSWM_X11) {
+        Display* display = info.info.x11.display;
+        if (XPending(display) > 0) return true;  // flushes, and reads what has come
+        fds[0].fd = ConnectionNumber(display);
+        poll(fds, count, -1);  // a signal ends it early too
+        return true;
+    }
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        wl_display* display = info.info.wl.display;
+        if (wl_display_prepare_read(display) != 0) {
+            wl_display_dispatch_pending(display);
+            return true;
+        }
+        wl_display_flush(display);
+        fds[0].fd = wl_display_get_fd(display);
+        poll(fds, count, -1);
+        wl_display_cancel_read(display);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace window
