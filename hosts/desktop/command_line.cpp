@@ -12,6 +12,7 @@
 #include "hosts/desktop/system.h"
 #include "hosts/options/option_values.h"
 #include "machine/dos_files.h"
+#include "machine/memory.h"
 #include "shared/version/version.h"
 #include "src/program.h"
 
@@ -35,9 +36,9 @@ constexpr const char* kHelp =
     "  Pause           freeze the invitation, its clock and its picture; Pause again goes on\n"
     "  Ctrl+F5         write the picture, 640x480, into FOLDER as qv7inv-NNN.png\n"
     "--memory MB gives the PC MB megabytes of extended memory, where the invitation's heap\n"
-    "lives (1 to 4095; 64 when not given).\n"
+    "lives (1 to %u; %u when not given).\n"
     "Closing the window or Ctrl-C ends the run through the invitation's own ending; a second\n"
-    "Ctrl-C ends it at once (status 130). --version prints the version.\n"
+    "Ctrl-C ends it at once (status %d). --version prints the version.\n"
     "\n"
     "--show runs the invitation for a big screen with nobody at the keyboard: fullscreen, no\n"
     "pointer; Space after the intro's SECONDS (--intro, 15 when not given), in the viewer Down\n"
@@ -47,7 +48,7 @@ constexpr const char* kHelp =
     "an error ends it with that status.\n"
     "\n"
     "Exit status: the invitation's own (%d when it ended normally or found no archive, %d-%d its\n"
-    "errors), 64 a bad command line, 66 a FOLDER that cannot be entered, 69 no display, 74 the\n"
+    "errors), %d a bad command line, %d a FOLDER that cannot be entered, %d no display, %d the\n"
     "display went away during the run.\n";
 
 }  // namespace
@@ -57,7 +58,10 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::printf(kHelp, qv7::kStatusNormal, qv7::kStatusFirstError, qv7::kStatusLastError);
+            std::printf(kHelp, pc::kMaxExtendedMegabytes, pc::kDefaultExtendedMegabytes,
+                        kInterruptedStatus, qv7::kStatusNormal, qv7::kStatusFirstError,
+                        qv7::kStatusLastError, kUsageStatus, kNoFolderStatus, kNoDisplayStatus,
+                        kDisplayLostStatus);
             return 0;
         }
         if (a == "--version") {

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/headless/video_recorder.h"
 #include "hosts/options/option_values.h"
+#include "machine/memory.h"
 #include "shared/version/version.h"
 
 namespace headless {
@@ -14,6 +16,7 @@ namespace headless {
 using options::ParseNumber;
 using options::Split;
 
+// A printf format: the ranges and defaults come from where they are kept.
 const char* const kUsage =
     "Usage: qv7inv-headless [OPTIONS] [-- PROGRAM-ARGS]\n"
     "Runs the intro on the emulated PC with a virtual clock, in the current folder.\n"
@@ -27,13 +30,13 @@ const char* const kUsage =
     "  --record FILE.mp4     the whole run as a video, H.264 in MP4 (or VP9 for FILE.webm):\n"
     "                        one frame per retrace at 60000/1001 a second, scaled 2x (1280x960);\n"
     "                        --record may be given several times\n"
-    "  --record-threads N    threads of each video encoder (1 to 64; 2 for MP4, 1 for WebM)\n"
+    "  --record-threads N    threads of each video encoder (1 to %d; %d for MP4, %d for WebM)\n"
     "  --vbe KIND            standard, none, nolfb, no640, nomap, or modes=HEX:WxHxBPP[:nolfb]\n"
     "                        [:noinfo][:planes=N],... (a mode list of your own; empty: none)\n"
     "  --refuse-alloc N      refuse the program's N-th heap request\n"
     "  --heap BYTES          the program may hold at most BYTES of heap at once\n"
-    "  --memory MB           the PC's extended memory, where the heap lives (1 to 4095, 64)\n"
-    "  --max-retraces N      stop a run still going at retrace N with status 124 (200000)\n"
+    "  --memory MB           the PC's extended memory, where the heap lives (1 to %u, %u)\n"
+    "  --max-retraces N      stop a run still going at retrace N with status %d (%llu)\n"
     "  --log FILE            write the machine's log\n"
     "  --version             print the version\n"
     "Retrace 0 is the moment the graphics mode is set. Every file is written beside its name\n"
@@ -135,7 +138,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             return o;
         }
         if (name == "--help" || name == "-h") {
-            std::fputs(kUsage, stdout);
+            std::printf(kUsage, kMaxRecordThreads, kMp4Threads, kWebmThreads,
+                        pc::kMaxExtendedMegabytes, pc::kDefaultExtendedMegabytes,
+                        keyboard::kStoppedStatus,
+                        (unsigned long long)keyboard::kDefaultMaxRetraces);
             std::exit(0);
         }
         if (name == "--version") {

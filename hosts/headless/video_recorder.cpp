@@ -23,9 +23,6 @@ constexpr int kWidth = pc::kVisibleWidth * kScale;
 constexpr int kHeight = pc::kVisibleHeight * kScale;
 constexpr AVRational kFrameDuration = {1001, 60000};  // one retrace
 constexpr int kKeyFrameEvery = 300;                   // about five seconds
-// Encoder threads unless asked otherwise: x264 needs two to keep up with the run; libvpx keeps up
-// on one, and each more costs some 6 MB of its own.
-constexpr int kX264Threads = 2, kVp9Threads = 1;
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -102,7 +99,7 @@ bool VideoRecorder::Open(const std::string& path) {
     codec_->colorspace = AVCOL_SPC_BT709;
     codec_->color_primaries = AVCOL_PRI_BT709;
     codec_->color_trc = AVCOL_TRC_BT709;
-    codec_->thread_count = threads_ > 0 ? threads_ : mp4 ? kX264Threads : kVp9Threads;
+    codec_->thread_count = threads_ > 0 ? threads_ : mp4 ? kMp4Threads : kWebmThreads;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // Quality that keeps one-pixel text sharp, at speeds above the retrace rate, in the memory of
     // a PC: x264's animation tuning for flat areas and hard edges, looking 5 frames ahead and

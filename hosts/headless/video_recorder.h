@@ -18,6 +18,10 @@ struct AVStream;
 
 namespace headless {
 
+// Encoder threads unless asked otherwise: x264 needs two to keep up with the run; libvpx keeps up
+// on one, and each more costs some 6 MB of its own.
+constexpr int kMp4Threads = 2, kWebmThreads = 1;
+
 // Exactly one video frame per retrace, at the retrace rate of 60000/1001 frames a second,
 // frame k showing the screen at retrace k. The picture is scaled 2x by repeating pixels
 // (1280x960), so that the 4:2:0 chroma of the video has one sample per screen pixel.
