@@ -422,6 +422,39 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughItsTeardown) {
     }
 }
 
+// A data file that never comes is waited for, and closing the window ends the wait: the archive
+// is then unreadable and the run ends silently. Had the wait gone on, the archive written into
+// the FIFO after the close would have been read and the run would print its credits.
+TEST_F(WindowTest, ClosingTheWindowEndsTheWaitForADataFileThatNeverComes) {
+    const std::vector<uint8_t> archive = testsupport::ReadFile(data_ / "qv7_inv.dat");
+    fs::remove(data_ / "qv7_inv.dat");
+    ASSERT_EQ(mkfifo((data_ / "qv7_inv.dat").c_str(), 0600), 0);
+    StartServer();
+    Launch();
+    const std::string waiting =
+        "machine: qv7_inv.dat has nothing to read yet; waiting at most 3 seconds\n";
+    for (int tries = 0; tries < 200 && Text(data_ / "err.txt") != waiting; ++tries)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(Text(data_ / "err.txt"), waiting);
+    server_->Tool({"/usr/bin/xdotool", "windowclose", window_});
+    std::this_thread::sleep_for(1s);
+    // Only a reader still waiting takes the archive; with none, the open fails at once.
+    const int fd = open((data_ / "qv7_inv.dat").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+        const sighandler_t pipe = signal(SIGPIPE, SIG_IGN);  // a reader that goes: EPIPE
+        for (size_t at = 0; at < archive.size();) {
+            const ssize_t n = write(fd, archive.data() + at, archive.size() - at);
+            if (n <= 0) break;
+            at += size_t(n);
+        }
+        close(fd);
+        signal(SIGPIPE, pipe);
+    }
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, "") << "the archive was read after the window had closed";
+    EXPECT_EQ(err_, waiting);
+}
+
 // The X server killed under the window, at several moments of a run: the host ends at once with
 // one line and its own status (no spin in SDL, no crash, no pretended text-mode ending).
 TEST_F(WindowTest, TheWindowEndsWhenItsXServerGoes) {
