@@ -58,7 +58,10 @@ bool WriteWatch::Start(uint8_t* pixels) {
     pixels_ = pixels;
     watching = this;
     all_ = true;
+    looks_ = 0;
     std::fill(std::begin(hot_), std::end(hot_), false);
+    std::fill(std::begin(rearm_), std::end(rearm_), kRearmEvery);
+    std::fill(std::begin(protectedAt_), std::end(protectedAt_), 0);
     for (volatile bool& w : written_) w = false;
     Protect(pixels_, kPages * kPage, false);
     return true;
@@ -99,16 +102,32 @@ void WriteWatch::Writing(const void* p, uint32_t size) {
 void WriteWatch::Looked() {
     if (!pixels_) return;
     all_ = false;
-    if (++looks_ % kRearmEvery == 0) {
-        for (size_t p = 0; p < kPages; ++p) {
-            if (written_[p] || hot_[p]) Protect(pixels_ + p * kPage, kPage, false);
-            written_[p] = hot_[p] = false;
-        }
-        return;
-    }
+    ++looks_;
     for (size_t p = 0; p < kPages; ++p) {
-        if (written_[p]) hot_[p] = true;
+        if (!written_[p]) continue;
         written_[p] = false;
+        if (hot_[p]) continue;
+        hot_[p] = true;
+        const bool atOnce = looks_ - protectedAt_[p] <= 1;
+        rearm_[p] = atOnce ? std::min(2 * rearm_[p], kRearmMost) : kRearmEvery;
+    }
+    ProtectDue();
+}
+
+// The writable pages whose time is up are protected again, each run of neighbours in one call.
+void WriteWatch::ProtectDue() {
+    size_t first = 0, count = 0;
+    for (size_t p = 0; p <= kPages; ++p) {
+        const bool due = p < kPages && hot_[p] && looks_ % uint64_t(rearm_[p]) == 0;
+        if (due) {
+            if (count == 0) first = p;
+            ++count;
+            hot_[p] = false;
+            protectedAt_[p] = looks_;
+        } else if (count > 0) {
+            Protect(pixels_ + first * kPage, count * kPage, false);
+            count = 0;
+        }
     }
 }
 

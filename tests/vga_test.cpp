@@ -136,6 +136,20 @@ TEST_F(VgaTest, WatchedVideoMemoryTellsTheRowsWrittenSinceTheHostLooked) {
     for (int look = 0; look < pc::WriteWatch::kRearmEvery; ++look) machine->PictureSeen();
     EXPECT_TRUE(marked().empty());
 
+    // Rewritten every frame for a long while, the row is marked at every look; left alone
+    // after that, it is unmarked again within kRearmMost looks.
+    for (int look = 0; look < 4 * pc::WriteWatch::kRearmMost; ++look) {
+        screen[200 * 640 + 9] = uint8_t(look);
+        ASSERT_TRUE(contains(marked(), 200)) << "look " << look;
+        machine->PictureSeen();
+    }
+    int looks = 0;
+    while (!marked().empty() && looks <= pc::WriteWatch::kRearmMost) {
+        machine->PictureSeen();
+        ++looks;
+    }
+    EXPECT_TRUE(marked().empty()) << "still marked after " << looks << " looks";
+
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "ROW.DAT", std::string(640, '\x55'));
     const std::filesystem::path home = std::filesystem::current_path();

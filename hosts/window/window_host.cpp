@@ -14,6 +14,7 @@
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/trace.h"
+#include "hosts/window/x11_events.h"
 #include "hosts/window/x11_guard.h"
 #include "hosts/window/x11_visibility.h"
 
@@ -22,6 +23,9 @@ namespace window {
 namespace {
 
 constexpr int kHeldWaitMs = 500;  // a held wait's timeout where no display can be waited on
+// SDL's pump runs at least this often, for what it does on its own time (a change of focus it
+// waits to settle, keeping the screen saver off), even when the X server sends nothing.
+constexpr int kPumpEvery = 30;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "qv7inv: %s: %s\n", what, SDL_GetError());
@@ -128,6 +132,7 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     managerFullscreen_ = Showing() && mapping_;
     if (!blank_) SDL_ShowWindow(window_);
     presenter_.Forget();
+    pumpDue_ = true;
     SDL_StopTextInput();
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -169,10 +174,16 @@ void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
         SDL_UpdateWindowSurface(window_);
         Trace("present", n, uint64_t(surface->h));
     }
+    pumpDue_ = pumpDue_ || changed || exposed_;  // SDL waited for the server to take them
     exposed_ = false;
 }
 
+// On X11, SDL's pump runs only when the server sent something, a present waited for the server,
+// the window is new (SDL queues its first events itself), or its time has come.
 void WindowHost::HandleEvents(pc::Machine& m) {
+    if (!pumpDue_ && ++sincePump_ < kPumpEvery && !X11EventsWaiting(window_).value_or(true)) return;
+    pumpDue_ = false;
+    sincePump_ = 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(m, e);
 }
@@ -278,6 +289,7 @@ void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
 // A show's window made fullscreen by the window manager (SDL does not know it is) leaves it the
 // same way.
 void WindowHost::ToggleFullscreen() {
+    pumpDue_ = true;  // SDL waits for the server, and queues what it answered
     if (managerFullscreen_) {
         LeaveX11Fullscreen(window_);
         managerFullscreen_ = false;

@@ -58,6 +58,8 @@ class WindowHost : public desktop::DesktopHost {
     bool blank_ = false;    // nothing drawn yet: the window's black background shows the picture
     bool mapping_ = false;  // asked to map, and not on the screen yet
     bool managerFullscreen_ = false;  // a show's window, fullscreen by the window manager's doing
+    int sincePump_ = 0;               // event takings since SDL's pump last ran
+    bool pumpDue_ = false;            // SDL may hold events that the X connection does not show
     // Nobody sees the window: unmapped, iconified, or (where the X server says so) fully covered.
     bool unmapped_ = false, minimized_ = false, obscured_ = false;
     std::string folder_ = ".", folderName_;

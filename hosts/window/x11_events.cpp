@@ -1,0 +1,26 @@
+// The look at the X connection's events.
+#include "hosts/window/x11_events.h"
+
+#include <SDL_syswm.h>
+#include <poll.h>
+
+namespace window {
+
+std::optional<bool> X11EventsWaiting(SDL_Window* window) {
+    // The connection of the window asked about last, found through SDL once for each window.
+    static SDL_Window* known = nullptr;
+    static Display* display = nullptr;
+    if (window != known) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        const bool x11 = SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+        known = window;
+        display = x11 ? info.info.x11.display : nullptr;
+    }
+    if (!display) return std::nullopt;
+    if (QLength(display) > 0) return true;
+    pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+    return poll(&fd, 1, 0) != 0;  // an error too: SDL's pump finds out what it is
+}
+
+}  // namespace window
