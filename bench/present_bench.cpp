@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,35 @@ void BM_UnchangedFrame(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_UnchangedFrame)->Args({1280, 960})->Unit(benchmark::kMicrosecond);
+
+// The still info viewer's retrace: the rows of its text window (pages the program rewrote, as
+// the write watch marks them) compared and found alike. With caches cold (`range(0)` 1), as
+// after the host's sleep until the retrace on a busy machine: 8 MB written before each pass.
+void BM_UnchangedTextWindow(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    const Scene& scene = TheScene();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_RGB888);
+    window::Presenter presenter;
+    presenter.Update(surface, scene.Picture(0, 0));
+    bool rows[pc::kVisibleHeight] = {};
+    std::fill(rows + qv7::kTextWindowTop, rows + qv7::kTextWindowTop + qv7::kTextWindowRows, true);
+    pc::VisiblePicture picture = scene.Picture(0, 0);
+    picture.rows = rows;
+    Bytes evict(cold ? 8 << 20 : 0);
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            std::memset(evict.data(), int(state.iterations()), evict.size());
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
+        if (presenter.Update(surface, picture))
+            state.SkipWithError("the frame was taken as changed");
+    }
+    state.SetLabel(cold ? "caches cold" : "caches warm");
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_UnchangedTextWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An X server of the benchmark's own (Xvfb, on the display number it picks) and on it a window
 // of 2x the picture with its own surface, as the window host opens them; or why there is none.
