@@ -4,9 +4,11 @@
 What each figure counts:
 - memory: the peak resident set (VmHWM) of qv7inv in a 2x window (1280x1024 screen) after the
   intro and the viewer; threads: the entries of /proc/PID/task during the intro, with names;
-- CPU: user+sys time over wall time (/proc/PID/stat) of qv7inv and of the X server (Xvfb), and
-  their sum, over SECONDS of the intro and of the viewer at 2x, then over SECONDS of the intro in
-  a 3x, 2x and 1x window and in desktop fullscreen on a 2560x1600 screen (openbox managing it);
+- CPU: time on a CPU over wall time (/proc/PID/task/*/schedstat, in nanoseconds) of qv7inv and
+  of the X server (Xvfb), and their sum: median and range of RUNS consecutive spans of SECONDS of
+  the intro and of the viewer at 2x, with the load average after them; then over SECONDS of the
+  intro in a 3x, 2x and 1x window and in desktop fullscreen on a 2560x1600 screen (openbox
+  managing it);
 - hidden: CPU with the X server and wake-ups a second (context switches of all its threads) of
   an iconified 3x window (openbox);
 - start-up read from the screen: from just before the process is spawned to the first reading of
@@ -84,9 +86,16 @@ def keys(display, window, *names):
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    """Time on a CPU so far of all of the process's threads, to the nanosecond (schedstat), where
+    user+sys time would come in clock ticks of 10 ms."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            pass  # the thread ended meanwhile
+    return total / 1e9
 
 
 def peak_kb(pid):
@@ -126,6 +135,14 @@ def cpu_share(pids, seconds):
 def describe_cpu(name, shares):
     host, server = shares
     return (f"{name}: {host + server:.2f} % (qv7inv {host:.2f} %, Xvfb {server:.2f} %)")
+
+
+def describe_cpu_runs(name, runs):
+    """The median and range of each figure over consecutive spans."""
+    def spread(values):
+        return (f"{statistics.median(values):.2f} % [{min(values):.2f}..{max(values):.2f}]")
+    return (f"{name}: {spread([h + x for h, x in runs])} (qv7inv {spread([h for h, _ in runs])}, "
+            f"Xvfb {spread([x for _, x in runs])})")
 
 
 def launch(binary, folder, display, stderr, options=()):
@@ -510,18 +527,19 @@ def main():
         window = find_window(display, process.pid)
         time.sleep(2)
         names = threads(process.pid)
-        intro = cpu_share([process.pid, server.pid], args.seconds)
+        intro = [cpu_share([process.pid, server.pid], args.seconds) for _ in range(args.runs)]
         keys(display, window, "space")
         time.sleep(2)
-        viewer = cpu_share([process.pid, server.pid], args.seconds)
+        viewer = [cpu_share([process.pid, server.pid], args.seconds) for _ in range(args.runs)]
         peak = peak_kb(process.pid)
         status, out = end_with_esc(display, window, process)
         print(f"qv7inv, default demo, 2x window on a 1280x1024 Xvfb: status {status}, "
               f"credits {'as expected' if out.startswith(b'Code&Gfx') else repr(out)}")
         print(f"  peak resident memory (VmHWM) {peak / 1024:.1f} MB; threads during the intro: "
               f"{len(names)} {names}")
-        print(f"  CPU of one core over {args.seconds:g} s, host + X server: "
-              f"{describe_cpu('intro', intro)}; {describe_cpu('viewer', viewer)}")
+        print(f"  CPU of one core, host + X server, median [range] of {args.runs} spans of "
+              f"{args.seconds:g} s (load average {os.getloadavg()[0]:.2f}): "
+              f"{describe_cpu_runs('intro', intro)}; {describe_cpu_runs('viewer', viewer)}")
 
         starts = [startup_run(build, folder, display, title_n) for _ in range(args.runs)]
         title_ms = [s[2] for s in starts]
