@@ -8,9 +8,6 @@
 
 namespace window {
 
-namespace {
-
-// The largest rectangle of a `width` x `height` picture's proportions centred in a w x h output.
 SDL_Rect Letterbox(int w, int h, int width, int height) {
     SDL_Rect r{0, 0, w, h};
     if (int64_t(w) * height > int64_t(h) * width) {
@@ -22,8 +19,6 @@ SDL_Rect Letterbox(int w, int h, int width, int height) {
     }
     return r;
 }
-
-}  // namespace
 
 bool AllBlack(const pc::VisiblePicture& picture) {
     bool black[256];
@@ -42,7 +37,7 @@ bool AllBlack(const pc::VisiblePicture& picture) {
 
 Presenter::Presenter() : shown_(pc::kVisibleBytes) {}
 
-void Presenter::Axis::Fit(int sources, int length) {
+void Axis::Fit(int sources, int length) {
     source.resize(size_t(length));
     for (int i = 0; i < length; ++i)
         source[size_t(i)] = uint16_t((int64_t(2 * i + 1) * sources) / (2 * int64_t(length)));

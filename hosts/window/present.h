@@ -18,6 +18,17 @@ namespace window {
 // background shows before anything is drawn into it.
 bool AllBlack(const pc::VisiblePicture& picture);
 
+// The largest rectangle of a `width` x `height` picture's proportions centred in a w x h output.
+SDL_Rect Letterbox(int w, int h, int width, int height);
+
+// Where each output pixel along one axis takes its source pixel from (the one under its centre),
+// and the first output pixel of each source pixel (one more entry: the length).
+struct Axis {
+    std::vector<uint16_t> source;
+    std::vector<int> first;
+    void Fit(int sources, int length);
+};
+
 // Keeps a window surface (4 bytes a pixel, any layout of them) showing the machine's picture;
 // before the first one, a black picture of the VGA's visible size.
 class Presenter {
@@ -39,14 +50,6 @@ class Presenter {
     }
 
   private:
-    // Where each output pixel along one axis takes its source pixel from (the one under its
-    // centre), and the first output pixel of each source pixel (one more entry: the length).
-    struct Axis {
-        std::vector<uint16_t> source;
-        std::vector<int> first;
-        void Fit(int sources, int length);
-    };
-
     void Layout(SDL_Surface* surface);
     void Draw(SDL_Surface* surface, const SDL_Rect& box) const;
 

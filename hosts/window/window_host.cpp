@@ -131,6 +131,7 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     blank_ = mapping_ = MapX11Window(window_, Showing());
     managerFullscreen_ = Showing() && mapping_;
     if (!blank_) SDL_ShowWindow(window_);
+    x11_ = X11Present::Open(window_);
     presenter_.Forget();
     pumpDue_ = true;
     SDL_StopTextInput();
@@ -144,6 +145,8 @@ void WindowHost::CloseWindow() {
     GuardX11Window(window_);  // a driver may have put its own error handler back
     // A window that another client destroyed is left to the process's exit: SDL would first wait
     // for it to be unmapped, which never comes.
+    if (x11_ && X11WindowLost()) x11_->Abandon();
+    x11_.reset();
     if (!X11WindowLost()) SDL_DestroyWindow(window_);
     ForgetX11WindowLost();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -161,6 +164,7 @@ void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     // The window's black background shows the picture until anything else is to be shown.
     if (blank_ && (!picture || AllBlack(*picture))) return;
     blank_ = false;
+    if (x11_ && ShowByServer(picture, n)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) Fail("cannot draw in the window");
     if (surface->format->BytesPerPixel != 4)
@@ -178,9 +182,33 @@ void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     exposed_ = false;
 }
 
+// The picture goes to the server unscaled and the server scales it. A layout its scaling cannot
+// draw exactly hands the window to the host's own scaling for good.
+bool WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n) {
+    const pc::VisiblePicture shown = presenter_.Shown();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (!x11_->Layout(w, h, picture ? picture->width : shown.width,
+                      picture ? picture->height : shown.height)) {
+        x11_.reset();
+        presenter_.Forget();
+        return false;
+    }
+    bool waited = false;
+    SDL_Surface* image = x11_->Image(waited);
+    const std::optional<SDL_Rect> changed =
+        picture ? presenter_.Update(image, *picture) : presenter_.Refresh(image);
+    x11_->Show(changed, exposed_);
+    if (changed || exposed_) Trace("present", n, uint64_t(changed ? changed->h : h));
+    pumpDue_ = pumpDue_ || waited;
+    exposed_ = false;
+    return true;
+}
+
 // On X11, SDL's pump runs only when the server sent something, a present waited for the server,
 // the window is new (SDL queues its first events itself), or its time has come.
 void WindowHost::HandleEvents(pc::Machine& m) {
+    if (x11_) x11_->Settle();
     if (!pumpDue_ && ++sincePump_ < kPumpEvery && !X11EventsWaiting(window_).value_or(true)) return;
     pumpDue_ = false;
     sincePump_ = 0;

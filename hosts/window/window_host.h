@@ -7,10 +7,12 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "hosts/desktop/desktop_host.h"
 #include "hosts/window/present.h"
+#include "hosts/window/x11_present.h"
 
 namespace window {
 
@@ -45,6 +47,7 @@ class WindowHost : public desktop::DesktopHost {
 
   private:
     void Show(const pc::VisiblePicture* picture, uint64_t n);
+    bool ShowByServer(const pc::VisiblePicture* picture, uint64_t n);
     void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
     void AwaitMap(pc::Machine& m);
@@ -54,7 +57,8 @@ class WindowHost : public desktop::DesktopHost {
     bool videoOpen_ = false;
     SDL_Window* window_ = nullptr;
     Presenter presenter_;
-    bool exposed_ = false;  // the display lost what the window showed: send it again
+    std::unique_ptr<X11Present> x11_;  // the server scales the picture; without it, the host does
+    bool exposed_ = false;             // the display lost what the window showed: send it again
     bool blank_ = false;    // nothing drawn yet: the window's black background shows the picture
     bool mapping_ = false;  // asked to map, and not on the screen yet
     bool managerFullscreen_ = false;  // a show's window, fullscreen by the window manager's doing

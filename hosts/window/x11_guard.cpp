@@ -15,18 +15,20 @@ namespace {
 
 Display* server = nullptr;
 Window watched = 0;
-int glxRequests = -1;  // the major opcode of the GLX extension's requests
+int glxRequests = -1;     // the major opcode of the GLX extension's requests
+int renderRequests = -1;  // and of XRender's, which draw into a picture of the window
 bool lost = false;
 bool everLost = false;
 int (*previous)(Display*, XErrorEvent*) = nullptr;
 
 // Errors about the watched window, about any window or drawable, or from GLX requests (GL
-// drivers draw on drawables of their own) mean the window is gone. Once it is, every error is
-// taken as what follows from that (GL drivers then free resources that went with it). Any other
-// error goes to the old handler.
+// drivers draw on drawables of their own) or XRender's (a window's picture goes with the window)
+// mean the window is gone. Once it is, every error is taken as what follows from that (GL drivers
+// then free resources that went with it). Any other error goes to the old handler.
 int OnXError(Display* display, XErrorEvent* error) {
     const bool ours = error->resourceid == watched || error->error_code == BadWindow ||
-                      error->error_code == BadDrawable || error->request_code == glxRequests;
+                      error->error_code == BadDrawable || error->request_code == glxRequests ||
+                      error->request_code == renderRequests;
     if (watched && (ours || lost)) {
         lost = everLost = true;
         return 0;
@@ -69,6 +71,7 @@ void GuardX11Window(SDL_Window* window) {
     watched = info.info.x11.window;
     int event = 0, error = 0;
     if (!XQueryExtension(server, "GLX", &glxRequests, &event, &error)) glxRequests = -1;
+    if (!XQueryExtension(server, "RENDER", &renderRequests, &event, &error)) renderRequests = -1;
     auto* old = XSetErrorHandler(OnXError);
     if (old != OnXError) previous = old;
 }

@@ -1,0 +1,230 @@
+// The X11 present path: MIT-SHM image, pixmap, and an XRender composite scaled by the server.
+#include "hosts/window/x11_present.h"
+
+#include <SDL_syswm.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "hosts/window/present.h"
+#include "machine/vga.h"
+
+namespace window {
+
+namespace {
+
+bool attachFailed = false;
+
+int OnAttachError(Display*, XErrorEvent*) {
+    attachFailed = true;
+    return 0;
+}
+
+// XRender's affine nearest sampling along one axis, as pixman computes it: the destination
+// pixel x is sampled at m * x + (m + 1) / 2 + c (16.16 fixed point, x + 1/2 rounded once), less
+// the smallest step, truncated. The scale m and offset c (for a picture at `offset` in the
+// window) that make every output pixel take the source pixel the host's Axis gives it; nothing
+// when no m near the exact ratio does.
+std::optional<std::pair<XFixed, XFixed>> ExactScale(const Axis& axis, int sources, int offset) {
+    const int length = int(axis.source.size());
+    const int64_t ideal = (int64_t(sources) << 16) / length;
+    for (int64_t tries = 0; tries < 129; ++tries) {
+        const int64_t m = ideal + (tries % 2 ? (tries + 1) / 2 : -tries / 2);
+        // b = (m + 1) / 2 + c - 1 must put m * j + b in [s << 16, (s + 1) << 16) for every j.
+        int64_t lo = INT64_MIN, hi = INT64_MAX;
+        for (int j = 0; j < length && lo <= hi; ++j) {
+            const int64_t s = axis.source[size_t(j)];
+            lo = std::max(lo, (s << 16) - m * j);
+            hi = std::min(hi, ((s + 1) << 16) - 1 - m * j);
+        }
+        if (lo > hi) continue;
+        const int64_t c = (lo + hi) / 2 + 1 - (m + 1) / 2 - m * offset;
+        if (c < INT32_MIN || c > INT32_MAX) return std::nullopt;
+        return std::pair{XFixed(m), XFixed(c)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct X11Present::Server {
+    Display* display = nullptr;
+    Window window = 0;
+    Visual* visual = nullptr;
+    XShmSegmentInfo shm = {};
+    XImage* image = nullptr;
+    Pixmap pixmap = 0;
+    GC gc = nullptr;
+    Picture source = 0, target = 0;
+    int completion = 0;     // the type of MIT-SHM's completion event
+    unsigned long put = 0;  // the serial of the last put of the image
+    bool reading = false;   // the server may not have read the image of that put yet
+    SDL_Surface* surface = nullptr;
+    int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
+    SDL_Rect picture = {};  // where the picture lies in the window
+    Axis columns, rows;
+    bool laidOut = false;  // the window has not been drawn whole since the last layout
+};
+
+std::unique_ptr<X11Present> X11Present::Open(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    auto s = std::make_unique<Server>();
+    s->display = info.info.x11.display;
+    s->window = info.info.x11.window;
+    Display* d = s->display;
+    int event = 0, error = 0;
+    if (!XShmQueryExtension(d) || !XRenderQueryExtension(d, &event, &error)) return nullptr;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, s->window, &attributes)) return nullptr;
+    s->visual = attributes.visual;
+    XRenderPictFormat* format = XRenderFindVisualFormat(d, s->visual);
+    // Pixels of red, green and blue fields (TrueColor, or SDL's DirectColor with a linear ramp).
+    if (!format || format->type != PictTypeDirect) return nullptr;
+    s->image = XShmCreateImage(d, s->visual, unsigned(attributes.depth), ZPixmap, nullptr, &s->shm,
+                               pc::kVisibleWidth, pc::kVisibleHeight);
+    if (!s->image) return nullptr;
+    std::unique_ptr<X11Present> present(new X11Present(std::move(s)));
+    Server& p = *present->s_;
+    if (p.image->bits_per_pixel != 32) return nullptr;
+    p.shm.shmid = shmget(IPC_PRIVATE, size_t(p.image->bytes_per_line) * size_t(p.image->height),
+                         IPC_CREAT | 0600);
+    if (p.shm.shmid < 0) return nullptr;
+    p.shm.shmaddr = p.image->data = static_cast<char*>(shmat(p.shm.shmid, nullptr, 0));
+    shmctl(p.shm.shmid, IPC_RMID, nullptr);  // gone once both sides let go of it
+    if (p.shm.shmaddr == reinterpret_cast<char*>(-1)) {
+        p.shm.shmaddr = p.image->data = nullptr;
+        return nullptr;
+    }
+    p.shm.readOnly = True;
+    // A server on another machine cannot attach the segment: it answers with an error.
+    attachFailed = false;
+    auto* old = XSetErrorHandler(OnAttachError);
+    const bool attached = XShmAttach(d, &p.shm);
+    XSync(d, False);
+    XSetErrorHandler(old);
+    if (!attached || attachFailed) {
+        p.shm.shmid = -1;  // the server holds nothing to detach
+        return nullptr;
+    }
+    p.completion = XShmGetEventBase(d) + ShmCompletion;
+    p.pixmap = XCreatePixmap(d, p.window, pc::kVisibleWidth, pc::kVisibleHeight,
+                             unsigned(attributes.depth));
+    p.gc = XCreateGC(d, p.pixmap, 0, nullptr);
+    p.source = XRenderCreatePicture(d, p.pixmap, format, 0, nullptr);
+    p.target = XRenderCreatePicture(d, p.window, format, 0, nullptr);
+    XRenderSetPictureFilter(d, p.source, FilterNearest, nullptr, 0);
+    return present;
+}
+
+X11Present::X11Present(std::unique_ptr<Server> server) : s_(std::move(server)) {}
+
+X11Present::~X11Present() {
+    Server& p = *s_;
+    Display* d = p.display;
+    if (p.surface) SDL_FreeSurface(p.surface);
+    if (!abandoned_ && p.shm.shmid >= 0 && p.shm.shmaddr) {
+        if (p.target) XRenderFreePicture(d, p.target);
+        if (p.source) XRenderFreePicture(d, p.source);
+        if (p.gc) XFreeGC(d, p.gc);
+        if (p.pixmap) XFreePixmap(d, p.pixmap);
+        XShmDetach(d, &p.shm);
+        XSync(d, False);  // the server lets go of the segment before it is detached here
+    }
+    if (p.shm.shmaddr) shmdt(p.shm.shmaddr);
+    p.image->data = nullptr;
+    XDestroyImage(p.image);
+}
+
+bool X11Present::Layout(int windowWidth, int windowHeight, int width, int height) {
+    Server& p = *s_;
+    if (windowWidth == p.windowWidth && windowHeight == p.windowHeight && width == p.width &&
+        height == p.height)
+        return true;
+    const SDL_Rect r = Letterbox(windowWidth, windowHeight, width, height);
+    Axis columns, rows;
+    columns.Fit(width, r.w);
+    rows.Fit(height, r.h);
+    const auto x = ExactScale(columns, width, r.x), y = ExactScale(rows, height, r.y);
+    if (!x || !y) return false;
+    XTransform t = {
+        {{x->first, 0, x->second}, {0, y->first, y->second}, {0, 0, XDoubleToFixed(1)}}};
+    XRenderSetPictureTransform(p.display, p.source, &t);
+    if (width != p.width || height != p.height) {
+        if (p.surface) SDL_FreeSurface(p.surface);
+        p.surface = SDL_CreateRGBSurfaceFrom(
+            p.image->data, width, height, 32, p.image->bytes_per_line, uint32_t(p.visual->red_mask),
+            uint32_t(p.visual->green_mask), uint32_t(p.visual->blue_mask), 0);
+    }
+    p.windowWidth = windowWidth;
+    p.windowHeight = windowHeight;
+    p.width = width;
+    p.height = height;
+    p.picture = r;
+    p.columns = std::move(columns);
+    p.rows = std::move(rows);
+    p.laidOut = true;
+    return true;
+}
+
+void X11Present::Settle() {
+    Server& p = *s_;
+    if (!p.reading) return;
+    XEvent e;
+    while (XCheckTypedEvent(p.display, p.completion, &e)) {
+    }
+    if (long(LastKnownRequestProcessed(p.display) - p.put) >= 0) p.reading = false;
+}
+
+SDL_Surface* X11Present::Image(bool& waited) {
+    Server& p = *s_;
+    Settle();
+    if (p.reading) {
+        XSync(p.display, False);
+        p.reading = false;
+        waited = true;
+    }
+    return p.surface;
+}
+
+void X11Present::Show(const std::optional<SDL_Rect>& changed, bool whole) {
+    Server& p = *s_;
+    Display* d = p.display;
+    if (changed) {
+        p.put = NextRequest(d);
+        XShmPutImage(d, p.pixmap, p.gc, p.image, changed->x, changed->y, changed->x, changed->y,
+                     unsigned(changed->w), unsigned(changed->h), True);
+        p.reading = true;
+    }
+    SDL_Rect box;
+    if (whole || p.laidOut) {
+        const SDL_Rect& r = p.picture;
+        const XRenderColor black = {0, 0, 0, 0xffff};
+        const XRectangle borders[] = {
+            {0, 0, uint16_t(p.windowWidth), uint16_t(r.y)},
+            {0, int16_t(r.y + r.h), uint16_t(p.windowWidth), uint16_t(p.windowHeight - r.y - r.h)},
+            {0, int16_t(r.y), uint16_t(r.x), uint16_t(r.h)},
+            {int16_t(r.x + r.w), int16_t(r.y), uint16_t(p.windowWidth - r.x - r.w), uint16_t(r.h)}};
+        XRenderFillRectangles(d, PictOpSrc, p.target, &black, borders, 4);
+        box = r;
+        p.laidOut = false;
+    } else if (changed) {
+        const int x0 = p.columns.first[size_t(changed->x)];
+        const int y0 = p.rows.first[size_t(changed->y)];
+        box = {p.picture.x + x0, p.picture.y + y0,
+               p.columns.first[size_t(changed->x + changed->w)] - x0,
+               p.rows.first[size_t(changed->y + changed->h)] - y0};
+    } else {
+        return;
+    }
+    XRenderComposite(d, PictOpSrc, p.source, None, p.target, box.x, box.y, 0, 0, box.x, box.y,
+                     unsigned(box.w), unsigned(box.h));
+    XFlush(d);
+}
+
+}  // namespace window
