@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,29 +25,51 @@ int OnAttachError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// XRender's affine nearest sampling along one axis, as pixman computes it: the destination
-// pixel x is sampled at m * x + (m + 1) / 2 + c (16.16 fixed point, x + 1/2 rounded once), less
-// the smallest step, truncated. The scale m and offset c (for a picture at `offset` in the
-// window) that make every output pixel take the source pixel the host's Axis gives it; nothing
-// when no m near the exact ratio does.
-std::optional<std::pair<XFixed, XFixed>> ExactScale(const Axis& axis, int sources, int offset) {
+// A run of output pixels along one axis, [begin, end) of the window, that one fixed-point scale
+// and offset draw exactly.
+struct Span {
+    int begin, end;
+    XFixed scale, offset;
+};
+
+// XRender's affine nearest sampling along one axis, as pixman computes it: the output pixel x is
+// sampled at m * x + (m + 1) / 2 + c (16.16 fixed point, x + 1/2 rounded once), less the
+// smallest step, truncated. The spans of the picture at `offset` in the window, each as long as
+// some m near the exact ratio keeps every pixel of it on the source pixel the host's Axis
+// gives it: one span for a whole multiple, a few where the ratio has no exact fixed-point form.
+// None when an offset does not fit 16.16 fixed point (a window some 30000 pixels across).
+std::vector<Span> Spans(const Axis& axis, int sources, int offset) {
     const int length = int(axis.source.size());
     const int64_t ideal = (int64_t(sources) << 16) / length;
-    for (int64_t tries = 0; tries < 129; ++tries) {
-        const int64_t m = ideal + (tries % 2 ? (tries + 1) / 2 : -tries / 2);
-        // b = (m + 1) / 2 + c - 1 must put m * j + b in [s << 16, (s + 1) << 16) for every j.
-        int64_t lo = INT64_MIN, hi = INT64_MAX;
-        for (int j = 0; j < length && lo <= hi; ++j) {
-            const int64_t s = axis.source[size_t(j)];
-            lo = std::max(lo, (s << 16) - m * j);
-            hi = std::min(hi, ((s + 1) << 16) - 1 - m * j);
+    std::vector<Span> spans;
+    for (int begin = 0; begin < length;) {
+        Span best = {begin, begin, 0, 0};
+        for (int64_t m = ideal - 2; m <= ideal + 2; ++m) {
+            // b = (m + 1) / 2 + c - 1 must put m * j + b in [s << 16, (s + 1) << 16) for each j.
+            int64_t lo = INT64_MIN, hi = INT64_MAX, bLo = 0, bHi = 0;
+            int j = begin;
+            for (; j < length; ++j) {
+                const int64_t s = axis.source[size_t(j)];
+                const int64_t l = std::max(lo, (s << 16) - m * j);
+                const int64_t h = std::min(hi, ((s + 1) << 16) - 1 - m * j);
+                if (l > h) break;
+                lo = l;
+                hi = h;
+                bLo = lo;
+                bHi = hi;
+            }
+            if (j > best.end) {
+                const int64_t c = (bLo + bHi) / 2 + 1 - (m + 1) / 2 - m * offset;
+                if (c < INT32_MIN || c > INT32_MAX) return {};
+                best = {begin, j, XFixed(m), XFixed(c)};
+            }
         }
-        if (lo > hi) continue;
-        const int64_t c = (lo + hi) / 2 + 1 - (m + 1) / 2 - m * offset;
-        if (c < INT32_MIN || c > INT32_MAX) return std::nullopt;
-        return std::pair{XFixed(m), XFixed(c)};
+        best.begin += offset;
+        best.end += offset;
+        spans.push_back(best);
+        begin = best.end - offset;
     }
-    return std::nullopt;
+    return spans;
 }
 
 }  // namespace
@@ -67,6 +90,8 @@ struct X11Present::Server {
     int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
     SDL_Rect picture = {};  // where the picture lies in the window
     Axis columns, rows;
+    std::vector<Span> columnSpans, rowSpans;
+    const Span *column = nullptr, *row = nullptr;  // the spans of the transform last set
     bool laidOut = false;  // the window has not been drawn whole since the last layout
 };
 
@@ -150,11 +175,8 @@ bool X11Present::Layout(int windowWidth, int windowHeight, int width, int height
     Axis columns, rows;
     columns.Fit(width, r.w);
     rows.Fit(height, r.h);
-    const auto x = ExactScale(columns, width, r.x), y = ExactScale(rows, height, r.y);
-    if (!x || !y) return false;
-    XTransform t = {
-        {{x->first, 0, x->second}, {0, y->first, y->second}, {0, 0, XDoubleToFixed(1)}}};
-    XRenderSetPictureTransform(p.display, p.source, &t);
+    std::vector<Span> columnSpans = Spans(columns, width, r.x), rowSpans = Spans(rows, height, r.y);
+    if (columnSpans.empty() || rowSpans.empty()) return false;
     if (width != p.width || height != p.height) {
         if (p.surface) SDL_FreeSurface(p.surface);
         p.surface = SDL_CreateRGBSurfaceFrom(
@@ -168,6 +190,9 @@ bool X11Present::Layout(int windowWidth, int windowHeight, int width, int height
     p.picture = r;
     p.columns = std::move(columns);
     p.rows = std::move(rows);
+    p.columnSpans = std::move(columnSpans);
+    p.rowSpans = std::move(rowSpans);
+    p.column = p.row = nullptr;
     p.laidOut = true;
     return true;
 }
@@ -222,8 +247,24 @@ void X11Present::Show(const std::optional<SDL_Rect>& changed, bool whole) {
     } else {
         return;
     }
-    XRenderComposite(d, PictOpSrc, p.source, None, p.target, box.x, box.y, 0, 0, box.x, box.y,
-                     unsigned(box.w), unsigned(box.h));
+    for (const Span& row : p.rowSpans) {
+        const int y0 = std::max(box.y, row.begin), y1 = std::min(box.y + box.h, row.end);
+        if (y0 >= y1) continue;
+        for (const Span& column : p.columnSpans) {
+            const int x0 = std::max(box.x, column.begin), x1 = std::min(box.x + box.w, column.end);
+            if (x0 >= x1) continue;
+            if (&column != p.column || &row != p.row) {
+                XTransform t = {{{column.scale, 0, column.offset},
+                                 {0, row.scale, row.offset},
+                                 {0, 0, XDoubleToFixed(1)}}};
+                XRenderSetPictureTransform(d, p.source, &t);
+                p.column = &column;
+                p.row = &row;
+            }
+            XRenderComposite(d, PictOpSrc, p.source, None, p.target, x0, y0, 0, 0, x0, y0,
+                             unsigned(x1 - x0), unsigned(y1 - y0));
+        }
+    }
     XFlush(d);
 }
 

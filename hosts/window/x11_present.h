@@ -22,7 +22,7 @@ class X11Present {
     X11Present& operator=(const X11Present&) = delete;
 
     // Lays a `width` x `height` picture out in a `windowWidth` x `windowHeight` window; false
-    // when the server's fixed-point scaling cannot hit the same source pixels as the host's.
+    // when the window is too large for the server's fixed-point scaling.
     bool Layout(int windowWidth, int windowHeight, int width, int height);
     // The image of the laid-out picture's size, once the server has finished reading it; sets
     // `waited` when that took a round trip, which may leave events unseen by SDL's pump.
