@@ -81,10 +81,14 @@ struct X11Present::Server {
     XShmSegmentInfo shm = {};
     XImage* image = nullptr;
     Pixmap pixmap = 0;
+    // Where the server supports it, the pixmap is the shared image itself, and a put of one pixel
+    // into `marker` after each drawing says when the server has read it.
+    bool shared = false;
+    Pixmap marker = 0;
     GC gc = nullptr;
     Picture source = 0, target = 0;
     int completion = 0;     // the type of MIT-SHM's completion event
-    unsigned long put = 0;  // the serial of the last put of the image
+    unsigned long put = 0;  // the serial of the last put of the image (or of the marker)
     bool reading = false;   // the server may not have read the image of that put yet
     SDL_Surface* surface = nullptr;
     int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
@@ -126,7 +130,11 @@ std::unique_ptr<X11Present> X11Present::Open(SDL_Window* window) {
         p.shm.shmaddr = p.image->data = nullptr;
         return nullptr;
     }
-    p.shm.readOnly = True;
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    p.shared =
+        XShmQueryVersion(d, &major, &minor, &pixmaps) && pixmaps && XShmPixmapFormat(d) == ZPixmap;
+    p.shm.readOnly = !p.shared;  // the server makes pixmaps only of segments it may write
     // A server on another machine cannot attach the segment: it answers with an error.
     attachFailed = false;
     auto* old = XSetErrorHandler(OnAttachError);
@@ -138,8 +146,14 @@ std::unique_ptr<X11Present> X11Present::Open(SDL_Window* window) {
         return nullptr;
     }
     p.completion = XShmGetEventBase(d) + ShmCompletion;
-    p.pixmap = XCreatePixmap(d, p.window, pc::kVisibleWidth, pc::kVisibleHeight,
-                             unsigned(attributes.depth));
+    const unsigned depth = unsigned(attributes.depth);
+    if (p.shared) {
+        p.pixmap = XShmCreatePixmap(d, p.window, p.image->data, &p.shm, pc::kVisibleWidth,
+                                    pc::kVisibleHeight, depth);
+        p.marker = XCreatePixmap(d, p.window, 1, 1, depth);
+    } else {
+        p.pixmap = XCreatePixmap(d, p.window, pc::kVisibleWidth, pc::kVisibleHeight, depth);
+    }
     p.gc = XCreateGC(d, p.pixmap, 0, nullptr);
     p.source = XRenderCreatePicture(d, p.pixmap, format, 0, nullptr);
     p.target = XRenderCreatePicture(d, p.window, format, 0, nullptr);
@@ -158,6 +172,7 @@ X11Present::~X11Present() {
         if (p.source) XRenderFreePicture(d, p.source);
         if (p.gc) XFreeGC(d, p.gc);
         if (p.pixmap) XFreePixmap(d, p.pixmap);
+        if (p.marker) XFreePixmap(d, p.marker);
         XShmDetach(d, &p.shm);
         XSync(d, False);  // the server lets go of the segment before it is detached here
     }
@@ -220,7 +235,7 @@ SDL_Surface* X11Present::Image(bool& waited) {
 void X11Present::Show(const std::optional<SDL_Rect>& changed, bool whole) {
     Server& p = *s_;
     Display* d = p.display;
-    if (changed) {
+    if (changed && !p.shared) {
         p.put = NextRequest(d);
         XShmPutImage(d, p.pixmap, p.gc, p.image, changed->x, changed->y, changed->x, changed->y,
                      unsigned(changed->w), unsigned(changed->h), True);
@@ -264,6 +279,11 @@ void X11Present::Show(const std::optional<SDL_Rect>& changed, bool whole) {
             XRenderComposite(d, PictOpSrc, p.source, None, p.target, x0, y0, 0, 0, x0, y0,
                              unsigned(x1 - x0), unsigned(y1 - y0));
         }
+    }
+    if (p.shared) {
+        p.put = NextRequest(d);
+        XShmPutImage(d, p.marker, p.gc, p.image, 0, 0, 0, 0, 1, 1, True);
+        p.reading = true;
     }
     XFlush(d);
 }

@@ -1,8 +1,8 @@
 // Presenting on X11 with the server doing the scaling: the picture, unscaled, in an image shared
-// with the server (MIT-SHM), only its changed rectangle put into a pixmap, and that pixmap drawn
-// into the window scaled by XRender's nearest filter, black around it. A quarter of the bytes of
-// a 2x picture cross to the server, and nothing waits for it: the image is written again only
-// once the server has said it read it.
+// with the server (MIT-SHM) that is a pixmap of its own where the server allows (else only its
+// changed rectangle is put into a pixmap), drawn into the window scaled by XRender's nearest
+// filter, black around it. At most a quarter of the bytes of a 2x picture cross to the server,
+// and nothing waits for it: the image is written again only once the server has said it read it.
 #pragma once
 
 #include <SDL.h>
