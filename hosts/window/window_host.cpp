@@ -182,14 +182,22 @@ void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     exposed_ = false;
 }
 
-// The picture goes to the server unscaled and the server scales it. A layout its scaling cannot
-// draw exactly hands the window to the host's own scaling for good.
+// At a fractional scale the picture goes to the server unscaled and the server scales it. At a
+// whole multiple the host's scaling, which copies whole rows and runs of one pixel, and the
+// server's copy of what it sends cost less than the server's scaling does: the host scales. A
+// window too large for the server's scaling hands it to the host for good.
 bool WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n) {
     const pc::VisiblePicture shown = presenter_.Shown();
+    const int width = picture ? picture->width : shown.width;
+    const int height = picture ? picture->height : shown.height;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (!x11_->Layout(w, h, picture ? picture->width : shown.width,
-                      picture ? picture->height : shown.height)) {
+    const SDL_Rect r = Letterbox(w, h, width, height);
+    if (r.w % width == 0 && r.h % height == 0) {
+        x11_->Forget();
+        return false;
+    }
+    if (!x11_->Layout(w, h, width, height)) {
         x11_.reset();
         presenter_.Forget();
         return false;

@@ -212,6 +212,10 @@ bool X11Present::Layout(int windowWidth, int windowHeight, int width, int height
     return true;
 }
 
+void X11Present::Forget() {
+    s_->windowWidth = 0;
+}
+
 void X11Present::Settle() {
     Server& p = *s_;
     if (!p.reading) return;

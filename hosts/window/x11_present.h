@@ -32,6 +32,8 @@ class X11Present {
     void Show(const std::optional<SDL_Rect>& changed, bool whole);
     // Takes the server's word that it read the image, so that the word is no event for SDL.
     void Settle();
+    // The window was drawn by other means: the next layout draws all of it.
+    void Forget();
     // The window was destroyed by another client: its resources on the server went with it.
     void Abandon() { abandoned_ = true; }
 
