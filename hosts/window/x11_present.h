@@ -1,7 +1,7 @@
 // Presenting on X11 with the server doing the scaling: the picture, unscaled, in an image shared
 // with the server (MIT-SHM) that is a pixmap of its own where the server allows (else only its
 // changed rectangle is put into a pixmap), drawn into the window scaled by XRender's nearest
-// filter, black around it. At most a quarter of the bytes of a 2x picture cross to the server,
+// filter, black around it. Only the picture's own bytes cross to the server, not its scaled ones,
 // and nothing waits for it: the image is written again only once the server has said it read it.
 #pragma once
 
