@@ -10,9 +10,9 @@ namespace pc {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";  // the machine's hexadecimal digits
 
-// Writes `format` with its arguments, then a line end, to `out` in one write. The conversions
-// are printf's d, u, X, s and %, with the 0 flag, a width and the length ll; any other is
-// written as it stands.
+// Writes `format` with its arguments, then a line end, to `out` in one write (a line longer
+// than 512 bytes in one a 512-byte piece). The conversions are printf's d, u, X, s and %, with
+// the 0 flag, a width and the length ll; any other is written as it stands.
 void PrintLine(FILE* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void PrintLineV(FILE* out, const char* format, va_list args);
 

@@ -1,8 +1,9 @@
 // The look at the X connection's events.
 #include "hosts/window/x11_events.h"
 
-#include <SDL_syswm.h>
 #include <poll.h>
+
+#include "hosts/window/x11_window.h"
 
 namespace window {
 
@@ -11,11 +12,9 @@ std::optional<bool> X11EventsWaiting(SDL_Window* window) {
     static SDL_Window* known = nullptr;
     static Display* display = nullptr;
     if (window != known) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        const bool x11 = SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+        const std::optional<X11Window> x11 = X11WindowOf(window);
         known = window;
-        display = x11 ? info.info.x11.display : nullptr;
+        display = x11 ? x11->display : nullptr;
     }
     if (!display) return std::nullopt;
     if (QLength(display) > 0) return true;

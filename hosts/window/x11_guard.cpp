@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "hosts/desktop/command_line.h"
+#include "hosts/window/x11_window.h"
 
 namespace window {
 
@@ -64,11 +65,10 @@ void GuardX11Connection() {
 }
 
 void GuardX11Window(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    server = info.info.x11.display;
-    watched = info.info.x11.window;
+    const std::optional<X11Window> x11 = X11WindowOf(window);
+    if (!x11) return;
+    server = x11->display;
+    watched = x11->id;
     int event = 0, error = 0;
     if (!XQueryExtension(server, "GLX", &glxRequests, &event, &error)) glxRequests = -1;
     if (!XQueryExtension(server, "RENDER", &renderRequests, &event, &error)) renderRequests = -1;
@@ -84,11 +84,8 @@ void NoteX11WindowDestroyed(SDL_Window* window, const SDL_Event& e) {
     if (e.type != SDL_SYSWMEVENT || e.syswm.msg->subsystem != SDL_SYSWM_X11) return;
     const XEvent& x = e.syswm.msg->msg.x11.event;
     if (x.type != DestroyNotify) return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
-        x.xdestroywindow.window == info.info.x11.window)
-        lost = everLost = true;
+    const std::optional<X11Window> x11 = X11WindowOf(window);
+    if (x11 && x.xdestroywindow.window == x11->id) lost = everLost = true;
 }
 
 bool X11WindowEverLost() {

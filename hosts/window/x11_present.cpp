@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/window/present.h"
+#include "hosts/window/x11_window.h"
 #include "machine/vga.h"
 
 namespace window {
@@ -46,7 +47,7 @@ std::vector<Span> Spans(const Axis& axis, int sources, int offset) {
         Span best = {begin, begin, 0, 0};
         for (int64_t m = ideal - 2; m <= ideal + 2; ++m) {
             // b = (m + 1) / 2 + c - 1 must put m * j + b in [s << 16, (s + 1) << 16) for each j.
-            int64_t lo = INT64_MIN, hi = INT64_MAX, bLo = 0, bHi = 0;
+            int64_t lo = INT64_MIN, hi = INT64_MAX;
             int j = begin;
             for (; j < length; ++j) {
                 const int64_t s = axis.source[size_t(j)];
@@ -55,11 +56,9 @@ std::vector<Span> Spans(const Axis& axis, int sources, int offset) {
                 if (l > h) break;
                 lo = l;
                 hi = h;
-                bLo = lo;
-                bHi = hi;
             }
             if (j > best.end) {
-                const int64_t c = (bLo + bHi) / 2 + 1 - (m + 1) / 2 - m * offset;
+                const int64_t c = (lo + hi) / 2 + 1 - (m + 1) / 2 - m * offset;
                 if (c < INT32_MIN || c > INT32_MAX) return {};
                 best = {begin, j, XFixed(m), XFixed(c)};
             }
@@ -100,12 +99,11 @@ struct X11Present::Server {
 };
 
 std::unique_ptr<X11Present> X11Present::Open(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    const std::optional<X11Window> x11 = X11WindowOf(window);
+    if (!x11) return nullptr;
     auto s = std::make_unique<Server>();
-    s->display = info.info.x11.display;
-    s->window = info.info.x11.window;
+    s->display = x11->display;
+    s->window = x11->id;
     Display* d = s->display;
     int event = 0, error = 0;
     if (!XShmQueryExtension(d) || !XRenderQueryExtension(d, &event, &error)) return nullptr;

@@ -6,24 +6,15 @@
 #include <poll.h>
 #include <wayland-client.h>
 
+#include "hosts/window/x11_window.h"
+
 namespace window {
 
-namespace {
-
-Display* DisplayOf(SDL_Window* window, Window* id) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    if (id) *id = info.info.x11.window;
-    return info.info.x11.display;
-}
-
-}  // namespace
-
 bool MapX11Window(SDL_Window* window, bool fullscreen) {
-    Window id = 0;
-    Display* display = DisplayOf(window, &id);
-    if (!display) return false;
+    const std::optional<X11Window> x11 = X11WindowOf(window);
+    if (!x11) return false;
+    Display* display = x11->display;
+    const Window id = x11->id;
     XSetWindowBackground(display, id, BlackPixel(display, DefaultScreen(display)));
     if (fullscreen) {
         const Atom state = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
@@ -36,9 +27,10 @@ bool MapX11Window(SDL_Window* window, bool fullscreen) {
 }
 
 void LeaveX11Fullscreen(SDL_Window* window) {
-    Window id = 0;
-    Display* display = DisplayOf(window, &id);
-    if (!display) return;
+    const std::optional<X11Window> x11 = X11WindowOf(window);
+    if (!x11) return;
+    Display* display = x11->display;
+    const Window id = x11->id;
     XEvent e = {};
     e.xclient.type = ClientMessage;
     e.xclient.window = id;
@@ -53,9 +45,10 @@ void LeaveX11Fullscreen(SDL_Window* window) {
 }
 
 void WatchX11Visibility(SDL_Window* window) {
-    Window id = 0;
-    Display* display = DisplayOf(window, &id);
-    if (!display) return;
+    const std::optional<X11Window> x11 = X11WindowOf(window);
+    if (!x11) return;
+    Display* display = x11->display;
+    const Window id = x11->id;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, id, &attributes)) return;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
