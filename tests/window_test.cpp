@@ -92,6 +92,7 @@ class WindowTest : public ::testing::Test {
     // and apart from them the lines the host writes itself.
     struct TraceLines {
         std::vector<std::string> events;
+        std::vector<int64_t> times;  // of each event, CLOCK_MONOTONIC nanoseconds
         std::string other;
         // The events that are `event` or begin with it and a space ("key 80" for "key 80 1").
         size_t Count(const std::string& event) const {
@@ -110,6 +111,7 @@ class WindowTest : public ::testing::Test {
                                line.find_first_not_of("0123456789") == space;
             if (timed) {
                 trace.events.push_back(line.substr(space + 1));
+                trace.times.push_back(std::stoll(line.substr(0, space)));
             } else {
                 trace.other += line + "\n";
             }
@@ -327,6 +329,57 @@ TEST_F(WindowTest, HoldingAKeyRepeatsItAsTypematicDoes) {
     }
     EXPECT_EQ(ShowsEventually(HeadlessDump(keys, 195 + 10 * downs), nullptr), 0)
         << "one step for each of the " << downs << " Downs";
+    Keys({"Escape"});
+    EXPECT_EQ(Finish(), 0);
+}
+
+// The viewer's still picture: the host sleeps past its retraces, waking a few times a second.
+// A key ends such a sleep when it comes: typed well before the sleep would have ended (at
+// least one of three keys falls early enough in its sleep to show it), and never after. The
+// keys move the text as on the headless host.
+TEST_F(WindowTest, AStillPictureSleepsPastItsRetracesAndAKeyEndsTheSleep) {
+    const Dump viewer = HeadlessDump("60:Space", 200);
+    const Dump moved = HeadlessDump("60:Space,200:Down,300:Down,400:Up", 500);
+    StartServer();
+    LaunchTraced();
+    Keys({"space"});
+    ASSERT_EQ(ShowsEventually(viewer, nullptr), 0);
+    constexpr int64_t kFrameNs = 16683000, kSecondNs = 1000000000;
+    const auto monotonicNs = [] {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return int64_t(t.tv_sec) * kSecondNs + t.tv_nsec;
+    };
+    int endedEarly = 0;
+    for (const char* key : {"Down", "Down", "Up"}) {
+        std::this_thread::sleep_for(2500ms);  // still long enough for the longest sleeps
+        const int64_t pressed = monotonicNs();
+        const size_t before = TraceSoFar().events.size();
+        Keys({key});
+        const TraceLines trace = TracedEventually([&](const TraceLines& t) {
+            return std::count_if(t.events.begin() + long(before), t.events.end(),
+                                 [](const std::string& e) { return e.rfind("key ", 0) == 0; });
+        });
+        size_t typed = before;
+        while (typed < trace.events.size() && trace.events[typed].rfind("key ", 0) != 0) ++typed;
+        ASSERT_LT(typed, trace.events.size()) << key << " was not typed";
+        int64_t sleepEnd = 0;
+        size_t wakes = 0;
+        for (size_t i = 0; i < typed; ++i) {
+            if (trace.events[i].rfind("sleep ", 0) == 0)
+                sleepEnd = std::stoll(trace.events[i].substr(6));
+            if (trace.events[i].rfind("retrace ", 0) == 0 && i < before &&
+                trace.times[i] > pressed - kSecondNs)
+                ++wakes;
+        }
+        EXPECT_LE(wakes, 6u) << "wakes in the still second before " << key;
+        ASSERT_GT(sleepEnd, 0) << "no sleep before " << key;
+        EXPECT_LE(trace.times[typed], std::max(sleepEnd, pressed) + 2 * kFrameNs)
+            << key << " waited beyond its sleep";
+        if (trace.times[typed] + 3 * kFrameNs < sleepEnd) ++endedEarly;
+    }
+    EXPECT_GE(endedEarly, 1) << "no key ended its sleep early";
+    EXPECT_EQ(ShowsEventually(moved, nullptr), 0);
     Keys({"Escape"});
     EXPECT_EQ(Finish(), 0);
 }

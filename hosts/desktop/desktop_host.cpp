@@ -1,6 +1,8 @@
 // The clock, the window's life and the ending of the desktop hosts.
 #include "hosts/desktop/desktop_host.h"
 
+#include <algorithm>
+
 #include "hosts/desktop/system.h"
 #include "hosts/keyboard/pc_keys.h"
 
@@ -16,6 +18,12 @@ int64_t NsOf(uint64_t dots) {
     const uint64_t s = dots / pc::kDotClockHz, rest = dots % pc::kDotClockHz;
     return int64_t(s) * kNsPerSecond +
            int64_t((rest * kNsPerSecond + pc::kDotClockHz - 1) / pc::kDotClockHz);
+}
+
+// Nanoseconds from 0 to the last dot they have reached.
+uint64_t DotsOf(int64_t ns) {
+    const uint64_t s = uint64_t(ns) / kNsPerSecond, rest = uint64_t(ns) % kNsPerSecond;
+    return s * pc::kDotClockHz + rest * pc::kDotClockHz / kNsPerSecond;
 }
 
 }  // namespace
@@ -42,9 +50,14 @@ DesktopHost::DesktopHost() {
 // stands still, as on the headless host: what the program and this host do in between (drawing,
 // presenting) takes no emulated time, so no host delay can swallow the 64 us retrace pulse. A
 // wait that wakes more than a frame late moves the clock's origin on instead of rushing through
-// the retraces it missed.
+// the retraces it missed. Where the last retrace shown planned a longer sleep, the thread sleeps
+// past the retraces before it, and the waits for those then end at once.
 void DesktopHost::WaitUntil(uint64_t time) {
     if (time <= now_) return;
+    if (wakeAt_ > time) SleepPast(wakeAt_);
+    wakeAt_ = 0;
+    now_ = time;
+    if (time <= sleptThrough_) return;
     const int64_t deadline = origin_ + NsOf(time);
     int64_t real = MonotonicNs();
     while (real < deadline) {
@@ -52,7 +65,23 @@ void DesktopHost::WaitUntil(uint64_t time) {
         real = MonotonicNs();
     }
     if (real - deadline > NsOf(pc::kFrameTicks)) origin_ += real - deadline;
-    now_ = time;
+}
+
+// Asleep until `wake` or the window system's news: the machine's times up to the moment woken
+// are past. A wake more than a frame late moves the clock's origin on, as a late retrace does.
+void DesktopHost::SleepPast(uint64_t wake) {
+    const int64_t planned = origin_ + NsOf(wake);
+    if (!AwaitEvents(planned)) {
+        sleepsPast_ = false;
+        return;
+    }
+    const int64_t real = MonotonicNs();
+    if (real >= planned) {
+        if (real - planned > NsOf(pc::kFrameTicks)) origin_ += real - planned;
+        sleptThrough_ = wake;
+    } else {
+        sleptThrough_ = std::max(sleptThrough_, DotsOf(real - origin_));
+    }
 }
 
 // The program reads a key and none waits: the screen goes on being shown, retrace by retrace,
@@ -62,7 +91,7 @@ void DesktopHost::WaitForKey(pc::Machine& m) {
         m.TypeKey(kEsc);
         return;
     }
-    if (WindowOpen()) TakeEvents(m);
+    if (WindowOpen() && Now() > sleptThrough_) TakeEvents(m);
     if (m.KeyWaitingInBuffer()) return;
     m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
 }
@@ -75,6 +104,8 @@ void DesktopHost::ModeChanged(pc::Machine& m, bool graphics) {
         if (!WindowOpen()) OpenWindow(m.Picture());
         m.WatchVideoWrites();  // so that a still picture costs no comparison
         origin_ = MonotonicNs() - NsOf(now_);
+        plan_.Restart(0);
+        wakeAt_ = sleptThrough_ = 0;
         if (schedule_) schedule_->Start();
     } else if (schedule_) {
         ShowBlack();
@@ -84,16 +115,26 @@ void DesktopHost::ModeChanged(pc::Machine& m, bool graphics) {
 }
 
 // A retrace starts: present it, then take the window's events (keys typed now are seen by the
-// program as soon as the wait returns).
+// program as soon as the wait returns), and plan the next wake. A retrace whose successor also
+// came while the host slept is past: the program runs through it at once, with nothing shown and
+// no events taken, and the show's keys come as at any retrace.
 void DesktopHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!WindowOpen()) return;
-    Present(m, n);
-    TakeEvents(m);
+    const bool past = m.RetraceStartTime(n + 1) <= sleptThrough_;
+    bool changed = false;
+    if (!past) {
+        changed = Present(m, n);
+        TakeEvents(m);
+    }
     if (Ending()) {
         if (!m.KeyWaitingInBuffer()) m.TypeKey(kEsc);
     } else if (schedule_) {
         if (const std::optional<pc::Keystroke> k = schedule_->RetraceStarted(m, n)) ShowTyped(*k);
     }
+    if (past || !sleepsPast_) return;
+    uint64_t wake = plan_.Shown(n, changed, m.KeyWaitingInBuffer() || Ending());
+    if (schedule_) wake = std::min(wake, std::max(n + 1, schedule_->NextKeyDue()));
+    wakeAt_ = wake > n + 1 ? m.RetraceStartTime(wake) : 0;
 }
 
 bool DesktopHost::Ending() {
@@ -122,13 +163,14 @@ void DesktopHost::Hold(pc::Machine& m) {
     bool hidden = Hidden();
     if (hidden) HiddenChanged(true);
     while ((paused_ || hidden) && !Ending()) {
-        AwaitEvents();
+        AwaitEvents(kNoDeadline);
         HandleEvents(m);
         if (Hidden() != hidden) HiddenChanged(hidden = !hidden);
         if (!hidden) RedrawHeld(m);
     }
     if (paused_) SetPaused(false);
     origin_ += MonotonicNs() - heldSince;
+    plan_.Restart(m.Retraces());
 }
 
 }  // namespace desktop

@@ -1,5 +1,6 @@
 // What the window hosts of Linux (SDL2) and Windows (Win32) do alike: the machine's clock paced
-// by the monotonic clock (59.94 Hz), sleeping until each retrace edge instead of spinning; the
+// by the monotonic clock (59.94 Hz), sleeping until each retrace edge instead of spinning, or past
+// the retraces at which the picture is not expected to change (hosts/pacing); the
 // window opened at the graphics mode and closed at text mode; the picture shown and the events
 // taken at each retrace start; the clock held while paused or while nobody sees the window, the
 // thread blocked until the window system has news; the window's own keys; and the ending from
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 
+#include "hosts/pacing/wake_plan.h"
 #include "hosts/show/show_schedule.h"
 #include "machine/machine.h"
 
@@ -24,6 +26,9 @@ enum class HostKey { kNone, kFullscreen, kPause, kScreenshot, kEndShow };
 HostKey HostKeyOf(unsigned usage, unsigned modifiers, bool showing);
 
 constexpr unsigned kPauseUsage = 72;  // the Pause key, which a PC's BIOS passes over
+
+// A wait for the window system with no deadline.
+constexpr int64_t kNoDeadline = INT64_MAX;
 
 class DesktopHost : public pc::Host {
   public:
@@ -46,14 +51,16 @@ class DesktopHost : public pc::Host {
     virtual bool WindowOpen() const = 0;
     virtual void OpenWindow(const pc::VisiblePicture& picture) = 0;  // sized for it
     virtual void CloseWindow() = 0;
-    // Shows the machine's picture at the start of retrace `n`.
-    virtual void Present(pc::Machine& m, uint64_t n) = 0;
+    // Shows the machine's picture at the start of retrace `n`; true when the screen changed.
+    virtual bool Present(pc::Machine& m, uint64_t n) = 0;
     // Takes the window's events waiting; keys go to the machine.
     virtual void HandleEvents(pc::Machine& m) = 0;
     // Nobody sees the window: minimized, hidden, or (where the window system says so) covered.
     virtual bool Hidden() const = 0;
-    // Blocks until the window system or Ctrl-C has news, with no timer.
-    virtual void AwaitEvents() = 0;
+    // Blocks until the window system or Ctrl-C has news, or until the monotonic clock reaches
+    // `until` (kNoDeadline: no timer). False when it cannot wait for the window system with a
+    // deadline (and did not wait): the host then sleeps only until each retrace.
+    virtual bool AwaitEvents(int64_t until) = 0;
     // Pause began or ended (the window's title says so).
     virtual void PauseChanged() = 0;
     // During a hold the window became hidden, or shown again.
@@ -80,9 +87,16 @@ class DesktopHost : public pc::Host {
     // The window's events; then, while paused or hidden, the hold.
     void TakeEvents(pc::Machine& m);
     void Hold(pc::Machine& m);
+    // The sleep past the retraces before `wake` (the machine's time), which the window system's
+    // news end early. After it, the machine's times up to sleptThrough_ are past.
+    void SleepPast(uint64_t wake);
 
     int64_t origin_;    // monotonic nanoseconds at time 0
     uint64_t now_ = 0;  // the machine's time, in dots
+    pacing::WakePlan plan_;
+    uint64_t wakeAt_ = 0;        // the retrace start to sleep until at the next wait, if later
+    uint64_t sleptThrough_ = 0;  // the machine's times up to this one came while asleep
+    bool sleepsPast_ = true;     // the window system can be waited for with a deadline
     bool ending_ = false;
     bool paused_ = false;                     // Pause: the machine's clock and picture stand still
     show::ShowSchedule* schedule_ = nullptr;  // the show's, when one runs

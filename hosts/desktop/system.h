@@ -15,6 +15,11 @@ void PrepareSleeps();
 int64_t MonotonicNs();
 // Sleeps until MonotonicNs() reaches `deadline`, or less long (a signal).
 void SleepUntilNs(int64_t deadline);
+#ifdef _WIN32
+// Sleeps until MonotonicNs() reaches `deadline`, or until a message comes to the thread's queue
+// (Ctrl-C posts one): the window's wait that a retrace ends.
+void SleepUntilNsOrMessage(int64_t deadline);
+#endif
 
 // From now on the first Ctrl-C (or Ctrl-Break) only makes Interrupted() true; a second ends the
 // process at once with status 130.

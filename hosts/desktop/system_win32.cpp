@@ -63,6 +63,19 @@ void SleepUntilNs(int64_t deadline) {
         Sleep(DWORD(wait / 1000000));
 }
 
+void SleepUntilNsOrMessage(int64_t deadline) {
+    const int64_t wait = deadline - MonotonicNs();
+    if (wait <= 0) return;
+    LARGE_INTEGER due;
+    due.QuadPart = -((wait + 99) / 100);
+    if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+        MsgWaitForMultipleObjects(1, &timer, FALSE, INFINITE, QS_ALLINPUT);
+        CancelWaitableTimer(timer);
+    } else {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD((wait + 999999) / 1000000), QS_ALLINPUT);
+    }
+}
+
 void CatchInterrupt() {
     windowThread = GetCurrentThreadId();
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);

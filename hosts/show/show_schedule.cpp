@@ -127,4 +127,9 @@ std::optional<pc::Keystroke> ShowSchedule::RetraceStarted(pc::Machine& m, uint64
     return std::nullopt;
 }
 
+uint64_t ShowSchedule::NextKeyDue() const {
+    if (phase_ == Phase::kDone) return UINT64_MAX;
+    return checkAt_ ? checkAt_ : next_;
+}
+
 }  // namespace show

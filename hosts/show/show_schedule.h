@@ -38,6 +38,9 @@ class ShowSchedule {
     // Retrace `n` of the run started and the host has put a person's keys in the buffer: the
     // schedule's key when one is due, which it has typed (none otherwise).
     std::optional<pc::Keystroke> RetraceStarted(pc::Machine& m, uint64_t n);
+    // The first retrace at which it may type a key (UINT64_MAX: none comes), for a host that
+    // sleeps past retraces: that one is to be shown on time.
+    uint64_t NextKeyDue() const;
 
   private:
     enum class Phase { kIntro, kViewer, kHold, kDone };

@@ -8,6 +8,7 @@
 
 #include "hosts/desktop/command_line.h"
 #include "hosts/desktop/screenshot.h"
+#include "hosts/desktop/system.h"
 #include "hosts/keyboard/pc_keys.h"
 #include "machine/vga.h"
 #include "shared/changes/picture_change.h"
@@ -173,7 +174,7 @@ void Win32Host::Paint() {
 
 // The machine's picture: what changed since the last retrace is drawn, all of it when the
 // colours changed. A picture that did not change costs a comparison.
-void Win32Host::Present(pc::Machine& m, uint64_t) {
+bool Win32Host::Present(pc::Machine& m, uint64_t) {
     const pc::VisiblePicture picture = m.Picture();
     const uint8_t* visible = picture.pixels;
     changes::Box box = {0, 0, kWidth, kHeight};
@@ -185,11 +186,12 @@ void Win32Host::Present(pc::Machine& m, uint64_t) {
             bitmap_.colours[i] = {rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 0};
     } else {
         box = changes::ChangedBox(shown_.data(), visible);
-        if (box.w == 0) return;
+        if (box.w == 0) return false;
     }
     std::memcpy(shown_.data() + size_t(box.y) * kWidth, visible + size_t(box.y) * kWidth,
                 size_t(box.h) * kWidth);
     Draw(dc_, scale_ > 0 ? box.x : 0, box.y, scale_ > 0 ? box.w : kWidth, box.h);
+    return true;
 }
 
 // Black between the runs of a show: the picture's indices and colours all 0.
@@ -219,8 +221,12 @@ bool Win32Host::Hidden() const {
 }
 
 // The console's Ctrl-C posts the thread a message, which ends this wait too.
-void Win32Host::AwaitEvents() {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+bool Win32Host::AwaitEvents(int64_t until) {
+    if (until == desktop::kNoDeadline)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+    else
+        desktop::SleepUntilNsOrMessage(until);
+    return true;
 }
 
 // Shown again: all of the window is painted anew.

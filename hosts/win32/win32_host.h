@@ -32,10 +32,10 @@ class Win32Host : public desktop::DesktopHost {
     bool WindowOpen() const override { return window_ != nullptr; }
     void OpenWindow(const pc::VisiblePicture& picture) override;
     void CloseWindow() override;
-    void Present(pc::Machine& m, uint64_t n) override;
+    bool Present(pc::Machine& m, uint64_t n) override;
     void HandleEvents(pc::Machine& m) override;
     bool Hidden() const override;
-    void AwaitEvents() override;
+    bool AwaitEvents(int64_t until) override;
     void PauseChanged() override { ShowTitle(); }
     void HiddenChanged(bool hidden) override;
     void ShowBlack() override;

@@ -61,6 +61,20 @@ void Presenter::Layout(SDL_Surface* surface) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 }
 
+namespace {
+
+// One row of a picture scaled by a whole `Scale`: each source pixel's colour written Scale
+// times, with no look-up of where an output pixel comes from.
+template <int Scale>
+void RepeatRow(uint32_t* __restrict d, const uint8_t* __restrict s, int n, const uint32_t* t) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t c = t[s[i]];
+        for (int j = 0; j < Scale; ++j) d[Scale * i + j] = c;
+    }
+}
+
+}  // namespace
+
 // The output pixels of the source rectangle `box`: each row drawn once and copied where the
 // scale repeats it.
 void Presenter::Draw(SDL_Surface* surface, const SDL_Rect& box) const {
@@ -69,16 +83,23 @@ void Presenter::Draw(SDL_Surface* surface, const SDL_Rect& box) const {
     const int x0 = columns_.first[size_t(box.x)], x1 = columns_.first[size_t(box.x + box.w)];
     const int y0 = rows_.first[size_t(box.y)], y1 = rows_.first[size_t(box.y + box.h)];
     const uint16_t* __restrict columns = columns_.source.data();
+    const int whole = picture_.w % shownWidth_ == 0 ? picture_.w / shownWidth_ : 0;
     uint8_t* base = static_cast<uint8_t*>(surface->pixels) + size_t(picture_.y) * surface->pitch +
                     size_t(picture_.x) * 4;
     const uint32_t* previous = nullptr;
     for (int y = y0; y < y1; ++y) {
         uint32_t* __restrict d = reinterpret_cast<uint32_t*>(base + size_t(y) * surface->pitch);
         const uint16_t from = rows_.source[size_t(y)];
+        const uint8_t* __restrict s = shown_.data() + size_t(from) * size_t(shownWidth_);
         if (previous && rows_.source[size_t(y) - 1] == from) {
             std::memcpy(d + x0, previous + x0, size_t(x1 - x0) * 4);
+        } else if (whole == 1) {
+            RepeatRow<1>(d + x0, s + box.x, box.w, t);
+        } else if (whole == 2) {
+            RepeatRow<2>(d + x0, s + box.x, box.w, t);
+        } else if (whole == 3) {
+            RepeatRow<3>(d + x0, s + box.x, box.w, t);
         } else {
-            const uint8_t* __restrict s = shown_.data() + size_t(from) * size_t(shownWidth_);
             for (int x = x0; x < x1; ++x) d[x] = t[s[columns[x]]];
         }
         previous = d;

@@ -91,13 +91,14 @@ void WindowHost::Close() {
 }
 
 // A retrace starts: it is presented.
-void WindowHost::Present(pc::Machine& m, uint64_t n) {
+bool WindowHost::Present(pc::Machine& m, uint64_t n) {
     Trace("retrace", n);
     const pc::VisiblePicture picture = m.WatchedPicture();
     // The first picture that the window's background cannot show waits for it to be on the screen.
     if (mapping_ && !AllBlack(picture)) AwaitMap(m);
-    Show(&picture, n);
+    const bool changed = Show(&picture, n);
     m.PictureSeen();
+    return changed;
 }
 
 void WindowHost::ShowTyped(const pc::Keystroke& key) {
@@ -159,34 +160,36 @@ void WindowHost::CloseWindow() {
 // shown, which a new surface needs) and sends the display what changed, or all
 // of it again when the display lost it. The surface keeps what was drawn, so a picture that did
 // not change costs a comparison and nothing is sent.
-void WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
-    if (X11WindowLost()) return;
+bool WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
+    if (X11WindowLost()) return false;
     // The window's black background shows the picture until anything else is to be shown.
-    if (blank_ && (!picture || AllBlack(*picture))) return;
+    if (blank_ && (!picture || AllBlack(*picture))) return false;
     blank_ = false;
-    if (x11_ && ShowByServer(picture, n)) return;
+    bool changed = false;
+    if (x11_ && ShowByServer(picture, n, changed)) return changed;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) Fail("cannot draw in the window");
     if (surface->format->BytesPerPixel != 4)
         Fail("cannot draw in a window of other than 32-bit pixels");
-    const std::optional<SDL_Rect> changed =
+    const std::optional<SDL_Rect> rect =
         picture ? presenter_.Update(surface, *picture) : presenter_.Refresh(surface);
-    if (changed) {
-        SDL_UpdateWindowSurfaceRects(window_, &*changed, 1);
-        Trace("present", n, uint64_t(changed->h));
+    if (rect) {
+        SDL_UpdateWindowSurfaceRects(window_, &*rect, 1);
+        Trace("present", n, uint64_t(rect->h));
     } else if (exposed_) {
         SDL_UpdateWindowSurface(window_);
         Trace("present", n, uint64_t(surface->h));
     }
-    pumpDue_ = pumpDue_ || changed || exposed_;  // SDL waited for the server to take them
+    pumpDue_ = pumpDue_ || rect || exposed_;  // SDL waited for the server to take them
     exposed_ = false;
+    return rect.has_value();
 }
 
 // At a fractional scale the picture goes to the server unscaled and the server scales it. At a
 // whole multiple the host's scaling, which copies whole rows and runs of one pixel, and the
 // server's copy of what it sends cost less than the server's scaling does: the host scales. A
 // window too large for the server's scaling hands it to the host for good.
-bool WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n) {
+bool WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n, bool& changed) {
     const pc::VisiblePicture shown = presenter_.Shown();
     const int width = picture ? picture->width : shown.width;
     const int height = picture ? picture->height : shown.height;
@@ -204,12 +207,13 @@ bool WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n) {
     }
     bool waited = false;
     SDL_Surface* image = x11_->Image(waited);
-    const std::optional<SDL_Rect> changed =
+    const std::optional<SDL_Rect> rect =
         picture ? presenter_.Update(image, *picture) : presenter_.Refresh(image);
-    x11_->Show(changed, exposed_);
-    if (changed || exposed_) Trace("present", n, uint64_t(changed ? changed->h : h));
+    x11_->Show(rect, exposed_);
+    if (rect || exposed_) Trace("present", n, uint64_t(rect ? rect->h : h));
     pumpDue_ = pumpDue_ || waited;
     exposed_ = false;
+    changed = rect.has_value();
     return true;
 }
 
@@ -225,11 +229,15 @@ void WindowHost::HandleEvents(pc::Machine& m) {
 }
 
 // On X11 and Wayland the wait is on the display's connection; elsewhere SDL's own wait, which
-// wakes at least twice a second so that Ctrl-C is seen.
-void WindowHost::AwaitEvents() {
-    if (!WaitForDisplay(window_, desktop::InterruptWakeFd()))
+// wakes at least twice a second so that Ctrl-C is seen, and which cannot end at a retrace.
+bool WindowHost::AwaitEvents(int64_t until) {
+    if (until != desktop::kNoDeadline) Trace("sleep", uint64_t(until));
+    if (!WaitForDisplay(window_, desktop::InterruptWakeFd(), until)) {
+        if (until != desktop::kNoDeadline) return false;
         SDL_WaitEventTimeout(nullptr, kHeldWaitMs);
+    }
     desktop::DrainInterruptWake();
+    return true;
 }
 
 void WindowHost::HiddenChanged(bool hidden) {
@@ -244,7 +252,7 @@ void WindowHost::RedrawHeld(pc::Machine& m) {
 // The window asked to map is not on the screen yet: the events until it is.
 void WindowHost::AwaitMap(pc::Machine& m) {
     while (mapping_ && !Ending()) {
-        WaitForDisplay(window_, desktop::InterruptWakeFd());
+        WaitForDisplay(window_, desktop::InterruptWakeFd(), desktop::kNoDeadline);
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(m, e);
     }

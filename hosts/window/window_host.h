@@ -34,10 +34,10 @@ class WindowHost : public desktop::DesktopHost {
     bool WindowOpen() const override { return window_ != nullptr; }
     void OpenWindow(const pc::VisiblePicture& picture) override;
     void CloseWindow() override;
-    void Present(pc::Machine& m, uint64_t n) override;
+    bool Present(pc::Machine& m, uint64_t n) override;
     void HandleEvents(pc::Machine& m) override;
     bool Hidden() const override { return !mapping_ && (unmapped_ || minimized_ || obscured_); }
-    void AwaitEvents() override;
+    bool AwaitEvents(int64_t until) override;
     void PauseChanged() override;
     void HiddenChanged(bool hidden) override;
     void RedrawHeld(pc::Machine& m) override;
@@ -46,8 +46,9 @@ class WindowHost : public desktop::DesktopHost {
     void ShowTyped(const pc::Keystroke& key) override;
 
   private:
-    void Show(const pc::VisiblePicture* picture, uint64_t n);
-    bool ShowByServer(const pc::VisiblePicture* picture, uint64_t n);
+    // Both true when the screen changed.
+    bool Show(const pc::VisiblePicture* picture, uint64_t n);
+    bool ShowByServer(const pc::VisiblePicture* picture, uint64_t n, bool& changed);
     void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
     void AwaitMap(pc::Machine& m);

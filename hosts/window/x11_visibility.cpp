@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <wayland-client.h>
 
+#include "hosts/desktop/desktop_host.h"
+#include "hosts/desktop/system.h"
 #include "hosts/window/x11_window.h"
 
 namespace window {
@@ -65,7 +67,24 @@ std::optional<bool> X11Obscured(const SDL_Event& e) {
 // Libwayland's protocol for a wait of one's own: events already read are dispatched (SDL's
 // handlers queue them as SDL events) and end the wait at once; else the read is prepared, so that
 // nothing slips in between, and given up again after the poll, for SDL's next pump to do.
-bool WaitForDisplay(SDL_Window* window, int wakeFd) {
+namespace {
+
+// A poll of `fds` that ends at `until` at the latest, to the nanosecond; a signal ends it early.
+void PollUntil(pollfd* fds, nfds_t count, int64_t until) {
+    if (until == desktop::kNoDeadline) {
+        ppoll(fds, count, nullptr, nullptr);
+        return;
+    }
+    const int64_t left = until - desktop::MonotonicNs();
+    if (left <= 0) return;
+    const timespec timeout = {time_t(left / desktop::kNsPerSecond),
+                              long(left % desktop::kNsPerSecond)};
+    ppoll(fds, count, &timeout, nullptr);
+}
+
+}  // namespace
+
+bool WaitForDisplay(SDL_Window* window, int wakeFd, int64_t until) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info)) return false;
@@ -75,7 +94,7 @@ bool WaitForDisplay(SDL_Window* window, int wakeFd) {
         Display* display = info.info.x11.display;
         if (XPending(display) > 0) return true;  // flushes, and reads what has come
         fds[0].fd = ConnectionNumber(display);
-        poll(fds, count, -1);  // a signal ends it early too
+        PollUntil(fds, count, until);
         return true;
     }
     if (info.subsystem == SDL_SYSWM_WAYLAND) {
@@ -86,7 +105,7 @@ bool WaitForDisplay(SDL_Window* window, int wakeFd) {
         }
         wl_display_flush(display);
         fds[0].fd = wl_display_get_fd(display);
-        poll(fds, count, -1);
+        PollUntil(fds, count, until);
         wl_display_cancel_read(display);
         return true;
     }
