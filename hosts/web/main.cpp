@@ -102,14 +102,14 @@ EMSCRIPTEN_KEEPALIVE char* web_key_code() {
 }
 
 // The page's keydown: the key in web_key_code() with keyboard::Modifier flags goes to the BIOS
-// buffer (a full buffer drops it). 1 when it is a key of the PC, whose browser action the
-// page then prevents (scrolling, for the program's keys).
+// buffer (a full buffer drops it). 0 when it is no key of the PC; else 1, or 2 when the page is
+// to end the program's sleep now; the page then prevents the key's browser action (scrolling,
+// for the program's keys).
 EMSCRIPTEN_KEEPALIVE int web_key(unsigned modifiers) {
     keyCode[sizeof keyCode - 1] = 0;
     const std::optional<pc::Keystroke> k = keyboard::KeystrokeOfCode(keyCode, modifiers);
     if (!k) return 0;
-    if (machine) machine->TypeKey(*k);
-    return 1;
+    return machine && host->KeyCame(*machine, *k) ? 2 : 1;
 }
 
 // Where the page writes the name of a file it gives (at most 63 characters and a zero).

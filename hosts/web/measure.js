@@ -4,13 +4,17 @@
 // - start: navigation start to the present of retrace 1, the first frame with the title;
 // - while the intro animates, over two seconds each:
 //   - the main thread's busy time a retrace, from a Performance trace (the durations of the
-//     renderer main thread's top-level tasks, RunTask, over the program's yields in the trace):
-//     everything the page costs that thread, the program's slice, the canvas and the timers;
-//     and the self time of the kinds of event inside them that take the most;
-//   - the program's slice alone: the page's time between two yields of the program (its work
-//     and the present of each retrace), and the yields a second (59.94 at one a retrace);
+//     renderer main thread's top-level tasks, RunTask, over the retraces of the trace's span at
+//     59.94 Hz): everything the page costs that thread, the program's slices, the canvas and the
+//     timers; and the self time of the kinds of event inside them that take the most;
+//   - the program's time alone: the page's time between the program's yields (its work and the
+//     present of each retrace it shows), a retrace and a slice, and the yields a second (59.94
+//     at one a retrace; fewer where it sleeps past retraces at which nothing changes);
 //   - the CPU of the renderer processes and of the GPU process (user + system time from
 //     /proc/PID/stat over wall time), with no trace running;
+// - the floor: the same figures for a bare page that only puts the animation window's rectangle
+//   (320x200) into a 640x480 2D canvas of the page's size every third retrace, as the intro's
+//   frames come: what any page drawing the intro into a 2D canvas costs this browser;
 // - a big pick: the longest stall of the page's thread (the longest gap between the ticks of a
 //   zero timeout) from picking the archive and a 30 MB info text to the program's end (Space
 //   takes it to the viewer, which refuses a text of so many lines with "Not enough memory (3)").
@@ -23,6 +27,8 @@ const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
+
+const kFrameMs = 800 * 525 / 25175000 * 1000;  // a retrace of the VGA's 640x480: 16.683 ms
 
 const kUsage = `usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules \\
          node hosts/web/measure.js [RUNS] [FILE.html] [--query=QUERY] [--gpu-paths]
@@ -75,16 +81,14 @@ function processCpu(browserPid) {
 }
 
 // The main thread's busy time in a trace of `page` over `ms`: the durations of the top-level
-// tasks of the renderer main thread that ran the most of them, and the program's yields meanwhile.
+// tasks of the renderer main thread that ran the most of them, and the retraces of their span.
 async function tracedBusy(page, ms) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Tracing.start", {
     categories: "disabled-by-default-devtools.timeline,devtools.timeline",
     transferMode: "ReturnAsStream",
   });
-  const yields0 = await page.evaluate(() => qv7.busy.count);
   await page.waitForTimeout(ms);
-  const yields1 = await page.evaluate(() => qv7.busy.count);
   const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
   await cdp.send("Tracing.end");
   const { stream } = await complete;
@@ -126,7 +130,7 @@ async function tracedBusy(page, ms) {
     self.set(e.name, (self.get(e.name) || 0) + e.dur);
     open.push(e);
   }
-  return { ms: main.us / 1000, span, yields: yields1 - yields0, self };
+  return { ms: main.us / 1000, span, retraces: span / kFrameMs, self };
 }
 
 function median(values) {
@@ -169,16 +173,20 @@ function spread(values, digits) {
     args: (process.getuid() === 0 ? ["--no-sandbox"] : []).concat(gpuPaths ? ["--enable-gpu",
       "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"] : []),
   });
-  const starts = [], busyMeans = [], busyMaxes = [], rates = [];
+  const starts = [], busyMeans = [], busyMaxes = [], busyRetrace = [], rates = [];
   const mainBusy = [], mainShare = [], renderer = [], gpu = [], selves = [];
   const browserPid = process.pid;  // the browser runs as a child of this script
-  let drawing = "";
+  let drawing = "", canvasSize = null;
   for (let i = 0; i < runs; ++i) {
     const page = await browser.newPage();
     await page.goto(url);
     await page.waitForFunction(() => qv7.presents.length >= 2);
     starts.push(await page.evaluate(() => qv7.presents[1]));
     // How the page draws, and on what: a GPU, or software (SwiftShader) without one.
+    canvasSize = canvasSize || await page.evaluate(() => {
+      const c = document.getElementById("screen");
+      return [c.clientWidth, c.clientHeight];
+    });
     drawing = drawing || await page.evaluate(() => {
       const gl = document.createElement("canvas").getContext("webgl2");
       const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
@@ -197,16 +205,44 @@ function spread(values, digits) {
       since);
     busyMeans.push(b.total / b.count);
     busyMaxes.push(b.max);
+    busyRetrace.push(b.total / (b.seconds * 1000 / kFrameMs));
     rates.push(b.count / b.seconds);
     const wall = Number(wall1 - wall0) / 1e9;
     renderer.push(100 * (cpu1.renderer - cpu0.renderer) / wall);
     gpu.push(100 * (cpu1.gpu - cpu0.gpu) / wall);
     const t = await tracedBusy(page, 2000);
-    mainBusy.push(t.ms / t.yields);
+    mainBusy.push(t.ms / t.retraces);
     mainShare.push(100 * t.ms / t.span);
-    selves.push(new Map([...t.self].map(([name, us]) => [name, us / 1000 / t.yields])));
+    selves.push(new Map([...t.self].map(([name, us]) => [name, us / 1000 / t.retraces])));
     await page.close();
   }
+  // The floor.
+  const floor = await browser.newPage();
+  await floor.setContent(`<body style="margin:0;background:#000"><canvas width="640" height="480"
+    style="width:${canvasSize[0]}px;height:${canvasSize[1]}px;image-rendering:pixelated"></canvas>`);
+  await floor.evaluate((frameMs) => {
+    const context = document.querySelector("canvas").getContext("2d",
+      { alpha: false, desynchronized: true });
+    const image = context.createImageData(640, 480), pixels = new Uint32Array(image.data.buffer);
+    context.fillRect(0, 0, 640, 480);
+    let k = 0;
+    const frame = () => {
+      ++k;
+      for (let y = 133; y < 333; ++y) {
+        for (let x = 299; x < 619; ++x) pixels[y * 640 + x] = 0xff000000 | ((x + y + k) & 255) << 8;
+      }
+      context.putImageData(image, 0, 0, 299, 133, 320, 200);
+      setTimeout(frame, 3 * frameMs);
+    };
+    frame();
+  }, kFrameMs);
+  await floor.waitForTimeout(500);
+  const floorCpu0 = processCpu(browserPid), floorWall0 = process.hrtime.bigint();
+  await floor.waitForTimeout(2000 * runs);
+  const floorCpu1 = processCpu(browserPid), floorWall = Number(process.hrtime.bigint() - floorWall0) / 1e9;
+  const floorBusy = await tracedBusy(floor, 2000);
+  await floor.close();
+
   // The big pick.
   const big = fs.mkdtempSync(path.join(os.tmpdir(), "qv7measure-"));
   const line = "The party's info text, a line of it as an organiser would write it...\r\n";
@@ -260,7 +296,13 @@ function spread(values, digits) {
     shares.map(([n, ms]) => `${n} ${ms.toFixed(3)}`).join(", "));
   console.log(`  renderer processes ${spread(renderer, 2)} % of a core, GPU process ` +
     `${spread(gpu, 2)} %, together ${spread(renderer.map((r, i) => r + gpu[i]), 2)} %`);
-  console.log(`  the program's slice a retrace (between its yields): mean ` +
-    `${median(busyMeans).toFixed(3)} ms, maximum ${median(busyMaxes).toFixed(2)} ms`);
+  console.log(`  the program's time a retrace (between its yields): ` +
+    `${median(busyRetrace).toFixed(3)} ms; a slice: mean ${median(busyMeans).toFixed(3)} ms, ` +
+    `maximum ${median(busyMaxes).toFixed(2)} ms`);
   console.log(`  yields a second: ${median(rates).toFixed(2)}`);
+  console.log(`the floor, a bare 2D canvas of the same size with the animation window's rectangle ` +
+    `put every third retrace: main thread busy a retrace ` +
+    `${(floorBusy.ms / floorBusy.retraces).toFixed(3)} ms; renderer processes ` +
+    `${(100 * (floorCpu1.renderer - floorCpu0.renderer) / floorWall).toFixed(2)} %, GPU process ` +
+    `${(100 * (floorCpu1.gpu - floorCpu0.gpu) / floorWall).toFixed(2)} % of a core`);
 })();

@@ -43,6 +43,7 @@
     started: 0,     // performance.now() when the current run's program started
     presents: [],   // performance.now() of the first presents of the current run
     busy: { count: 0, total: 0, max: 0 },  // the program's time between yields, in ms
+    sleepEnd: 0,    // performance.now() at which the program's current sleep ends, 0 awake
     // A show's keys ({ run, scan, at: milliseconds since the run's program started }) and the
     // standard output of each run that ended, a character a byte.
     show: { keys: [], outputs: [] },
@@ -443,7 +444,8 @@
   // abandoned where it waits.
   function start() {
     if (run) run.stopped = true;
-    const self = { module: null, ended: false, stopped: false, out: [], err: [], wake: 0 };
+    const self = { module: null, ended: false, stopped: false, out: [], err: [], wake: 0,
+                   wakeNow: null };
     run = self;
     qv7.presents = [];
     qv7.busy = { count: 0, total: 0, max: 0 };
@@ -475,6 +477,8 @@
         qv7.busy.total += busy;
         qv7.busy.max = Math.max(qv7.busy.max, busy);
         const go = () => {
+          self.wakeNow = null;
+          qv7.sleepEnd = 0;
           if (self.stopped) return;
           if (document.hidden) {
             body.dataset.waitsForTab = "";
@@ -485,8 +489,18 @@
           self.wake = performance.now();
           resume(wake);
         };
-        if (ms > 0) setTimeout(go, ms);
-        else post(go);
+        if (ms > 0) {
+          // A key that comes during a sleep past retraces ends it (press, below).
+          const timer = setTimeout(go, ms);
+          qv7.sleepEnd = now + ms;
+          self.wakeNow = () => {
+            clearTimeout(timer);
+            self.wakeNow = null;
+            post(go);
+          };
+        } else {
+          post(go);
+        }
       },
       hold(n, wake) {
         body.dataset.held = n;
@@ -603,7 +617,9 @@
     code = code.slice(0, 31);
     for (let i = 0; i < code.length; ++i) module.HEAPU8[buffer + i] = code.charCodeAt(i) & 0x7f;
     module.HEAPU8[buffer + code.length] = 0;
-    return module._web_key(modifiers) === 1;
+    const typed = module._web_key(modifiers);
+    if (typed === 2 && run.wakeNow) run.wakeNow();
+    return typed !== 0;
   }
 
   function runAgain() {

@@ -76,8 +76,10 @@ WebHost::WebHost(TestMode test, std::optional<show::ShowTimes> times)
 // instead of rushing through the retraces it missed. On the virtual clock time just jumps.
 void WebHost::WaitUntil(uint64_t time) {
     if (time <= now_) return;
+    if (!test_.on && wakeAt_ > time) SleepPast(wakeAt_);
+    wakeAt_ = 0;
     now_ = time;
-    if (test_.on) return;
+    if (test_.on || time <= sleptThrough_) return;
     const double deadline = origin_ + double(time) * kMsPerDot;
     double real = page_now();
     if (deadline - real >= kShortestYieldMs || real - lastYield_ >= kFrameMs) {
@@ -86,6 +88,32 @@ void WebHost::WaitUntil(uint64_t time) {
         lastYield_ = real;
     }
     if (real - deadline > kFrameMs) origin_ += real - deadline;
+}
+
+// Asleep until `wake` or a key: the machine's times up to the moment woken are past. A wake more
+// than a frame late (a hidden tab) moves the clock's origin on, as a late retrace does.
+void WebHost::SleepPast(uint64_t wake) {
+    const double planned = origin_ + double(wake) * kMsPerDot;
+    sleepingPast_ = true;
+    page_sleep(std::max(0.0, planned - page_now()));
+    sleepingPast_ = false;
+    const double real = page_now();
+    lastYield_ = real;
+    if (real >= planned) {
+        if (real - planned > kFrameMs) origin_ += real - planned;
+        sleptThrough_ = wake;
+    } else {
+        sleptThrough_ = std::max(sleptThrough_, uint64_t((real - origin_) / kMsPerDot));
+    }
+}
+
+bool WebHost::KeyCame(pc::Machine& m, pc::Keystroke key) {
+    if (!sleepingPast_) {
+        m.TypeKey(key);
+        return false;
+    }
+    keysAwake_.push_back(key);
+    return true;
 }
 
 // The program reads a key and none waits: on the page's clock the screen goes on being shown
@@ -106,21 +134,37 @@ void WebHost::WaitForKey(pc::Machine& m) {
 
 void WebHost::ModeChanged(pc::Machine&, bool graphics) {
     valid_ = false;
+    plan_.Restart(0);
+    wakeAt_ = sleptThrough_ = 0;
     if (show_ && graphics) show_->Start();
     page_mode(graphics);
 }
 
-// A retrace starts: the canvas shows it and a show types its key; in test mode the run holds
-// here or gives the page the thread for a moment (on the virtual clock nothing else would), the
-// script's keys for this retrace are typed, and a run still going at the headless host's
-// retrace limit stops there.
+// A retrace starts: the canvas shows it, the keys that came during a sleep are typed, a show
+// types its key, and the next wake is planned. A retrace whose successor also came during the
+// sleep is past: the program runs through it at once with nothing shown. In test mode the run
+// holds here or gives the page the thread for a moment (on the virtual clock nothing else
+// would), the script's keys for this retrace are typed, and a run still going at the headless
+// host's retrace limit stops there.
 void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
-    Present(m.Picture());
+    const bool past = m.RetraceStartTime(n + 1) <= sleptThrough_;
+    bool changed = false;
+    if (!past) {
+        changed = Present(m.Picture());
+        for (const pc::Keystroke& k : keysAwake_) m.TypeKey(k);
+        keysAwake_.clear();
+    }
     if (show_) {
         if (const std::optional<pc::Keystroke> k = show_->RetraceStarted(m, n))
             page_show_key(k->scan);
     }
-    if (!test_.on) return;
+    if (!test_.on) {
+        if (past) return;
+        uint64_t wake = plan_.Shown(n, changed, m.KeyWaitingInBuffer());
+        if (show_) wake = std::min(wake, std::max(n + 1, show_->NextKeyDue()));
+        wakeAt_ = wake > n + 1 ? m.RetraceStartTime(wake) : 0;
+        return;
+    }
     if (std::find(test_.holds.begin(), test_.holds.end(), n) != test_.holds.end()) {
         page_hold(n);
     } else {
@@ -137,7 +181,7 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
 
 // Only the rectangle that changed since the last present is handed over, with the colours when
 // they changed; nothing when neither did.
-void WebHost::Present(const pc::VisiblePicture& picture) {
+bool WebHost::Present(const pc::VisiblePicture& picture) {
     if (shown_.size() != picture.Pixels()) {  // the first picture: nothing is shown yet
         shown_.resize(picture.Pixels());
         valid_ = false;
@@ -156,7 +200,7 @@ void WebHost::Present(const pc::VisiblePicture& picture) {
     changes::Box box = {0, 0, picture.width, picture.height};
     if (valid_) {
         box = changes::ChangedBox(shown_.data(), visible);
-        if (box.h == 0 && !colours) return;
+        if (box.h == 0 && !colours) return false;
     }
     const size_t width = size_t(picture.width);
     for (int y = box.y; y < box.y + box.h; ++y) {
@@ -165,6 +209,7 @@ void WebHost::Present(const pc::VisiblePicture& picture) {
     }
     valid_ = true;
     page_present(shown_.data(), colours ? rgb_ : nullptr, box.x, box.y, box.w, box.h);
+    return true;
 }
 
 }  // namespace web

@@ -6,7 +6,8 @@ What each figure counts:
   intro and the viewer; threads: the entries of /proc/PID/task during the intro, with names;
 - CPU: time on a CPU over wall time (/proc/PID/task/*/schedstat, in nanoseconds) of qv7inv and
   of the X server (Xvfb), and their sum: median and range of RUNS consecutive spans of SECONDS of
-  the intro and of the viewer at 2x, with the load average after them; then over SECONDS of the
+  the intro and of the viewer at 2x, with the load average after them, and qv7inv's wake-ups a
+  second (context switches) over those spans; then over SECONDS of the
   intro in a 3x, 2x and 1x window and in desktop fullscreen on a 2560x1600 screen (openbox
   managing it);
 - hidden: CPU with the X server and wake-ups a second (context switches of all its threads) of
@@ -527,10 +528,14 @@ def main():
         window = find_window(display, process.pid)
         time.sleep(2)
         names = threads(process.pid)
+        w0 = wakeups(process.pid)
         intro = [cpu_share([process.pid, server.pid], args.seconds) for _ in range(args.runs)]
+        intro_wakeups = (wakeups(process.pid) - w0) / (args.runs * args.seconds)
         keys(display, window, "space")
         time.sleep(2)
+        w0 = wakeups(process.pid)
         viewer = [cpu_share([process.pid, server.pid], args.seconds) for _ in range(args.runs)]
+        viewer_wakeups = (wakeups(process.pid) - w0) / (args.runs * args.seconds)
         peak = peak_kb(process.pid)
         status, out = end_with_esc(display, window, process)
         print(f"qv7inv, default demo, 2x window on a 1280x1024 Xvfb: status {status}, "
@@ -540,6 +545,8 @@ def main():
         print(f"  CPU of one core, host + X server, median [range] of {args.runs} spans of "
               f"{args.seconds:g} s (load average {os.getloadavg()[0]:.2f}): "
               f"{describe_cpu_runs('intro', intro)}; {describe_cpu_runs('viewer', viewer)}")
+        print(f"  wake-ups a second of qv7inv (context switches): intro {intro_wakeups:.1f}, "
+              f"viewer {viewer_wakeups:.1f}")
 
         starts = [startup_run(build, folder, display, title_n) for _ in range(args.runs)]
         title_ms = [s[2] for s in starts]

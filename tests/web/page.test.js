@@ -190,6 +190,44 @@ test("real clock: Space, Down, Esc: the viewer as on the headless host, then the
   await page.close();
 });
 
+// The viewer's still picture: the page sleeps past its retraces, the program yielding a few
+// times a second. A key ends such a sleep when it comes: its effect shows well before the sleep
+// would have ended (at least one of three keys falls early enough in its sleep to show it), and
+// never after it. The keys move the text as on the headless host.
+test("real clock: a still picture sleeps past its retraces, and a key ends the sleep", async () => {
+  const moved = headlessPictures(demoDir(), "40:Space,100:Down,200:Down,300:Up,400:Esc", [350])[350];
+  const kFrameMs = 800 * 525 / 25175000 * 1000;
+  const page = await openPage();
+  await page.waitForFunction(() => qv7.presents.length >= 2);
+  await page.keyboard.press("Space");
+  await page.evaluate(() => window.addEventListener("keydown", () => {
+    window.lastKey = { at: performance.now(), sleepEnd: qv7.sleepEnd };
+  }));
+  let endedEarly = 0;
+  for (const key of ["ArrowDown", "ArrowDown", "ArrowUp"]) {
+    await page.waitForTimeout(2500);  // still long enough for the longest sleeps
+    const yields = await page.evaluate(async () => {
+      const before = qv7.busy.count;
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      qv7.presents = [];
+      return qv7.busy.count - before;
+    });
+    assert.ok(yields <= 6, `${yields} yields in the still second before ${key}`);
+    await page.keyboard.press(key);
+    await page.waitForFunction(() => qv7.presents.length >= 1);
+    const { shown, pressed, sleepEnd } = await page.evaluate(() => ({
+      shown: qv7.presents[0], pressed: window.lastKey.at, sleepEnd: window.lastKey.sleepEnd,
+    }));
+    assert.ok(sleepEnd > 0, `the program slept when ${key} came`);
+    assert.ok(shown <= Math.max(sleepEnd, pressed) + 4 * kFrameMs, `${key} waited beyond its sleep`);
+    if (shown + 3 * kFrameMs < sleepEnd) ++endedEarly;
+  }
+  assert.ok(endedEarly >= 1, "no key ended its sleep early");
+  await waitForPicture(page, moved, "the viewer after Down, Down, Up");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("the info text below the canvas is qv7_inf.dat decoded from CP437", async () => {
   const bytes = fs.readFileSync(path.join(demoDir(), kInfo));
   // Python's cp437 codec is the oracle (the text has no control codes but CR LF).
