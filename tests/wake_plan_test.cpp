@@ -90,4 +90,14 @@ TEST(WakePlanTest, AStillPictureSleepsLongerTheLongerItStandsAndAKeyWakesTheNext
     EXPECT_EQ(*(key + pacing::kStillRetraces), *key + pacing::kStillRetraces);
 }
 
+// A retrace due to be shown on time (a show's next key) ends any sleep before it.
+TEST(WakePlanTest, ARetraceDueIsWokenForWhateverIsExpected) {
+    pacing::WakePlan plan;
+    plan.Restart(0);
+    const uint64_t n = 10 * pacing::kStillRetraces;
+    EXPECT_EQ(plan.Shown(n, false, false), n + pacing::kLongestStillSleep);
+    EXPECT_EQ(plan.Shown(n + 1, false, false, n + 5), n + 5);
+    EXPECT_EQ(plan.Shown(n + 2, false, false, n), n + 3);  // already past: the next retrace
+}
+
 }  // namespace

@@ -132,8 +132,8 @@ void DesktopHost::RetraceStarted(pc::Machine& m, uint64_t n) {
         if (const std::optional<pc::Keystroke> k = schedule_->RetraceStarted(m, n)) ShowTyped(*k);
     }
     if (past || !sleepsPast_) return;
-    uint64_t wake = plan_.Shown(n, changed, m.KeyWaitingInBuffer() || Ending());
-    if (schedule_) wake = std::min(wake, std::max(n + 1, schedule_->NextKeyDue()));
+    const uint64_t wake = plan_.Shown(n, changed, m.KeyWaitingInBuffer() || Ending(),
+                                      schedule_ ? schedule_->NextKeyDue() : UINT64_MAX);
     wakeAt_ = wake > n + 1 ? m.RetraceStartTime(wake) : 0;
 }
 

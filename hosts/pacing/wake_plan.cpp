@@ -11,7 +11,11 @@ void WakePlan::Restart(uint64_t n) {
     std::fill(std::begin(gaps_), std::end(gaps_), 0);
 }
 
-uint64_t WakePlan::Shown(uint64_t n, bool changed, bool keyWaiting) {
+uint64_t WakePlan::Shown(uint64_t n, bool changed, bool keyWaiting, uint64_t due) {
+    return std::min(Expected(n, changed, keyWaiting), std::max(n + 1, due));
+}
+
+uint64_t WakePlan::Expected(uint64_t n, bool changed, bool keyWaiting) {
     if (keyWaiting) {
         Restart(n);
         return n + 1;

@@ -28,10 +28,13 @@ class WakePlan {
     // Nothing is known of the pictures before retrace `n` (a mode set, a hold).
     void Restart(uint64_t n);
     // Retrace `n` was shown; `changed`: the screen changed with it; `keyWaiting`: the program
-    // has a key to react to. The retrace to wake for next, after `n`.
-    uint64_t Shown(uint64_t n, bool changed, bool keyWaiting);
+    // has a key to react to; `due`: a retrace to be shown on time whatever is expected (a
+    // show's next key). The retrace to wake for next, after `n`.
+    uint64_t Shown(uint64_t n, bool changed, bool keyWaiting, uint64_t due = UINT64_MAX);
 
   private:
+    uint64_t Expected(uint64_t n, bool changed, bool keyWaiting);
+
     uint64_t lastChange_ = 0;              // the retrace of the last change, or of the restart
     uint64_t gaps_[kGapsRemembered] = {};  // between the last changes, 0: not known
     int nextGap_ = 0;

@@ -160,8 +160,8 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     }
     if (!test_.on) {
         if (past) return;
-        uint64_t wake = plan_.Shown(n, changed, m.KeyWaitingInBuffer());
-        if (show_) wake = std::min(wake, std::max(n + 1, show_->NextKeyDue()));
+        const uint64_t wake = plan_.Shown(n, changed, m.KeyWaitingInBuffer(),
+                                          show_ ? show_->NextKeyDue() : UINT64_MAX);
         wakeAt_ = wake > n + 1 ? m.RetraceStartTime(wake) : 0;
         return;
     }
