@@ -908,6 +908,9 @@ TEST_F(WindowTest, AShowRunsTheDemoByItselfAgainAndAgainInOneWindow) {
 
     EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0) << "the next run's title";
     trace = TracedEventually([&](const TraceLines& t) { return t.Count(kSpace) == 2; });
+    const std::vector<double> sleeps = EventTimes(Text(data_ / "err.txt"), "sleep");
+    EXPECT_GT(std::count_if(sleeps.begin(), sleeps.end(), [&](double t) { return t > escs[0]; }), 0)
+        << "the next run's intro sleeps past retraces too";
     EXPECT_EQ(Text(data_ / "out.txt"), kCredits) << "the first run's credits, as it ended";
     EXPECT_EQ(trace.Count("window"), 1u);
     EXPECT_EQ(trace.Count("closed"), 0u) << "the window is kept across runs";

@@ -100,12 +100,13 @@ void DesktopHost::WaitForKey(pc::Machine& m) {
 // clock's origin moves on by the time the window took to appear, so the first retrace comes a
 // frame after that, not at once.
 void DesktopHost::ModeChanged(pc::Machine& m, bool graphics) {
+    wakeAt_ = 0;  // text mode has no retraces to sleep past
     if (graphics) {
         if (!WindowOpen()) OpenWindow(m.Picture());
         m.WatchVideoWrites();  // so that a still picture costs no comparison
         origin_ = MonotonicNs() - NsOf(now_);
+        sleptThrough_ = 0;  // the clock starts anew from now
         plan_.Restart(0);
-        wakeAt_ = sleptThrough_ = 0;
         if (schedule_) schedule_->Start();
     } else if (schedule_) {
         ShowBlack();
