@@ -27,9 +27,6 @@ HostKey HostKeyOf(unsigned usage, unsigned modifiers, bool showing);
 
 constexpr unsigned kPauseUsage = 72;  // the Pause key, which a PC's BIOS passes over
 
-// A wait for the window system with no deadline.
-constexpr int64_t kNoDeadline = INT64_MAX;
-
 class DesktopHost : public pc::Host {
   public:
     DesktopHost();
@@ -58,8 +55,9 @@ class DesktopHost : public pc::Host {
     // Nobody sees the window: minimized, hidden, or (where the window system says so) covered.
     virtual bool Hidden() const = 0;
     // Blocks until the window system or Ctrl-C has news, or until the monotonic clock reaches
-    // `until` (kNoDeadline: no timer). False when it cannot wait for the window system with a
-    // deadline (and did not wait): the host then sleeps only until each retrace.
+    // `until` (kNoDeadline, hosts/desktop/system.h: no timer). False when it cannot wait for the
+    // window system with a deadline (and did not wait): the host then sleeps only until each
+    // retrace.
     virtual bool AwaitEvents(int64_t until) = 0;
     // Pause began or ended (the window's title says so).
     virtual void PauseChanged() = 0;

@@ -13,6 +13,8 @@ constexpr int64_t kNsPerSecond = 1000000000;
 void PrepareSleeps();
 // Nanoseconds of the monotonic clock.
 int64_t MonotonicNs();
+// A wait until a moment of MonotonicNs() that never comes: a wait with no deadline.
+constexpr int64_t kNoDeadline = INT64_MAX;
 // Sleeps until MonotonicNs() reaches `deadline`, or less long (a signal).
 void SleepUntilNs(int64_t deadline);
 #ifdef _WIN32

@@ -165,8 +165,9 @@ bool WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
     // The window's black background shows the picture until anything else is to be shown.
     if (blank_ && (!picture || AllBlack(*picture))) return false;
     blank_ = false;
-    bool changed = false;
-    if (x11_ && ShowByServer(picture, n, changed)) return changed;
+    if (x11_) {
+        if (const std::optional<bool> changed = ShowByServer(picture, n)) return *changed;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) Fail("cannot draw in the window");
     if (surface->format->BytesPerPixel != 4)
@@ -189,7 +190,7 @@ bool WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
 // whole multiple the host's scaling, which copies whole rows and runs of one pixel, and the
 // server's copy of what it sends cost less than the server's scaling does: the host scales. A
 // window too large for the server's scaling hands it to the host for good.
-bool WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n, bool& changed) {
+std::optional<bool> WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n) {
     const pc::VisiblePicture shown = presenter_.Shown();
     const int width = picture ? picture->width : shown.width;
     const int height = picture ? picture->height : shown.height;
@@ -198,12 +199,12 @@ bool WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n, boo
     const SDL_Rect r = Letterbox(w, h, width, height);
     if (r.w % width == 0 && r.h % height == 0) {
         x11_->Forget();
-        return false;
+        return std::nullopt;
     }
     if (!x11_->Layout(w, h, width, height)) {
         x11_.reset();
         presenter_.Forget();
-        return false;
+        return std::nullopt;
     }
     bool waited = false;
     SDL_Surface* image = x11_->Image(waited);
@@ -213,8 +214,7 @@ bool WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n, boo
     if (rect || exposed_) Trace("present", n, uint64_t(rect ? rect->h : h));
     pumpDue_ = pumpDue_ || waited;
     exposed_ = false;
-    changed = rect.has_value();
-    return true;
+    return rect.has_value();
 }
 
 // On X11, SDL's pump runs only when the server sent something, a present waited for the server,

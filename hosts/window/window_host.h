@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hosts/desktop/desktop_host.h"
@@ -46,9 +47,10 @@ class WindowHost : public desktop::DesktopHost {
     void ShowTyped(const pc::Keystroke& key) override;
 
   private:
-    // Both true when the screen changed.
+    // True when the screen changed.
     bool Show(const pc::VisiblePicture* picture, uint64_t n);
-    bool ShowByServer(const pc::VisiblePicture* picture, uint64_t n, bool& changed);
+    // Whether the screen changed, or nothing when the server does not scale at this size.
+    std::optional<bool> ShowByServer(const pc::VisiblePicture* picture, uint64_t n);
     void HandleEvent(pc::Machine& m, const SDL_Event& e);
     void HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key);
     void AwaitMap(pc::Machine& m);

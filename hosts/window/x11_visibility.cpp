@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-#include "hosts/desktop/desktop_host.h"
 #include "hosts/desktop/system.h"
 #include "hosts/window/x11_window.h"
 
