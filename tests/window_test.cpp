@@ -356,6 +356,7 @@ TEST_F(WindowTest, AStillPictureSleepsPastItsRetracesAndAKeyEndsTheSleep) {
         const int64_t pressed = monotonicNs();
         const size_t before = TraceSoFar().events.size();
         Keys({key});
+        const int64_t sent = monotonicNs();  // xdotool has given the X server the key
         const TraceLines trace = TracedEventually([&](const TraceLines& t) {
             return std::count_if(t.events.begin() + long(before), t.events.end(),
                                  [](const std::string& e) { return e.rfind("key ", 0) == 0; });
@@ -374,7 +375,7 @@ TEST_F(WindowTest, AStillPictureSleepsPastItsRetracesAndAKeyEndsTheSleep) {
         }
         EXPECT_LE(wakes, 6u) << "wakes in the still second before " << key;
         ASSERT_GT(sleepEnd, 0) << "no sleep before " << key;
-        EXPECT_LE(trace.times[typed], std::max(sleepEnd, pressed) + 2 * kFrameNs)
+        EXPECT_LE(trace.times[typed], std::max(sleepEnd, sent) + 2 * kFrameNs)
             << key << " waited beyond its sleep";
         if (trace.times[typed] + 3 * kFrameNs < sleepEnd) ++endedEarly;
     }
