@@ -131,9 +131,11 @@ class WindowTest : public ::testing::Test {
     }
 
     // Weston as a window of the test's X server (it gives the compositor a keyboard and a
-    // pointer), and the traced host on it, once it has presented a picture.
+    // pointer), and the traced host on it, once it has presented a picture. Weston's X window
+    // is given the keyboard before the host's window opens: a focus change of weston's window
+    // just after weston has given the host's window the keyboard can leave it with none.
     void LaunchOnWeston(const TempDir& runtime, std::unique_ptr<Process>& weston,
-                        std::unique_ptr<Process>& program) {
+                        std::unique_ptr<Process>& program, std::string& compositor) {
         fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
         const std::string runtimeDir = "XDG_RUNTIME_DIR=" + runtime.path().string();
         weston = std::make_unique<Process>(
@@ -145,6 +147,11 @@ class WindowTest : public ::testing::Test {
         while (!fs::exists(runtime / "qv7-wayland") && Clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(fs::exists(runtime / "qv7-wayland")) << Text(runtime / "weston.err");
+        std::istringstream(
+            server_->Tool({"/usr/bin/xdotool", "search", "--class", "weston"}).out) >>
+            compositor;
+        ASSERT_FALSE(compositor.empty()) << "weston's window not found";
+        server_->Tool({"/usr/bin/xdotool", "windowfocus", "--sync", compositor});
         program = std::make_unique<Process>(
             std::vector<std::string>{QV7INV_TRACE}, data_.path(),
             EnvironmentWith({runtimeDir, "WAYLAND_DISPLAY=qv7-wayland", "SDL_VIDEODRIVER=wayland",
@@ -156,7 +163,9 @@ class WindowTest : public ::testing::Test {
         };
         while (!presented() && Clock::now() < deadline + 20s && !program->Wait(20ms)) {
         }
-        ASSERT_TRUE(presented()) << "nothing was presented";
+        ASSERT_TRUE(presented()) << "nothing was presented; the host's status " << program->status()
+                                 << ", its output:\n"
+                                 << Text(data_ / "err.txt");
     }
 
     std::string WindowName() const {
@@ -748,15 +757,11 @@ TEST_F(WindowTest, OpensUnderWaylandAndEndsOnCtrlCThroughItsTeardownPausedOrNot)
         SCOPED_TRACE(paused ? "paused" : "running");
         TempDir runtime;
         std::unique_ptr<Process> weston, program;
-        ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program));
+        std::string compositor;
+        ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program, compositor));
         if (paused) {
             // Typed into weston's window, the key goes on to the host's, the only one, once weston
             // has given it the keyboard.
-            std::string compositor;
-            std::istringstream(
-                server_->Tool({"/usr/bin/xdotool", "search", "--class", "weston"}).out) >>
-                compositor;
-            ASSERT_FALSE(compositor.empty()) << "weston's window not found";
             const auto isPaused = [](const TraceLines& t) { return t.Count("paused") > 0; };
             for (int tries = 0; tries < 10 && !isPaused(TraceSoFar()); ++tries) {
                 server_->Keys(compositor, {"Pause"});
@@ -781,7 +786,8 @@ TEST_F(WindowTest, TheWindowEndsWhenItsWaylandCompositorGoes) {
     StartServer();
     TempDir runtime;
     std::unique_ptr<Process> weston, program;
-    ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program));
+    std::string compositor;
+    ASSERT_NO_FATAL_FAILURE(LaunchOnWeston(runtime, weston, program, compositor));
     weston->Signal(SIGKILL);
     ASSERT_TRUE(program->Wait(10s)) << "still running after its compositor went";
     EXPECT_EQ(program->status(), 74);

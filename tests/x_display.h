@@ -44,16 +44,22 @@ class Process {
         args.push_back(nullptr);
         for (std::string& e : envCopy) envp.push_back(e.data());
         envp.push_back(nullptr);
+        // The output files are made empty before the constructor returns, so a file left by an
+        // earlier process is never taken for this one's.
+        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         pid_ = fork();
         if (pid_ == 0) {
             dup2(open("/dev/null", O_RDONLY), 0);
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            dup2(outFd, 1);
+            dup2(errFd, 2);
             if (fd3 >= 0) dup2(fd3, 3);
             if (chdir(cwd.c_str()) != 0) _exit(126);
             execve(args[0], args.data(), envp.data());
             _exit(127);
         }
+        close(outFd);
+        close(errFd);
     }
     ~Process() {
         if (pid_ > 0 && !ended_) {
