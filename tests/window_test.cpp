@@ -168,17 +168,9 @@ class WindowTest : public ::testing::Test {
                                  << Text(data_ / "err.txt");
     }
 
-    std::string WindowName() const {
-        std::string name = server_->Tool({"/usr/bin/xdotool", "getwindowname", window_}).out;
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        return name;
-    }
-
-    // Waits up to 10 seconds for the window's name to be `name`.
+    std::string WindowName() const { return server_->WindowName(window_); }
     bool NamedEventually(const std::string& name) const {
-        const auto deadline = Clock::now() + 10s;
-        while (WindowName() != name && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
-        return WindowName() == name;
+        return server_->NamedEventually(window_, name);
     }
 
     Rect ClientArea() const {

@@ -1,7 +1,8 @@
 // The Windows programs under Wine, against the Linux ones: qv7inv-headless.exe's golden screens,
 // dumps, credits and statuses; qv7inv.exe's command line, its window under Xvfb with a window
-// manager (title, keys, picture, the close button, its ending and status); and the DLLs both
-// import. QV7_WINDOWS_BUILD names the Windows build (scripts/windows.sh test runs this).
+// manager (title, keys, Pause and fullscreen, picture, the close button, its ending and status);
+// and the DLLs both import. QV7_WINDOWS_BUILD names the Windows build (scripts/windows.sh test
+// runs this).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,11 +183,7 @@ class WindowsWindowTest : public ::testing::Test {
         ASSERT_FALSE(window_.empty()) << "no window appeared; stderr: " << Text(data_ / "err.txt");
     }
 
-    std::string WindowName() const {
-        std::string name = server_->Tool({"/usr/bin/xdotool", "getwindowname", window_}).out;
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        return name;
-    }
+    std::string WindowName() const { return server_->WindowName(window_); }
 
     Dump HeadlessDump(const std::string& keys, int at) const {
         return HeadlessDumps({testsupport::HeadlessPath()}, data_.path(), keys, {at})[0];
@@ -326,6 +323,51 @@ TEST_F(WindowsWindowTest, AMinimizedWindowHoldsTheClockAndTheIntroGoesOnWhenRest
     EXPECT_EQ(FullscreenShowsOneOf({&viewer}), 0) << "the intro did not go on";
     server_->Keys(window_, {"ctrl+q"});
     EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, kCredits);
+}
+
+// Pause freezes the intro and never reaches the program (which would end the intro); F11 and
+// Alt+Enter turn fullscreen on and off, the held picture redrawn at each size.
+TEST_F(WindowsWindowTest, PauseHoldsThePictureThroughFullscreenOnAndOff) {
+    const Dump title = HeadlessDump("", 120);
+    Launch();
+    const std::string name = WindowName();
+    ASSERT_EQ(server_->ShowsEventually(window_, title, &kAnimationWindow), 0);
+    server_->Keys(window_, {"Pause"});
+    ASSERT_TRUE(server_->NamedEventually(window_, name + " (paused: Pause goes on)"));
+    const Image held = server_->Screenshot(window_);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(server_->Screenshot(window_).rgb, held.rgb) << "the picture moved while paused";
+    const auto sizedEventually = [&](int width, int height) {
+        const auto deadline = Clock::now() + 10s;
+        Image shot;
+        do {
+            shot = server_->Screenshot(window_);
+            if (shot.width == width && shot.height == height) return shot;
+            std::this_thread::sleep_for(50ms);
+        } while (Clock::now() < deadline);
+        return shot;
+    };
+    for (const char* toggle : {"F11", "alt+Return"}) {
+        SCOPED_TRACE(toggle);
+        server_->Keys(window_, {toggle});
+        ASSERT_EQ(sizedEventually(1280, 1024).width, 1280) << "not fullscreen";
+        EXPECT_EQ(FullscreenShowsOneOf({&title}), 0);
+        server_->Keys(window_, {toggle});
+        EXPECT_EQ(sizedEventually(held.width, held.height).rgb, held.rgb)
+            << "not the window it was, showing what it held";
+        EXPECT_EQ(WindowName(), name + " (paused: Pause goes on)");
+    }
+    server_->Keys(window_, {"Pause"});
+    EXPECT_TRUE(server_->NamedEventually(window_, name));
+    bool moved = false;
+    for (int tries = 0; tries < 100 && !moved; ++tries) {
+        std::this_thread::sleep_for(50ms);
+        moved = server_->Screenshot(window_).rgb != held.rgb;
+    }
+    EXPECT_TRUE(moved) << "the animation did not go on";
+    EXPECT_EQ(server_->ShowsEventually(window_, title, &kAnimationWindow), 0) << "still the intro";
+    EXPECT_EQ(EndWithEsc(), 0);
     EXPECT_EQ(out_, kCredits);
 }
 

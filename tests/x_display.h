@@ -197,6 +197,20 @@ class XServer {
         return testsupport::Run(argv, dir_.path(), {"DISPLAY=" + display_});
     }
 
+    std::string WindowName(const std::string& window) const {
+        std::string name = Tool({"/usr/bin/xdotool", "getwindowname", window}).out;
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    }
+
+    // Waits up to 10 seconds for `window`'s name to be `name`.
+    bool NamedEventually(const std::string& window, const std::string& name) const {
+        const auto deadline = Clock::now() + 10s;
+        while (WindowName(window) != name && Clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        return WindowName(window) == name;
+    }
+
     // What `window` shows now; an empty image when it cannot be taken.
     Image Screenshot(const std::string& window) const {
         Image image;
