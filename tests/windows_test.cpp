@@ -3,7 +3,10 @@
 // manager (title, keys, Pause and fullscreen, picture, the close button, its ending and status);
 // and the DLLs both import. QV7_WINDOWS_BUILD names the Windows build (scripts/windows.sh test
 // runs this).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -163,16 +166,17 @@ class WindowsWindowTest : public ::testing::Test {
         return EnvironmentWith({"DISPLAY=" + server_->display()});
     }
 
-    // Starts qv7inv.exe with `args` in `cwd` (the data folder when none is given).
-    void Start(const std::vector<std::string>& args = {}, const fs::path& cwd = {}) {
+    // Starts qv7inv.exe with `args` in `cwd` (the data folder when none is given), its standard
+    // input `in` (/dev/null when none is given).
+    void Start(const std::vector<std::string>& args = {}, const fs::path& cwd = {}, int in = -1) {
         program_ = std::make_unique<Process>(With(Wine(kWindowExe), args),
                                              cwd.empty() ? data_.path() : cwd, Environment(),
-                                             data_ / "out.txt", data_ / "err.txt");
+                                             data_ / "out.txt", data_ / "err.txt", -1, in);
     }
 
     // Starts it and waits for its window.
-    void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {}) {
-        Start(args, cwd);
+    void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {}, int in = -1) {
+        Start(args, cwd, in);
         const auto deadline = Clock::now() + 30s;
         while (window_.empty() && Clock::now() < deadline) {
             const RunResult r = server_->Tool(
@@ -369,6 +373,33 @@ TEST_F(WindowsWindowTest, PauseHoldsThePictureThroughFullscreenOnAndOff) {
     EXPECT_EQ(server_->ShowsEventually(window_, title, &kAnimationWindow), 0) << "still the intro";
     EXPECT_EQ(EndWithEsc(), 0);
     EXPECT_EQ(out_, kCredits);
+}
+
+// Ctrl-C in the console ends the run through its teardown, the credits printed, running or
+// paused: a hold waits for the window's messages, and Ctrl-C ends that wait too. Wine gives a
+// program a console when its standard input is a terminal, and makes SIGINT its Ctrl-C.
+TEST_F(WindowsWindowTest, CtrlCEndsTheRunThroughItsTeardownPausedOrNot) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int console = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(console, 0);
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        window_.clear();
+        Launch({}, {}, console);
+        const std::string name = WindowName();
+        if (paused) {
+            server_->Keys(window_, {"Pause"});
+            ASSERT_TRUE(server_->NamedEventually(window_, name + " (paused: Pause goes on)"));
+        }
+        program_->Signal(SIGINT);
+        EXPECT_EQ(Finish(), 0);
+        EXPECT_EQ(out_, kCredits);
+    }
+    close(console);
+    close(terminal);
 }
 
 // The command line answers as the Linux window's: the same bytes on stdout and stderr, the same

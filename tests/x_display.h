@@ -32,12 +32,13 @@ using testsupport::TempDir;
 // of `extra` in place of any it had.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra);
 
-// A process running in the background, its standard output and error going to files.
+// A process running in the background, its standard output and error going to files, its
+// standard input /dev/null or `in`, and `fd3` its descriptor 3 where given.
 class Process {
   public:
     Process(const std::vector<std::string>& argv, const fs::path& cwd,
             const std::vector<std::string>& env, const fs::path& out, const fs::path& err,
-            int fd3 = -1) {
+            int fd3 = -1, int in = -1) {
         std::vector<std::string> envCopy = env;
         std::vector<char*> args, envp;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -50,7 +51,7 @@ class Process {
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         pid_ = fork();
         if (pid_ == 0) {
-            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(in >= 0 ? in : open("/dev/null", O_RDONLY), 0);
             dup2(outFd, 1);
             dup2(errFd, 2);
             if (fd3 >= 0) dup2(fd3, 3);
