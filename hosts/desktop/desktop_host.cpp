@@ -1,8 +1,6 @@
 // The clock, the window's life and the ending of the desktop hosts.
 #include "hosts/desktop/desktop_host.h"
 
-#include <algorithm>
-
 #include "hosts/desktop/system.h"
 #include "hosts/keyboard/pc_keys.h"
 
@@ -54,10 +52,9 @@ DesktopHost::DesktopHost() {
 // past the retraces before it, and the waits for those then end at once.
 void DesktopHost::WaitUntil(uint64_t time) {
     if (time <= now_) return;
-    if (wakeAt_ > time) SleepPast(wakeAt_);
-    wakeAt_ = 0;
+    if (const uint64_t wake = sleeps_.TakeWake(time)) SleepPast(wake);
     now_ = time;
-    if (time <= sleptThrough_) return;
+    if (sleeps_.CameAsleep(time)) return;
     const int64_t deadline = origin_ + NsOf(time);
     int64_t real = MonotonicNs();
     while (real < deadline) {
@@ -78,9 +75,9 @@ void DesktopHost::SleepPast(uint64_t wake) {
     const int64_t real = MonotonicNs();
     if (real >= planned) {
         if (real - planned > NsOf(pc::kFrameTicks)) origin_ += real - planned;
-        sleptThrough_ = wake;
+        sleeps_.SleptUntil(wake);
     } else {
-        sleptThrough_ = std::max(sleptThrough_, DotsOf(real - origin_));
+        sleeps_.WokeAt(DotsOf(real - origin_));
     }
 }
 
@@ -91,7 +88,7 @@ void DesktopHost::WaitForKey(pc::Machine& m) {
         m.TypeKey(kEsc);
         return;
     }
-    if (WindowOpen() && Now() > sleptThrough_) TakeEvents(m);
+    if (WindowOpen() && !sleeps_.CameAsleep(Now())) TakeEvents(m);
     if (m.KeyWaitingInBuffer()) return;
     m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : Now() + pc::kFrameTicks);
 }
@@ -100,13 +97,12 @@ void DesktopHost::WaitForKey(pc::Machine& m) {
 // clock's origin moves on by the time the window took to appear, so the first retrace comes a
 // frame after that, not at once.
 void DesktopHost::ModeChanged(pc::Machine& m, bool graphics) {
-    wakeAt_ = 0;  // text mode has no retraces to sleep past
+    sleeps_.Drop();  // text mode has no retraces to sleep past
     if (graphics) {
         if (!WindowOpen()) OpenWindow(m.Picture());
         m.WatchVideoWrites();  // so that a still picture costs no comparison
         origin_ = MonotonicNs() - NsOf(now_);
-        sleptThrough_ = 0;  // the clock starts anew from now
-        plan_.Restart(0);
+        sleeps_.Start();  // the clock starts anew from now
         if (schedule_) schedule_->Start();
     } else if (schedule_) {
         ShowBlack();
@@ -121,7 +117,7 @@ void DesktopHost::ModeChanged(pc::Machine& m, bool graphics) {
 // no events taken, and the show's keys come as at any retrace.
 void DesktopHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!WindowOpen()) return;
-    const bool past = m.RetraceStartTime(n + 1) <= sleptThrough_;
+    const bool past = sleeps_.Past(m, n);
     bool changed = false;
     if (!past) {
         changed = Present(m, n);
@@ -133,9 +129,8 @@ void DesktopHost::RetraceStarted(pc::Machine& m, uint64_t n) {
         if (const std::optional<pc::Keystroke> k = schedule_->RetraceStarted(m, n)) ShowTyped(*k);
     }
     if (past || !sleepsPast_) return;
-    const uint64_t wake = plan_.Shown(n, changed, m.KeyWaitingInBuffer() || Ending(),
-                                      schedule_ ? schedule_->NextKeyDue() : UINT64_MAX);
-    wakeAt_ = wake > n + 1 ? m.RetraceStartTime(wake) : 0;
+    sleeps_.Plan(m, n, changed, m.KeyWaitingInBuffer() || Ending(),
+                 schedule_ ? schedule_->NextKeyDue() : UINT64_MAX);
 }
 
 bool DesktopHost::Ending() {
@@ -171,7 +166,7 @@ void DesktopHost::Hold(pc::Machine& m) {
     }
     if (paused_) SetPaused(false);
     origin_ += MonotonicNs() - heldSince;
-    plan_.Restart(m.Retraces());
+    sleeps_.Restart(m.Retraces());
 }
 
 }  // namespace desktop

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "hosts/pacing/wake_plan.h"
+#include "hosts/pacing/retrace_sleeps.h"
 #include "hosts/show/show_schedule.h"
 #include "machine/machine.h"
 
@@ -86,15 +86,13 @@ class DesktopHost : public pc::Host {
     void TakeEvents(pc::Machine& m);
     void Hold(pc::Machine& m);
     // The sleep past the retraces before `wake` (the machine's time), which the window system's
-    // news end early. After it, the machine's times up to sleptThrough_ are past.
+    // news end early.
     void SleepPast(uint64_t wake);
 
     int64_t origin_;    // monotonic nanoseconds at time 0
     uint64_t now_ = 0;  // the machine's time, in dots
-    pacing::WakePlan plan_;
-    uint64_t wakeAt_ = 0;        // the retrace start to sleep until at the next wait, if later
-    uint64_t sleptThrough_ = 0;  // the machine's times up to this one came while asleep
-    bool sleepsPast_ = true;     // the window system can be waited for with a deadline
+    pacing::RetraceSleeps sleeps_;
+    bool sleepsPast_ = true;  // the window system can be waited for with a deadline
     bool ending_ = false;
     bool paused_ = false;                     // Pause: the machine's clock and picture stand still
     show::ShowSchedule* schedule_ = nullptr;  // the show's, when one runs

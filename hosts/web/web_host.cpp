@@ -76,10 +76,9 @@ WebHost::WebHost(TestMode test, std::optional<show::ShowTimes> times)
 // instead of rushing through the retraces it missed. On the virtual clock time just jumps.
 void WebHost::WaitUntil(uint64_t time) {
     if (time <= now_) return;
-    if (!test_.on && wakeAt_ > time) SleepPast(wakeAt_);
-    wakeAt_ = 0;
+    if (const uint64_t wake = sleeps_.TakeWake(time)) SleepPast(wake);  // none in test mode
     now_ = time;
-    if (test_.on || time <= sleptThrough_) return;
+    if (test_.on || sleeps_.CameAsleep(time)) return;
     const double deadline = origin_ + double(time) * kMsPerDot;
     double real = page_now();
     if (deadline - real >= kShortestYieldMs || real - lastYield_ >= kFrameMs) {
@@ -101,9 +100,9 @@ void WebHost::SleepPast(uint64_t wake) {
     lastYield_ = real;
     if (real >= planned) {
         if (real - planned > kFrameMs) origin_ += real - planned;
-        sleptThrough_ = wake;
+        sleeps_.SleptUntil(wake);
     } else {
-        sleptThrough_ = std::max(sleptThrough_, uint64_t((real - origin_) / kMsPerDot));
+        sleeps_.WokeAt(uint64_t((real - origin_) / kMsPerDot));
     }
 }
 
@@ -134,8 +133,7 @@ void WebHost::WaitForKey(pc::Machine& m) {
 
 void WebHost::ModeChanged(pc::Machine&, bool graphics) {
     valid_ = false;
-    plan_.Restart(0);
-    wakeAt_ = sleptThrough_ = 0;
+    sleeps_.Start();
     if (show_ && graphics) show_->Start();
     page_mode(graphics);
 }
@@ -147,7 +145,7 @@ void WebHost::ModeChanged(pc::Machine&, bool graphics) {
 // would), the script's keys for this retrace are typed, and a run still going at the headless
 // host's retrace limit stops there.
 void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
-    const bool past = m.RetraceStartTime(n + 1) <= sleptThrough_;
+    const bool past = sleeps_.Past(m, n);
     bool changed = false;
     if (!past) {
         changed = Present(m.Picture());
@@ -159,10 +157,9 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
             page_show_key(k->scan);
     }
     if (!test_.on) {
-        if (past) return;
-        const uint64_t wake = plan_.Shown(n, changed, m.KeyWaitingInBuffer(),
-                                          show_ ? show_->NextKeyDue() : UINT64_MAX);
-        wakeAt_ = wake > n + 1 ? m.RetraceStartTime(wake) : 0;
+        if (!past)
+            sleeps_.Plan(m, n, changed, m.KeyWaitingInBuffer(),
+                         show_ ? show_->NextKeyDue() : UINT64_MAX);
         return;
     }
     if (std::find(test_.holds.begin(), test_.holds.end(), n) != test_.holds.end()) {

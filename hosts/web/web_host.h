@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/keyboard/key_script.h"
-#include "hosts/pacing/wake_plan.h"
+#include "hosts/pacing/retrace_sleeps.h"
 #include "hosts/show/show_schedule.h"
 #include "machine/machine.h"
 
@@ -52,9 +52,7 @@ class WebHost : public pc::Host {
     double origin_;     // performance.now() milliseconds at time 0
     uint64_t now_ = 0;  // the machine's time, in dots
     double lastYield_;  // when the page last had the thread
-    pacing::WakePlan plan_;
-    uint64_t wakeAt_ = 0;        // the retrace start to sleep until at the next wait, if later
-    uint64_t sleptThrough_ = 0;  // the machine's times up to this one came while asleep
+    pacing::RetraceSleeps sleeps_;
     bool sleepingPast_ = false;
     std::vector<pc::Keystroke> keysAwake_;  // came during the sleep, for the retrace then due
     uint8_t rgb_[pc::kDacBytes] = {};       // the DAC widened, as the canvas shows it

@@ -63,9 +63,6 @@ std::optional<bool> X11Obscured(const SDL_Event& e) {
     return x.xvisibility.state == VisibilityFullyObscured;
 }
 
-// Libwayland's protocol for a wait of one's own: events already read are dispatched (SDL's
-// handlers queue them as SDL events) and end the wait at once; else the read is prepared, so that
-// nothing slips in between, and given up again after the poll, for SDL's next pump to do.
 namespace {
 
 // A poll of `fds` that ends at `until` at the latest, to the nanosecond; a signal ends it early.
@@ -97,6 +94,10 @@ bool WaitForDisplay(SDL_Window* window, int wakeFd, int64_t until) {
         return true;
     }
     if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        // Libwayland's protocol for a wait of one's own: events already read are dispatched
+        // (SDL's handlers queue them as SDL events) and end the wait at once; else the read is
+        // prepared, so that nothing slips in between, and given up again after the poll, for
+        // SDL's next pump to do.
         wl_display* display = info.info.wl.display;
         if (wl_display_prepare_read(display) != 0) {
             wl_display_dispatch_pending(display);
