@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "format/data_format.h"
 #include "seam/platform.h"
 
 namespace qv7 {
@@ -13,11 +12,6 @@ extern File* archive;  // "qv7_inv.dat", opened by main and read front to back
 // Reads the next `size` bytes of `archive` into `dest` in one read. False when the read came
 // short or failed.
 bool ReadArchiveBlock(void* dest, uint32_t size);
-
-// Reads `block`, the next one of the archive, into `dest`. A block cut short or unreadable
-// ends the run: text mode back, the font released, one line naming the archive and the block,
-// status 7.
-void ReadBlockOrFail(void* dest, const ArchiveBlock& block);
 
 // Forgets the archive stream, as a fresh process has none.
 void ResetArchive();

@@ -7,9 +7,9 @@
 
 #include "format/data_format.h"
 #include "seam/platform.h"
+#include "src/exit_status.h"
 #include "src/image/pictures.h"
 #include "src/info/compose.h"
-#include "src/program.h"
 #include "src/text/font.h"
 #include "src/video/display.h"
 #include "src/video/vga.h"

@@ -7,10 +7,9 @@
 
 #include "format/data_format.h"
 #include "seam/platform.h"
-#include "src/archive/archive.h"
+#include "src/exit_status.h"
 #include "src/image/pcx.h"
 #include "src/image/pictures.h"
-#include "src/program.h"
 #include "src/text/font.h"
 #include "src/video/display.h"
 #include "src/video/vga.h"

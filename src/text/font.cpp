@@ -1,12 +1,16 @@
-// The 8x16 bitmap font: loading it from the archive, and transparent, unclipped drawing of
+// The 8x16 bitmap font: loading it from the archive (and the exit for an archive cut short,
+// which releases it), and transparent, unclipped drawing of
 // characters and strings into 640-pitch byte buffers.
 #include "src/text/font.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "format/data_format.h"
 #include "seam/platform.h"
 #include "src/archive/archive.h"
+#include "src/exit_status.h"
+#include "src/video/display.h"
 
 namespace qv7 {
 
@@ -40,6 +44,15 @@ void FreeFont() {
     MemFree(font);
     font = nullptr;
     fontLoaded = 0;
+}
+
+void ReadBlockOrFail(void* dest, const ArchiveBlock& block) {
+    if (ReadArchiveBlock(dest, block.size)) return;
+    EndGraphics();
+    FreeFont();
+    std::fputs(DamagedArchiveLine(block.name).c_str(), stdout);
+    std::fputs("\n\r", stdout);
+    Exit(kStatusDamagedArchive);
 }
 
 void ResetFont() {

@@ -5,7 +5,7 @@
 
 #include "format/data_format.h"
 #include "seam/platform.h"
-#include "src/program.h"
+#include "src/exit_status.h"
 #include "src/video/screen.h"
 
 namespace qv7 {
