@@ -11,7 +11,7 @@ What each figure counts:
   running) to the first screenshot of the window (xwd, taken as fast as it goes) whose sampled
   pixels outside the animation window are the headless host's title. Median and worst of RUNS.
 
-Usage: hosts/win32/measure.py [--seconds 10] [--runs 5]  (after scripts/windows.sh zip; the
+Usage: tools/measure/win32.py [--seconds 10] [--runs 5]  (after scripts/windows.sh zip; the
 wine prefix of build/windows/wine)
 """
 import argparse
@@ -23,8 +23,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "window"))
-import measure  # noqa: E402  the Linux window's helpers: Xvfb, xdotool, CPU shares
+import window as measure  # the Linux window's helpers beside it: Xvfb, xdotool, CPU shares
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 EXE = os.path.join(ROOT, "build/windows/hosts/win32/qv7inv.exe")
@@ -77,7 +76,7 @@ def exe_pid():
                 return int(pid)
         except OSError:
             pass
-    sys.exit("measure.py: no qv7inv.exe process")
+    sys.exit("win32.py: no qv7inv.exe process")
 
 
 def pid_of(name):

@@ -31,7 +31,7 @@ const zlib = require("node:zlib");
 const kFrameMs = 800 * 525 / 25175000 * 1000;  // a retrace of the VGA's 640x480: 16.683 ms
 
 const kUsage = `usage: scripts/web.sh build && NODE_PATH=build/npm/tests/node_modules \\
-         node hosts/web/measure.js [RUNS] [FILE.html] [--query=QUERY] [--gpu-paths]
+         node tools/measure/web.js [RUNS] [FILE.html] [--query=QUERY] [--gpu-paths]
   --query=QUERY  added to the page's address: screen=webgl2 or screen=2d chooses how it draws
   --gpu-paths    chromium as on a machine with a GPU (accelerated canvas and compositing), its
                  GPU SwiftShader: the page's threads as there, the GPU's work on the CPU`;

@@ -32,7 +32,7 @@ What each figure counts:
   CLOCK_MONOTONIC by changing a property on a window of this script and bracketing the server's
   timestamp of the PropertyNotify with the monotonic clock; the mapping's uncertainty is printed.
 
-Usage: hosts/window/measure.py BUILD_DIR [--seconds 10] [--runs 5]
+Usage: tools/measure/window.py BUILD_DIR [--seconds 10] [--runs 5]
 """
 import argparse
 import ctypes
@@ -62,7 +62,7 @@ def start_xvfb(screen):
             if ready.readline().strip() == number:
                 return server, ":" + number
         server.wait()
-    sys.exit("measure.py: Xvfb did not start")
+    sys.exit("window.py: Xvfb did not start")
 
 
 def tool(display, *args):
@@ -78,7 +78,7 @@ def find_window(display, pid):
         if out:
             return out[0]
         time.sleep(0.005)
-    sys.exit("measure.py: no window appeared")
+    sys.exit("window.py: no window appeared")
 
 
 def keys(display, window, *names):
@@ -190,7 +190,7 @@ def title_retrace(build, folder):
     for n in range(1, 31):
         if outside(dumps[n]) == settled:
             return n
-    sys.exit("measure.py: the title did not show within 30 retraces")
+    sys.exit("window.py: the title did not show within 30 retraces")
 
 
 def widen(v):
@@ -254,7 +254,7 @@ def screen_startup_run(qv7inv, folder, display, x, samples, options=()):
     process.send_signal(2)
     process.communicate(timeout=30)
     if shown is None:
-        sys.exit("measure.py: the title did not show on the screen within 10 s")
+        sys.exit("window.py: the title did not show on the screen within 10 s")
     return (shown - spawned) / 1e6, size, process.returncode
 
 
