@@ -213,6 +213,7 @@ TEST(Qv7pack, CommandLine) {
         "       qv7pack unpack ARCHIVE DIR\n"
         "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
         "                    [--source-text FILE] [--title TEXT] [--web DIR]\n"
+        "                    [--show [--intro SECONDS] [--step SECONDS]]\n"
         "       qv7pack --help | --version\n";
     struct Case {
         std::vector<std::string> args;
@@ -253,6 +254,18 @@ TEST(Qv7pack, CommandLine) {
         {{"page", "--title", "Party"}, "page: -o is missing"},
         {{"page", "-o", "a.html", "--farwell", "end.dat"}, "page: unknown argument --farwell"},
         {{"page", "-o", "a.html", "--web"}, "page: --web needs a value"},
+        {{"page", "-o", "a.html", "--step", "2"}, "page: --intro and --step go with --show"},
+        // Alternatives of the usage are refused together.
+        {{"text", "a.txt", "-o", "b", "--no-wrap", "--farewell"},
+         "text: either --no-wrap or --farewell, not both"},
+        {{"text", "a.txt", "-o", "b", "--farewell", "--no-wrap"},
+         "text: either --no-wrap or --farewell, not both"},
+        {{"--version", "--help"}, "either --help or --version, not both"},
+        {{"text", "a.txt", "-o", "b", "--no-wrap", "--no-wrap"}, "text: --no-wrap given twice"},
+        {{"text", "a.txt", "b.txt", "-o", "c"}, "text: unknown argument b.txt"},
+        {{"check", "a", "--quick"}, "check: unknown argument --quick"},
+        {{"unpack", "a", "b", "-f"}, "unpack: unknown argument -f"},
+        {{"build", "--fit=yes"}, "build: unknown argument --fit=yes"},
     };
     for (const Case& c : cases) {
         const auto r = Pack(c.args, dir.path());
@@ -273,6 +286,17 @@ TEST(Qv7pack, CommandLine) {
               "opened from the disk"}) {
             EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
         }
+    }
+    // Each command's synopsis in the help is its lines of the usage, indented for "qv7pack ".
+    const std::string help = Pack({"--help"}, dir.path()).out;
+    for (size_t line = 0; line < usage.size();) {
+        size_t end = usage.find("\n       qv7pack ", line);
+        if (end == std::string::npos) break;
+        std::string synopsis = usage.substr(line + 7, end + 1 - line - 7);
+        for (size_t at = 0; (at = synopsis.find("\n       ", at)) != std::string::npos;)
+            synopsis.erase(++at, 7);
+        EXPECT_NE(help.find("\n" + synopsis), std::string::npos) << synopsis;
+        line = end + 1;
     }
     // The joined form of an option works like the separate one.
     WriteSources(dir.path(), SampleSources());

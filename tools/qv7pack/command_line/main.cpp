@@ -1,17 +1,15 @@
 // qv7pack: the authoring tool of the invitation intro. Builds the data archive "qv7_inv.dat"
 // from pictures, frames and a font, checks an archive and its info text, unpacks one, and makes
-// the invitation into one web page.
-#include <algorithm>
+// the invitation into one web page. Each command's options are one table, from which its
+// parsing, its messages and its lines of the usage and the help come.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/options/option_values.h"
 #include "machine/memory.h"
+#include "shared/command_line/option_table.h"
 #include "shared/encodings/code_pages.h"
 #include "shared/version/version.h"
 #include "tools/qv7pack/commands/build.h"
@@ -25,28 +23,93 @@
 
 namespace {
 
+using namespace command_line;  // Table, its rows' readers and traits
+
 constexpr int kFailed = 1;
 constexpr int kBadCommandLine = 2;
 
-const char kUsage[] =
-    "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
-    "                     [--text-colour COLOUR] [--palette-block FILE] [--fit] [--crop]\n"
-    "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] [--text-out "
-    "FILE]]\n"
-    "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
-    "       qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
-    "       qv7pack unpack ARCHIVE DIR\n"
-    "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
-    "                    [--source-text FILE] [--title TEXT] [--web DIR]\n"
-    "       qv7pack --help | --version\n";
-
-const char kHelp[] =
+const char kIntro[] =
     "qv7pack builds, checks and unpacks qv7_inv.dat, the data archive of the invitation intro,\n"
     "makes its info text qv7_inf.dat, and makes the invitation into one web page.\n"
+    "\n";
+
+const char kEnd[] =
+    "qv7pack --version prints the version.\n"
     "\n"
-    "qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames DIR\n"
-    "              [--text-colour COLOUR] [--palette-block FILE] [--fit] [--crop]\n"
-    "              [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] [--text-out FILE]]\n"
+    "Inputs must be regular files, and an output is never one of them (through a link too).\n"
+    "Every file is written beside its name and renamed into place once complete; when that\n"
+    "fails (a full disk), nothing is left and the system's reason is told.\n"
+    "Exit status: 0 done, 1 failed or problems found, 2 a wrong command line (an output\n"
+    "that is one of the inputs included).\n";
+
+// The messages of a command's table; `operands` is said when its operands are too few or too
+// many (empty: an operand too many is an unknown argument).
+command_line::Wording WordingOf(const std::string& command, const std::string& operands = "") {
+    const std::string c = command + ": ";
+    command_line::Wording w;
+    w.unknown = c + "unknown argument $1";
+    w.missingValue = c + "$1 needs a value";
+    w.emptyIsMissing = true;
+    w.twice = c + "$1 given twice";
+    w.missingOption = c + "$1 is missing";
+    w.missingOperand = operands;
+    w.extraOperand = operands.empty() ? w.unknown : operands;
+    w.goesWith = c + "$1 $v with $2";
+    w.exclusive = c + "either $1 or $2, not both";
+    w.wrongValue = c + "$1";
+    w.joined = true;
+    return w;
+}
+
+// --from ENCODING, into `from`.
+command_line::Reader FromReader(std::string& from) {
+    return [&from](const std::string& value) {
+        if (!qv7pack::KnownEncoding(value))
+            return "--from takes " + qv7pack::EncodingNames() + ", not " + value;
+        from = value;
+        return std::string();
+    };
+}
+
+Table BuildTable(qv7pack::BuildOptions& o) {
+    Table t;
+    t.wording = WordingOf("build");
+    t.rows = {
+        {"-o", "OUT", Into(o.out), kRequired},
+        {"--font", "FONT", Into(o.font), kRequired},
+        {"--title", "TITLE", Into(o.title), kRequired},
+        {"--background", "BACKGROUND", Into(o.background), kRequired},
+        {"--frames", "DIR", Into(o.frames), kRequired},
+        {"--text-colour", "COLOUR",
+         [&o](const std::string& value) {
+             const std::optional<qv7pack::TextColour> colour = qv7pack::ParseTextColour(value);
+             if (!colour) {
+                 return "--text-colour takes auto, white, black, none or RRGGBB, not " + value;
+             }
+             o.textColour = *colour;
+             o.textColourGiven = true;
+             return std::string();
+         },
+         kNewLine},
+        {"--palette-block", "FILE", Into(o.paletteBlock)},
+        {"--fit", "", Set(o.fit)},
+        {"--crop", "", Set(o.crop)},
+        {"--font-encoding", "CODEPAGE",
+         [&o](const std::string& value) {
+             if (!encodings::FindCodePage(value))
+                 return "--font-encoding takes " + encodings::CodePageNames() + ", not " + value;
+             o.fontEncoding = value;
+             return std::string();
+         },
+         kNewLine},
+        {"--text", "TEXT", Into(o.text)},
+        {"--from", "ENCODING", FromReader(o.from), 0, "--text"},
+        {"--text-out", "FILE", Into(o.textOut), 0, "--text"},
+    };
+    return t;
+}
+
+const char kBuildHelp[] =
     "    Packs the archive OUT. TITLE and BACKGROUND are 640x480 pictures; DIR holds the 10 or\n"
     "    11 frames of the animation, 320x200, taken in natural order (f2.png before f10.png;\n"
     "    with 10, frame 10 repeats frame 9; with 11, frame 10 is stored but never shown), or\n"
@@ -92,9 +155,21 @@ const char kHelp[] =
     "    palette, or the record of the letters laid, if not given); with letters laid, only\n"
     "    that record. OUT is replaced only by a complete archive; if it is a symbolic link the\n"
     "    file it names is replaced, and an existing file keeps its mode; a device, FIFO or\n"
-    "    folder is refused.\n"
-    "\n"
-    "qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"
+    "    folder is refused.\n";
+
+Table TextTable(qv7pack::TextOptions& o) {
+    Table t;
+    t.wording = WordingOf("text");
+    t.wording.missingOperand = "text: the text to convert is missing";
+    t.rows = {
+        {"IN", "", Into(o.in), kOperand | kRequired},     {"-o", "OUT", Into(o.out), kRequired},
+        {"--from", "ENCODING", FromReader(o.from)},       {"--no-wrap", "", Set(o.noWrap)},
+        {"--farewell", "", Set(o.farewell), kOrPrevious},
+    };
+    return t;
+}
+
+const char kTextHelp[] =
     "    Makes the info text OUT (qv7_inf.dat) from IN as an editor saves it: UTF-8, with or\n"
     "    without a byte-order mark, UTF-16 with one, Windows-1252 (\"ANSI\"), ISO 8859-1, -2 or\n"
     "    -15, or code page 437. ENCODING is utf-8, utf-16, windows-1252, iso-8859-1, iso-8859-2,\n"
@@ -109,9 +184,31 @@ const char kHelp[] =
     "    to show its last line. OUT is written complete or not at all.\n"
     "    --farewell makes the organiser's farewell OUT (qv7_end.dat) instead: one or two lines\n"
     "    of at most 78 characters, which the program prints in text mode at the end in place\n"
-    "    of its two credit lines.\n"
-    "\n"
-    "qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
+    "    of its two credit lines.\n";
+
+struct CheckLine {
+    std::string archive, infoText;
+    uint32_t megabytes = pc::kDefaultExtendedMegabytes;
+};
+
+Table CheckTable(CheckLine& line) {
+    Table t;
+    t.wording = WordingOf("check", "check takes an archive and, if wanted, an info text");
+    t.rows = {
+        {"ARCHIVE", "", Into(line.archive), kOperand | kRequired},
+        {"INFOTEXT", "", Into(line.infoText), kOperand},
+        {"--memory", "MB",
+         [&line](const std::string& value) {
+             const options::MemoryOption memory = options::ParseMemoryOption(value);
+             line.megabytes = memory.megabytes;
+             return memory.error;
+         },
+         kReadsEmpty},
+    };
+    return t;
+}
+
+const char kCheckHelp[] =
     "    Tells block by block whether ARCHIVE, and the info text INFOTEXT (qv7_inf.dat), show\n"
     "    as meant: the size, the font, the letters laid into free codes that the palette\n"
     "    block records, each picture's header, marker and pixel data, how well text reads\n"
@@ -119,18 +216,48 @@ const char kHelp[] =
     "    line feeds without CR, tabs or zero bytes, how far it scrolls, and whether its bitmap\n"
     "    fits the PC's memory (64 MB, or MB as the hosts' --memory takes it), with the most\n"
     "    lines that would.\n"
-    "    Problems end it with status 1, warnings do not.\n"
-    "\n"
-    "qv7pack unpack ARCHIVE DIR\n"
+    "    Problems end it with status 1, warnings do not.\n";
+
+struct UnpackLine {
+    std::string archive, folder;
+};
+
+Table UnpackTable(UnpackLine& line) {
+    Table t;
+    t.wording = WordingOf("unpack", "unpack takes an archive and a folder");
+    t.rows = {
+        {"ARCHIVE", "", Into(line.archive), kOperand | kRequired},
+        {"DIR", "", Into(line.folder), kOperand | kRequired},
+    };
+    return t;
+}
+
+const char kUnpackHelp[] =
     "    Writes into DIR the title and background pictures (title.png, background.png), the 11\n"
     "    frames (frames/frame00.png to frame10.png, with the palette they show with), and the\n"
     "    font as a PSF2 font (font.psf, its Unicode table naming the letters the palette\n"
     "    block records laid into free codes too) and a sheet of its 256 glyphs (font.png).\n"
-    "    Files that are already there are never replaced.\n"
-    "\n"
-    "qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
-    "             [--source-text FILE] [--title TEXT] [--web DIR]\n"
-    "             [--show [--intro SECONDS] [--step SECONDS]]\n"
+    "    Files that are already there are never replaced.\n";
+
+Table PageTable(qv7pack::PageOptions& o) {
+    Table t;
+    t.wording = WordingOf("page");
+    t.rows = {
+        {"-o", "OUT.html", Into(o.out), kRequired},
+        {"--archive", "FILE", Into(o.archive)},
+        {"--text", "FILE", Into(o.text)},
+        {"--farewell", "FILE", Into(o.farewell)},
+        {"--source-text", "FILE", Into(o.sourceText), kNewLine},
+        {"--title", "TEXT", Into(o.title)},
+        {"--web", "DIR", Into(o.web)},
+        {"--show", "", Set(o.show), kNewLine},
+        {"--intro", "SECONDS", Into(o.intro), 0, "--show"},
+        {"--step", "SECONDS", Into(o.step), 0, "--show"},
+    };
+    return t;
+}
+
+const char kPageHelp[] =
     "    Writes the invitation as one HTML file that plays when opened from the disk, with\n"
     "    no server: the web page of DIR (build/web, made by scripts/web.sh build) with its\n"
     "    program, the archive, the info text (qv7_inf.dat) and the farewell in it, gzipped;\n"
@@ -139,229 +266,129 @@ const char kHelp[] =
     "    addresses as links, and it is titled TEXT (else the text's first line with\n"
     "    letters). An archive or info text that check finds problems in is refused.\n"
     "    --show makes it open as a show for a big screen, as the page's ?show does: a button\n"
-    "    starts it fullscreen, and it runs by itself for ever (--intro and --step as qv7inv's).\n"
-    "\n"
-    "qv7pack --version prints the version.\n"
-    "\n"
-    "Inputs must be regular files, and an output is never one of them (through a link too).\n"
-    "Every file is written beside its name and renamed into place once complete; when that\n"
-    "fails (a full disk), nothing is left and the system's reason is told.\n"
-    "Exit status: 0 done, 1 failed or problems found, 2 a wrong command line (an output\n"
-    "that is one of the inputs included).\n";
+    "    starts it fullscreen, and it runs by itself for ever (--intro and --step as qv7inv's).\n";
+
+// Reads `args` through `table`: the message of a wrong command line, or empty.
+std::string Read(const Table& table, const std::vector<std::string>& args) {
+    return command_line::Parse(table, args).error;
+}
+
+struct Command {
+    const char* name;
+    const char* help;  // what the help says of it below its synopsis
+    // Its synopsis, lines after the first indented by the given spaces.
+    std::string (*synopsis)(size_t indent);
+    // Runs it with its arguments: its status, or the message of a wrong command line.
+    int (*run)(const std::vector<std::string>& args, std::string& wrong);
+};
+
+// The synopsis of the table that `table` makes for options of its own.
+template <typename Line>
+std::string SynopsisOf(Table (*table)(Line&), size_t indent) {
+    Line line;
+    return command_line::Synopsis(table(line), indent);
+}
+
+const Command kCommands[] = {
+    {"build", kBuildHelp, [](size_t indent) { return SynopsisOf(BuildTable, indent); },
+     [](const std::vector<std::string>& args, std::string& wrong) {
+         qv7pack::BuildOptions options;
+         if (!(wrong = Read(BuildTable(options), args)).empty()) return kBadCommandLine;
+         qv7pack::Build(options);
+         return 0;
+     }},
+    {"text", kTextHelp, [](size_t indent) { return SynopsisOf(TextTable, indent); },
+     [](const std::vector<std::string>& args, std::string& wrong) {
+         qv7pack::TextOptions options;
+         if (!(wrong = Read(TextTable(options), args)).empty()) return kBadCommandLine;
+         qv7pack::ConvertText(options);
+         return 0;
+     }},
+    {"check", kCheckHelp, [](size_t indent) { return SynopsisOf(CheckTable, indent); },
+     [](const std::vector<std::string>& args, std::string& wrong) {
+         CheckLine line;
+         if (!(wrong = Read(CheckTable(line), args)).empty()) return kBadCommandLine;
+         return qv7pack::Check(line.archive, line.infoText, line.megabytes) ? 0 : kFailed;
+     }},
+    {"unpack", kUnpackHelp, [](size_t indent) { return SynopsisOf(UnpackTable, indent); },
+     [](const std::vector<std::string>& args, std::string& wrong) {
+         UnpackLine line;
+         if (!(wrong = Read(UnpackTable(line), args)).empty()) return kBadCommandLine;
+         qv7pack::Unpack(line.archive, line.folder);
+         return 0;
+     }},
+    {"page", kPageHelp, [](size_t indent) { return SynopsisOf(PageTable, indent); },
+     [](const std::vector<std::string>& args, std::string& wrong) {
+         qv7pack::PageOptions options;
+         if (!(wrong = Read(PageTable(options), args)).empty()) return kBadCommandLine;
+         options.memoryMegabytes = pc::kDefaultExtendedMegabytes;  // the page's PC, unless ?memory=
+         qv7pack::MakePage(options);
+         return 0;
+     }},
+};
+
+// Each command's synopsis after "qv7pack ", the first line after `first`, the others after as
+// many spaces.
+std::string Usage() {
+    const std::string first = "usage: ";
+    std::string usage;
+    for (const Command& c : kCommands) {
+        const std::string lead =
+            (usage.empty() ? first : std::string(first.size(), ' ')) + "qv7pack " + c.name + " ";
+        usage += lead + c.synopsis(lead.size()) + "\n";
+    }
+    return usage + std::string(first.size(), ' ') + "qv7pack --help | --version\n";
+}
+
+std::string Help() {
+    std::string help = kIntro;
+    for (const Command& c : kCommands) {
+        const std::string lead = std::string("qv7pack ") + c.name + " ";
+        help += lead + c.synopsis(lead.size()) + "\n" + c.help + "\n";
+    }
+    return help + kEnd;
+}
 
 int BadCommandLine(const std::string& message) {
-    std::fprintf(stderr, "qv7pack: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "qv7pack: %s\n%s", message.c_str(), Usage().c_str());
     return kBadCommandLine;
-}
-
-int RunText(const std::vector<std::string>& args) {
-    qv7pack::TextOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--no-wrap") {
-            options.noWrap = true;
-        } else if (a == "--farewell") {
-            options.farewell = true;
-        } else if (a == "-o" || a == "--from") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                return BadCommandLine("text: " + a + " needs a value");
-            }
-            std::string& value = a == "-o" ? options.out : options.from;
-            if (!value.empty()) return BadCommandLine("text: " + a + " given twice");
-            value = args[++i];
-            if (a == "--from" && !qv7pack::KnownEncoding(value)) {
-                return BadCommandLine("text: --from takes " + qv7pack::EncodingNames() + ", not " +
-                                      value);
-            }
-        } else if (options.in.empty() && !a.empty() && a[0] != '-') {
-            options.in = a;
-        } else {
-            return BadCommandLine("text: unknown argument " + a);
-        }
-    }
-    if (options.in.empty()) return BadCommandLine("text: the text to convert is missing");
-    if (options.out.empty()) return BadCommandLine("text: -o is missing");
-    qv7pack::ConvertText(options);
-    return 0;
-}
-
-int RunCheck(const std::vector<std::string>& args) {
-    std::vector<std::string> files;
-    uint32_t megabytes = pc::kDefaultExtendedMegabytes;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--memory") {
-            const options::MemoryOption memory =
-                options::ParseMemoryOption(i + 1 < args.size() ? args[++i] : "");
-            if (!memory.error.empty()) return BadCommandLine("check: " + memory.error);
-            megabytes = memory.megabytes;
-        } else {
-            files.push_back(args[i]);
-        }
-    }
-    if (files.empty() || files.size() > 2) {
-        return BadCommandLine("check takes an archive and, if wanted, an info text");
-    }
-    return qv7pack::Check(files[0], files.size() == 2 ? files[1] : "", megabytes) ? 0 : kFailed;
-}
-
-struct Option {
-    const char* name;
-    std::string* value;
-};
-
-// An option without a value: set when given.
-struct Flag {
-    const char* name;
-    bool* set;
-};
-
-// Takes the values of `known` from `args` (NAME VALUE, or --NAME=VALUE), and the `flags`;
-// what is wrong with them, or empty.
-std::string TakeOptions(const std::string& command, const std::vector<std::string>& args,
-                        const std::vector<Option>& known, const std::vector<Flag>& flags = {}) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const auto flag = std::find_if(flags.begin(), flags.end(),
-                                       [&](const Flag& f) { return args[i] == f.name; });
-        if (flag != flags.end()) {
-            if (*flag->set) return command + ": " + args[i] + " given twice";
-            *flag->set = true;
-            continue;
-        }
-        std::string name = args[i], value;
-        const size_t equals = name.find('=');
-        const bool joined = name.rfind("--", 0) == 0 && equals != std::string::npos;
-        if (joined) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-        const Option* option = nullptr;
-        for (const Option& o : known) {
-            if (name == o.name) option = &o;
-        }
-        if (option == nullptr) return command + ": unknown argument " + args[i];
-        if (!joined) {
-            if (i + 1 >= args.size()) return command + ": " + name + " needs a value";
-            value = args[++i];
-        }
-        if (value.empty()) return command + ": " + name + " needs a value";
-        if (!option->value->empty()) return command + ": " + name + " given twice";
-        *option->value = value;
-    }
-    return "";
-}
-
-int RunBuild(const std::vector<std::string>& args) {
-    qv7pack::BuildOptions options;
-    std::string textColour;
-    const std::vector<Option> known = {
-        {"-o", &options.out},
-        {"--font", &options.font},
-        {"--title", &options.title},
-        {"--background", &options.background},
-        {"--frames", &options.frames},
-        {"--palette-block", &options.paletteBlock},
-        {"--text-colour", &textColour},
-        {"--font-encoding", &options.fontEncoding},
-        {"--text", &options.text},
-        {"--from", &options.from},
-        {"--text-out", &options.textOut},
-    };
-    const std::string* optional[] = {&options.paletteBlock, &textColour,   &options.fontEncoding,
-                                     &options.text,         &options.from, &options.textOut};
-    const std::string wrong =
-        TakeOptions("build", args, known, {{"--fit", &options.fit}, {"--crop", &options.crop}});
-    if (!wrong.empty()) return BadCommandLine(wrong);
-    for (const Option& o : known) {
-        if (o.value->empty() &&
-            std::find(std::begin(optional), std::end(optional), o.value) == std::end(optional)) {
-            return BadCommandLine(std::string("build: ") + o.name + " is missing");
-        }
-    }
-    if (options.text.empty() && (!options.from.empty() || !options.textOut.empty())) {
-        return BadCommandLine("build: --from and --text-out go with --text");
-    }
-    if (!options.from.empty() && !qv7pack::KnownEncoding(options.from)) {
-        return BadCommandLine("build: --from takes " + qv7pack::EncodingNames() + ", not " +
-                              options.from);
-    }
-    if (!options.fontEncoding.empty() && !encodings::FindCodePage(options.fontEncoding)) {
-        return BadCommandLine("build: --font-encoding takes " + encodings::CodePageNames() +
-                              ", not " + options.fontEncoding);
-    }
-    options.textColourGiven = !textColour.empty();
-    if (options.textColourGiven) {
-        const std::optional<qv7pack::TextColour> parsed = qv7pack::ParseTextColour(textColour);
-        if (!parsed) {
-            return BadCommandLine("build: --text-colour takes auto, white, black, none or " +
-                                  std::string("RRGGBB, not ") + textColour);
-        }
-        options.textColour = *parsed;
-    }
-    qv7pack::Build(options);
-    return 0;
-}
-
-int RunPage(const std::vector<std::string>& args) {
-    qv7pack::PageOptions options;
-    const std::vector<Option> known = {
-        {"-o", &options.out},
-        {"--archive", &options.archive},
-        {"--text", &options.text},
-        {"--farewell", &options.farewell},
-        {"--source-text", &options.sourceText},
-        {"--title", &options.title},
-        {"--web", &options.web},
-        {"--intro", &options.intro},
-        {"--step", &options.step},
-    };
-    const std::string wrong = TakeOptions("page", args, known, {{"--show", &options.show}});
-    if (!wrong.empty()) return BadCommandLine(wrong);
-    if (options.out.empty()) return BadCommandLine("page: -o is missing");
-    if (!options.show && !(options.intro.empty() && options.step.empty()))
-        return BadCommandLine("page: --intro and --step go with --show");
-    options.memoryMegabytes = pc::kDefaultExtendedMegabytes;  // the page's PC, unless ?memory=
-    qv7pack::MakePage(options);
-    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    bool help = false, version = false;
     for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            version::Print("qv7pack");
-            return 0;
-        }
+        help = help || a == "--help" || a == "-h";
+        version = version || a == "--version";
+    }
+    if (help && version) return BadCommandLine("either --help or --version, not both");
+    if (help) {
+        std::fputs(Help().c_str(), stdout);
+        return 0;
+    }
+    if (version) {
+        version::Print("qv7pack");
+        return 0;
     }
     if (args.empty()) return BadCommandLine("a command is needed");
     const std::string command = args[0];
     args.erase(args.begin());
-    try {
-        if (command == "build") return RunBuild(args);
-        if (command == "text") return RunText(args);
-        if (command == "page") return RunPage(args);
-        if (command == "check") return RunCheck(args);
-        if (command == "unpack") {
-            if (args.size() != 2) return BadCommandLine("unpack takes an archive and a folder");
-            qv7pack::Unpack(args[0], args[1]);
-            return 0;
+    for (const Command& c : kCommands) {
+        if (command != c.name) continue;
+        try {
+            std::string wrong;
+            const int status = c.run(args, wrong);
+            return wrong.empty() ? status : BadCommandLine(wrong);
+        } catch (const qv7pack::OutputIsInput& refusal) {
+            std::fprintf(stderr, "qv7pack: %s\n", refusal.what());
+            return kBadCommandLine;
+        } catch (const std::exception& e) {  // a qv7pack::Failure, or the library's own
+            std::fflush(stdout);
+            std::fprintf(stderr, "qv7pack: %s\n", e.what());
+            return kFailed;
         }
-    } catch (const qv7pack::OutputIsInput& refusal) {
-        std::fprintf(stderr, "qv7pack: %s\n", refusal.what());
-        return kBadCommandLine;
-    } catch (const qv7pack::Failure& failure) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "qv7pack: %s\n", failure.what());
-        return kFailed;
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "qv7pack: %s\n", e.what());
-        return kFailed;
     }
     return BadCommandLine("unknown command " + command);
 }
