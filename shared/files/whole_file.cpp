@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
@@ -40,6 +43,14 @@ int PutNew(const char* from, const char* to) {
     if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH)) return 0;
     errno = GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS ? EEXIST
                                                                                           : EIO;
+    return -1;
+}
+// A second name for the file at `path`, so that it can be put back: a hard link where the
+// volume has them, else the file itself moved aside.
+int KeepAside(const char* path, const char* aside) {
+    if (CreateHardLinkA(aside, path, nullptr)) return 0;
+    if (MoveFileExA(path, aside, MOVEFILE_WRITE_THROUGH)) return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
     return -1;
 }
 // The volume and file index of an open file, or false.
@@ -89,6 +100,13 @@ int PutNew(const char* from, const char* to) {
     if (link(from, to) != 0) return -1;
     unlink(from);
     return 0;
+}
+// A second name for the file at `path`, so that it can be put back: a hard link where the file
+// system has them, else the file itself moved aside.
+int KeepAside(const char* path, const char* aside) {
+    if (link(path, aside) == 0) return 0;
+    if (errno == EEXIST || errno == ENOSPC || errno == EDQUOT) return -1;
+    return rename(path, aside);
 }
 bool IsStandardStream(const std::string& path) {
     struct stat st;
@@ -154,6 +172,38 @@ std::string FollowLinks(const std::string& path, std::string& error) {
     }
     error = "too many levels of symbolic links";
     return "";
+}
+
+// The absolute name of `path` with "." and ".." resolved: the system's real name of it, or of
+// the nearest folder above it that exists, followed by the rest.
+std::string ResolvedName(const std::string& path) {
+#ifdef _WIN32
+    char full[MAX_PATH * 4];
+    if (!_fullpath(full, path.c_str(), sizeof full)) return path;
+    std::string name = full;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+#else
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        std::string name = real;
+        std::free(real);
+        return name;
+    }
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ResolvedName("./" + path);
+    const std::string leaf = path.substr(slash + 1);
+    const std::string folder = ResolvedName(slash == 0 ? "/" : path.substr(0, slash));
+    if (leaf.empty() || leaf == ".") return folder;
+    if (leaf == "..") return folder.substr(0, std::max<size_t>(folder.find_last_of('/'), 1));
+    return folder + (folder.back() == '/' ? "" : "/") + leaf;
+#endif
+}
+
+// Where writing `path` writes: links followed as Begin follows them, the name resolved.
+std::string WrittenName(const std::string& path) {
+    std::string error;
+    const std::string real = FollowLinks(path, error);
+    return ResolvedName(real.empty() ? path : real);
 }
 
 }  // namespace
@@ -238,6 +288,10 @@ bool WholeFile::Write(const void* bytes, size_t size) {
 }
 
 bool WholeFile::Commit(std::string& error, bool replace) {
+    return Finish(error) && Place(error, replace, false);
+}
+
+bool WholeFile::Finish(std::string& error) {
     if (fd_ < 0) {
         error = "not begun";
         return false;
@@ -248,30 +302,73 @@ bool WholeFile::Commit(std::string& error, bool replace) {
     }
     if (close(fd_) != 0 && failure == 0) failure = errno;
     fd_ = -1;
+    if (failure == 0) {
+        finished_ = true;
+        return true;
+    }
+    Discard();
+    error = "cannot write: " + Reason(failure);
+    errno = failure;
+    return false;
+}
+
+bool WholeFile::Place(std::string& error, bool replace, bool keepOld) {
+    if (!finished_) {
+        error = "not finished";
+        return false;
+    }
+    finished_ = false;
     if (stream_) {
         stream_ = false;
         writing_.clear();
-        if (failure == 0) return true;
-        error = "cannot write: " + Reason(failure);
-        errno = failure;
-        return false;
+        return true;
     }
-    if (failure == 0) {
-        if ((replace ? Replace : PutNew)(writing_.c_str(), path_.c_str()) != 0) failure = errno;
+    int failure = 0;
+    struct stat st;
+    if (keepOld && replace && stat(path_.c_str(), &st) == 0) {
+        old_ = writing_ + ".old";
+        if (KeepAside(path_.c_str(), old_.c_str()) != 0) {
+            failure = errno;
+            old_.clear();
+        }
+    }
+    if (failure == 0 && (replace ? Replace : PutNew)(writing_.c_str(), path_.c_str()) != 0) {
+        failure = errno;
+        if (!old_.empty()) Replace(old_.c_str(), path_.c_str());  // the old one stays
+        old_.clear();
     }
     if (failure != 0) unlink(writing_.c_str());
     temporary_ = false;
     FreeSlot(slot_);
     writing_.clear();
+    placed_ = failure == 0;
     if (failure == 0) return true;
     error = "cannot write: " + Reason(failure);
     errno = failure;
     return false;
 }
 
+void WholeFile::PutBack() {
+    if (!placed_) return;
+    if (!old_.empty()) {
+        Replace(old_.c_str(), path_.c_str());
+    } else {
+        unlink(path_.c_str());
+    }
+    placed_ = false;
+    old_.clear();
+}
+
+void WholeFile::ForgetOld() {
+    if (!old_.empty()) unlink(old_.c_str());
+    placed_ = false;
+    old_.clear();
+}
+
 void WholeFile::Discard() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    finished_ = false;
     if (temporary_) unlink(writing_.c_str());  // only a file made here is removed
     temporary_ = false;
     stream_ = false;
@@ -296,6 +393,10 @@ bool SameFile(const std::string& a, const std::string& b) {
     return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
            x.st_ino == y.st_ino;
 #endif
+}
+
+bool OneFile(const std::string& a, const std::string& b) {
+    return SameFile(a, b) || WrittenName(a) == WrittenName(b);
 }
 
 void RemoveUnfinished() {

@@ -1,6 +1,7 @@
 // Files written whole or not at all: the bytes go into a new file beside the name, which is
 // renamed into place only once everything is written and flushed; a failure removes it, and the
-// name keeps what it had. And the test of whether two names are one file.
+// name keeps what it had. Several outputs of one run put in place together (OutputSet), and the
+// tests of whether two names are one file.
 #pragma once
 
 #include <sys/types.h>
@@ -41,12 +42,24 @@ class WholeFile {
     void Discard();
 
   private:
+    friend class OutputSet;
+    // Commit's steps, for a set of files put in place together: the file flushed and closed
+    // (it stays beside its name); put in place, the file that was there kept aside under a
+    // name of its own while `keepOld`; that file put back (or the name freed when there was
+    // none); and the file kept aside let go.
+    bool Finish(std::string& error);
+    bool Place(std::string& error, bool replace, bool keepOld);
+    void PutBack();
+    void ForgetOld();
+
     int fd_ = -1;
     int slot_ = -1;           // in the table of files to remove on a signal
     bool stream_ = false;     // written straight into what is there
     bool temporary_ = false;  // `writing_` is a file made here, removed unless committed
     int writeError_ = 0;
-    std::string path_, writing_;
+    bool finished_ = false;  // flushed and closed, not yet in place
+    bool placed_ = false;    // in place, and `old_` (if any) not yet let go
+    std::string path_, writing_, old_;
 };
 
 // Writes `size` bytes as the file `path`, whole or not at all (a stream target as it comes).
@@ -55,6 +68,11 @@ bool WriteWholeFile(const std::string& path, const void* bytes, size_t size,
 
 // True when `a` and `b` both exist and are one file (the same device and inode, links followed).
 bool SameFile(const std::string& a, const std::string& b);
+
+// True when writing `a` would write the file `b` names: the same file now (SameFile: hard links
+// and symbolic links too), or, where nothing is yet, the same name in the same folder (links
+// followed as WholeFile follows them, "." and ".." resolved; not case-sensitive on Windows).
+bool OneFile(const std::string& a, const std::string& b);
 
 // What a file that is not a regular one is, for messages: "a folder", "a FIFO", ...
 const char* KindOf(mode_t mode);

@@ -1,8 +1,7 @@
-// The archive writer.
+// Putting the archive together from its blocks.
 #include "tools/qv7pack/archive/archive_writer.h"
 
 #include "format/data_format.h"
-#include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/messages/failure.h"
 
 namespace qv7pack {
@@ -32,10 +31,6 @@ std::vector<uint8_t> AssembleArchive(const ArchiveBlocks& blocks) {
     Append(out, blocks.title, qv7::kTitleBlock);
     Append(out, blocks.background, qv7::kBackgroundBlock);
     return out;
-}
-
-void WriteArchive(const std::string& path, const ArchiveBlocks& blocks) {
-    WriteFileAtomically(path, AssembleArchive(blocks));
 }
 
 }  // namespace qv7pack

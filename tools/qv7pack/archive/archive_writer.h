@@ -1,4 +1,4 @@
-// Putting the blocks of the data archive together and writing it complete or not at all.
+// Putting the blocks of the data archive together.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,5 @@ struct ArchiveBlocks {
 
 // The 1,006,914 bytes of the archive. Blocks of the wrong size are refused.
 std::vector<uint8_t> AssembleArchive(const ArchiveBlocks& blocks);
-
-// Writes the archive to `path` through a temporary file, so that an existing archive is replaced
-// only by a complete new one.
-void WriteArchive(const std::string& path, const ArchiveBlocks& blocks);
 
 }  // namespace qv7pack

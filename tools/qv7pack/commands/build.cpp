@@ -433,7 +433,7 @@ InfoText MakeTextForFont(const BuildOptions& options, const LoadedFont& font,
     return made;
 }
 
-// Every file the build reads, for the test that the archive is none of them: a folder of frames
+// Every file the build reads, for the test that no output is one of them: a folder of frames
 // by each of its entries.
 std::vector<Input> BuildInputs(const BuildOptions& options) {
     std::vector<Input> inputs = {{"the font", options.font},
@@ -457,16 +457,17 @@ std::string TextOutPath(const BuildOptions& options) {
                                    : options.textOut;
 }
 
+// Every file the build writes: the archive, and the info text when there is one.
+std::vector<Input> BuildOutputs(const BuildOptions& options) {
+    std::vector<Input> outputs = {{"the archive", options.out}};
+    if (!options.text.empty()) outputs.push_back({"the info text", TextOutPath(options)});
+    return outputs;
+}
+
 }  // namespace
 
 void Build(const BuildOptions& options) {
-    const std::vector<Input> inputs = BuildInputs(options);
-    RefuseOutputOverInput(options.out, inputs);
-    if (!options.text.empty()) {
-        std::vector<Input> andArchive = inputs;
-        andArchive.push_back({"the archive", options.out});
-        RefuseOutputOverInput(TextOutPath(options), andArchive);
-    }
+    RefuseClashes(BuildOutputs(options), BuildInputs(options));
     const LoadedFont font = ReadFont(
         options.font,
         options.fontEncoding.empty() ? nullptr : encodings::FindCodePage(options.fontEncoding));
@@ -563,7 +564,12 @@ void Build(const BuildOptions& options) {
 
     blocks.font = glyphs;
     blocks.paletteBlock = PaletteBlock(options.paletteBlock, titleStored.pal8, text);
-    WriteArchive(options.out, blocks);
+    // The archive and its info text go in place together: never a new archive beside an old
+    // text, whose laid letters it would show wrongly.
+    Outputs outputs;
+    outputs.Add(options.out, AssembleArchive(blocks));
+    if (text) outputs.Add(TextOutPath(options), text->file);
+    outputs.Commit();
 
     std::printf("font: %s: %s\n", options.font.c_str(), DescribeFont(font).c_str());
     std::printf("title: %s: %s\n", options.title.c_str(), titleFitted.how.c_str());
@@ -597,7 +603,6 @@ void Build(const BuildOptions& options) {
         TextOptions written;
         written.in = options.text;
         written.out = TextOutPath(options);
-        WriteFileAtomically(written.out, text->file);
         ReportText(*text, written);
     }
 }

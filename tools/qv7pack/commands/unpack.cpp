@@ -81,7 +81,8 @@ void Unpack(const std::string& archivePath, const std::string& folder) {
     outputs.push_back({"font.png", EncodeIndexedPng(sheet.pixels.data(), GlyphSheet::kWidth,
                                                     GlyphSheet::kHeight, sheet.pal8.data())});
 
-    // Nothing already there is replaced: all names are tested before the first is written.
+    // Nothing already there is replaced: all names are tested before the first is written,
+    // and the folder is made whole or not at all.
     std::error_code error;
     for (const Output& o : outputs) {
         const fs::path path = fs::path(folder) / o.name;
@@ -89,11 +90,11 @@ void Unpack(const std::string& archivePath, const std::string& folder) {
             Fail(path.string() + ": already exists; unpack into a new or empty folder");
         }
     }
-    fs::create_directories(fs::path(folder) / "frames", error);
-    if (error) Fail(folder + ": cannot make the folder: " + error.message());
-    for (const Output& o : outputs) {
-        WriteFileAtomically((fs::path(folder) / o.name).string(), o.bytes);
-    }
+    Outputs written;
+    written.MakeFolder((fs::path(folder) / "frames").string());
+    for (const Output& o : outputs)
+        written.Add((fs::path(folder) / o.name).string(), o.bytes, false);
+    written.Commit();
     const std::string laidIn =
         laid.empty() ? ""
                      : " (its Unicode table naming the " + Count(laid.size(), "letter") +

@@ -56,19 +56,44 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
 }
 
 void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    Outputs outputs;
+    outputs.Add(path, bytes);
+    outputs.Commit();
+}
+
+void Outputs::MakeFolder(const std::string& path) {
     std::string error;
-    if (!files::WriteWholeFile(path, bytes.data(), bytes.size(), files::WholeFile::Target::kFile,
-                               error))
-        Fail(path + ": " + error);
+    if (!set_.MakeFolder(path, error)) Fail(path + ": " + error);
+}
+
+void Outputs::Add(const std::string& path, const std::vector<uint8_t>& bytes, bool replace) {
+    std::string error;
+    files::WholeFile* file = set_.Begin(path, files::WholeFile::Target::kFile, error, replace);
+    if (!file) Fail(path + ": " + error);
+    if (!file->Write(bytes.data(), bytes.size()))
+        Fail(path + ": cannot write: " + std::strerror(file->WriteError()));
+}
+
+void Outputs::Commit() {
+    std::string failed, error;
+    if (!set_.Commit(failed, error)) Fail(failed + ": " + error);
+}
+
+void RefuseClashes(const std::vector<Input>& outputs, const std::vector<Input>& inputs) {
+    const files::Clash clash = files::FindClash(outputs, inputs);
+    if (!clash.other) return;
+    const Input& out = *clash.output;
+    const Input& other = *clash.other;
+    if (clash.otherIsOutput) {
+        throw OutputIsInput(other.what + " " + other.path + " and " + out.what + " " + out.path +
+                            " would be one file; give each its own; nothing was read or written");
+    }
+    throw OutputIsInput("the output " + out.path + " is the same file as " + other.what + " " +
+                        other.path + "; nothing was read or written");
 }
 
 void RefuseOutputOverInput(const std::string& out, const std::vector<Input>& inputs) {
-    for (const Input& input : inputs) {
-        if (files::SameFile(out, input.path)) {
-            throw OutputIsInput("the output " + out + " is the same file as " + input.what + " " +
-                                input.path + "; nothing was read or written");
-        }
-    }
+    RefuseClashes({{"the output", out}}, inputs);
 }
 
 }  // namespace qv7pack
