@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,26 +42,38 @@ std::vector<std::string> Names(const fs::path& dir) {
     return names;
 }
 
-// A small tmpfs of its own (root only, as CI runs), filled up, unmounted when the object goes.
+// A small tmpfs of its own (root only, as CI runs) of `size` ("64k", "4m"), unmounted when the
+// object goes; Fill leaves it a given room.
 class FullDisk {
   public:
-    explicit FullDisk(const fs::path& at) : at_(at) {
+    explicit FullDisk(const fs::path& at, const std::string& size = "64k") : at_(at) {
         fs::create_directory(at);
-        mounted_ = geteuid() == 0 &&
-                   testsupport::Run(
-                       {"/bin/mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", at.string()}, "/")
-                           .status == 0;
-        if (!mounted_) return;
-        const int fd = open((at / ".filler").c_str(), O_WRONLY | O_CREAT, 0644);
-        const std::vector<char> block(4096, 'x');
-        while (write(fd, block.data(), block.size()) > 0) {
-        }
-        close(fd);
+        mounted_ = geteuid() == 0 && testsupport::Run({"/bin/mount", "-t", "tmpfs", "-o",
+                                                       "size=" + size, "tmpfs", at.string()},
+                                                      "/")
+                                             .status == 0;
     }
     ~FullDisk() {
         if (mounted_) testsupport::Run({"/bin/umount", "-l", at_.string()}, "/");
     }
     bool mounted() const { return mounted_; }
+    // Fills the disk with a hidden file until at most `room` bytes are free.
+    void Fill(uint64_t room = 0) {
+        struct statvfs fsInfo;
+        ASSERT_EQ(statvfs(at_.c_str(), &fsInfo), 0);
+        uint64_t left = uint64_t(fsInfo.f_bavail) * fsInfo.f_frsize;
+        left = left > room ? left - room : 0;
+        const int fd = open((at_ / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const std::vector<char> block(4096, 'x');
+        while (left > 0) {
+            const ssize_t n = write(fd, block.data(), std::min<uint64_t>(left, block.size()));
+            if (n <= 0) break;
+            left -= uint64_t(n);
+        }
+        close(fd);
+    }
+    // Makes room again.
+    void Empty() { fs::remove(at_ / ".filler"); }
 
   private:
     fs::path at_;
@@ -144,6 +157,7 @@ TEST(Outputs, AFullDiskLeavesNoFileAndSaysWhy) {
     WriteData(dir);
     FullDisk full(dir / "full");
     if (!full.mounted()) GTEST_SKIP() << "mounting a tmpfs takes root";
+    full.Fill();
     const std::vector<std::vector<std::string>> cases = {
         {"--shot", "20:full/a.png"},
         {"--dump", "20:full/a.dump"},
@@ -171,6 +185,65 @@ TEST(Outputs, AFullDiskLeavesNoFileAndSaysWhy) {
     EXPECT_EQ(pack.status, 1);
     EXPECT_EQ(pack.err, "qv7pack: full/qv7_inv.dat: cannot write: No space left on device\n");
     EXPECT_TRUE(Names(dir / "full").empty());
+}
+
+// The disk fills between the archive and its info text: neither is replaced, so the old archive
+// stays with the old text it was made with; with room again the new pair goes in.
+TEST(Outputs, AFullDiskKeepsTheOldArchiveWithItsText) {
+    TempDir dir;
+    FullDisk full(dir / "full", "4m");
+    if (!full.mounted()) GTEST_SKIP() << "mounting a tmpfs takes root";
+    qv7packtest::WriteSources(dir.path(), qv7packtest::SampleSources());
+    testsupport::WriteFile(dir / "old.txt", std::string("The old party\n"));
+    std::string text;
+    for (int i = 0; i < 600; ++i) text += "Line " + std::to_string(i) + " of the new party\n";
+    testsupport::WriteFile(dir / "new.txt", text);
+    testsupport::WriteFile(dir / "palette.bin", std::vector<uint8_t>(768, 7));
+    std::vector<std::string> args = qv7packtest::BuildArgs("full/qv7_inv.dat");
+    args.insert(args.end(), {"--text", "old.txt"});
+    ASSERT_EQ(qv7packtest::Pack(args, dir.path()).status, 0);
+    const std::vector<uint8_t> oldArchive = ReadFile(dir / "full/qv7_inv.dat");
+    const std::vector<uint8_t> oldText = ReadFile(dir / "full/qv7_inf.dat");
+
+    // Room for the new archive beside the old, not for the new text too.
+    full.Fill((oldArchive.size() + 4095) / 4096 * 4096 + 4096);
+    args = qv7packtest::BuildArgs("full/qv7_inv.dat");
+    args.insert(args.end(), {"--text", "new.txt", "--palette-block", "palette.bin"});
+    const RunResult r = qv7packtest::Pack(args, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qv7pack: full/qv7_inf.dat: cannot write: No space left on device\n");
+    EXPECT_TRUE(ReadFile(dir / "full/qv7_inv.dat") == oldArchive);
+    EXPECT_TRUE(ReadFile(dir / "full/qv7_inf.dat") == oldText);
+    EXPECT_EQ(Names(dir / "full"), (std::vector<std::string>{"qv7_inf.dat", "qv7_inv.dat"}));
+
+    full.Empty();
+    ASSERT_EQ(qv7packtest::Pack(args, dir.path()).status, 0);
+    EXPECT_FALSE(ReadFile(dir / "full/qv7_inv.dat") == oldArchive);
+    EXPECT_EQ(ReadFile(dir / "full/qv7_inf.dat").size(), text.size() + 600 + 4);
+}
+
+// unpack on a disk that fills makes no folder at all, so that a run with room again is not
+// refused for files a failed one left.
+TEST(Outputs, UnpackMakesItsFolderWholeOrNotAtAll) {
+    TempDir dir;
+    WriteData(dir);
+    ASSERT_EQ(qv7packtest::Pack({"unpack", "qv7_inv.dat", "whole"}, dir.path()).status, 0);
+    uint64_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "whole"))
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    FullDisk full(dir / "full", "4m");
+    if (!full.mounted()) GTEST_SKIP() << "mounting a tmpfs takes root";
+    full.Fill(bytes / 2);
+    const RunResult r = qv7packtest::Pack({"unpack", "qv7_inv.dat", "full/out"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(": cannot write: No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(Names(dir / "full").empty());
+
+    full.Empty();
+    const RunResult again = qv7packtest::Pack({"unpack", "qv7_inv.dat", "full/out"}, dir.path());
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(testsupport::Run({"/usr/bin/diff", "-r", "whole", "full/out"}, dir.path()).status, 0);
 }
 
 // Ctrl-C, SIGTERM or SIGHUP during a recording: the run stops at the next retrace, each
