@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kMaxUnpacked = 16 << 20;  // what the font reader allows too
+constexpr size_t kMaxUnpacked = qv7pack::kMaxFontBytes;  // what the font reader allows too
 
 std::vector<uint8_t> Gzipped(const std::vector<uint8_t>& bytes) {
     z_stream z{};

@@ -10,9 +10,10 @@
 namespace testsupport {
 
 struct RunResult {
-    int status = -1;  // exit status, or 128 + signal number
-    std::string out;  // standard output, byte for byte
-    std::string err;  // standard error
+    int status = -1;         // exit status, or 128 + signal number
+    std::string out;         // standard output, byte for byte
+    std::string err;         // standard error
+    long peakKilobytes = 0;  // the most memory the process held (its maximum resident set)
 };
 
 // Runs `argv` in folder `cwd` with the extra environment `env` ("NAME=value"), no stdin.

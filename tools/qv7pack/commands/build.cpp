@@ -424,8 +424,10 @@ InfoText MakeTextForFont(const BuildOptions& options, const LoadedFont& font,
     OwnLetters own;
     for (const auto& entry : font.characters) own.characters.insert(entry.first);
     own.blank = font.lacking;
-    const InfoText made = MakeInfoText(ReadWholeFile(options.text, kMaxTextFileBytes), options.text,
-                                       options.from, false, &own);
+    const InfoText made =
+        MakeInfoText(ReadWholeFile(options.text, kMaxTextFileBytes, "an info text"), options.text,
+                     options.from, false, &own);
+    RefuseUnlaidText(made, options.text);
     for (const auto& [code, c] : made.placed) {
         const auto& rows = font.characters.at(c);
         std::copy(rows.begin(), rows.end(), glyphs.begin() + code * kGlyphBytes);

@@ -20,8 +20,10 @@ namespace qv7pack {
 
 namespace {
 
+// The largest files check reads: the archive with far more than its blocks, an info text of
+// several times the lines the program lays out.
 constexpr uint64_t kMaxArchiveFileBytes = 64 << 20;
-constexpr uint64_t kMaxInfoFileBytes = 256 << 20;
+constexpr uint64_t kMaxInfoFileBytes = 64 << 20;
 constexpr size_t kListedLetters = 20;  // how many laid letters check names
 
 void CheckFont(const uint8_t* font, Report& report) {
@@ -184,9 +186,11 @@ std::string OtherKind(const std::vector<uint8_t>& file) {
 
 bool Check(const std::string& archivePath, const std::string& infoTextPath,
            uint32_t memoryMegabytes) {
-    const std::vector<uint8_t> archive = ReadWholeFile(archivePath, kMaxArchiveFileBytes);
+    const std::vector<uint8_t> archive =
+        ReadWholeFile(archivePath, kMaxArchiveFileBytes, "an archive");
     std::vector<uint8_t> info;
-    if (!infoTextPath.empty()) info = ReadWholeFile(infoTextPath, kMaxInfoFileBytes);
+    if (!infoTextPath.empty())
+        info = ReadWholeFile(infoTextPath, kMaxInfoFileBytes, "an info text");
     return CheckData(archivePath, archive, infoTextPath, info, memoryMegabytes);
 }
 

@@ -14,12 +14,23 @@ namespace qv7pack {
 
 void ConvertText(const TextOptions& options) {
     RefuseOutputOverInput(options.out, {{"the text", options.in}});
-    const std::vector<uint8_t> bytes = ReadWholeFile(options.in, kMaxTextFileBytes);
-    const InfoText made = options.farewell
-                              ? MakeFarewell(bytes, options.in, options.from)
-                              : MakeInfoText(bytes, options.in, options.from, options.noWrap);
+    const InfoText made =
+        options.farewell
+            ? MakeFarewell(ReadWholeFile(options.in, kMaxFarewellFileBytes, "a farewell"),
+                           options.in, options.from)
+            : MakeInfoText(ReadWholeFile(options.in, kMaxTextFileBytes, "an info text"), options.in,
+                           options.from, options.noWrap);
+    if (!options.farewell) RefuseUnlaidText(made, options.in);
     WriteFileAtomically(options.out, made.file);
     ReportText(made, options);
+}
+
+void RefuseUnlaidText(const InfoText& made, const std::string& path) {
+    const int64_t most = qv7::kMaxCarriageReturns - 2;  // the two empty lines at the end
+    if (int64_t(made.textLines) <= most) return;
+    Fail(path + ": " + std::to_string(made.textLines) + " lines; the program lays out at most " +
+         std::to_string(most) + " (its text bitmap, " + std::to_string(qv7::kTextBytesPerReturn) +
+         " bytes a line, is sized in 32 bits)");
 }
 
 void ReportText(const InfoText& made, const TextOptions& options) {

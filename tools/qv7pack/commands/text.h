@@ -8,7 +8,10 @@
 
 namespace qv7pack {
 
+// The largest texts read: an info text of 16 MB is as many full lines as the program lays out;
+// two lines of farewell, however saved, are far less than 64 KB.
 constexpr uint64_t kMaxTextFileBytes = 16 << 20;
+constexpr uint64_t kMaxFarewellFileBytes = 64 << 10;
 
 struct TextOptions {
     std::string in;
@@ -22,6 +25,9 @@ struct TextOptions {
 // standard output what it did and on standard error what it could not keep. Failures are thrown as
 // Failure; `out` is then untouched.
 void ConvertText(const TextOptions& options);
+
+// Refuses, naming `path`, an info text of more lines than the program can lay out on any PC.
+void RefuseUnlaidText(const InfoText& made, const std::string& path);
 
 // Tells what was done to make `made` from `options.in` into `options.out`: on standard output
 // the encoding, the font's own glyphs laid, the closest forms and the wrapped lines; on standard

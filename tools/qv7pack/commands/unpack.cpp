@@ -43,7 +43,7 @@ Indexed DecodePicture(const std::string& archivePath, const char* name, const ui
 }  // namespace
 
 void Unpack(const std::string& archivePath, const std::string& folder) {
-    const std::vector<uint8_t> archive = ReadWholeFile(archivePath, 64 << 20);
+    const std::vector<uint8_t> archive = ReadWholeFile(archivePath, 64 << 20, "an archive");
     if (archive.size() < qv7::kArchiveBytes) {
         Fail(archivePath + ": " + std::to_string(archive.size()) + " bytes, " +
              std::to_string(qv7::kArchiveBytes - archive.size()) + " short of the " +

@@ -14,7 +14,10 @@
 
 namespace qv7pack {
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxBytes,
+                                   const std::string& what) {
+    const std::string tooLarge = "too large" + (what.empty() ? "" : " for " + what) + " (at most " +
+                                 std::to_string(maxBytes) + " bytes)";
     // Opened without blocking, so that a FIFO or a device is refused at once instead of waiting
     // for a writer; a regular file reads the same either way.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -31,8 +34,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
     }
     if (uint64_t(st.st_size) > maxBytes) {
         close(fd);
-        Fail(path + ": " + std::to_string(st.st_size) + " bytes, too large (at most " +
-             std::to_string(maxBytes) + ")");
+        Fail(path + ": " + std::to_string(st.st_size) + " bytes, " + tooLarge);
     }
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
@@ -47,7 +49,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
         if (n == 0) break;
         if (bytes.size() + uint64_t(n) > maxBytes) {
             close(fd);
-            Fail(path + ": too large (at most " + std::to_string(maxBytes) + " bytes)");
+            Fail(path + ": " + tooLarge);
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }

@@ -11,8 +11,10 @@
 
 namespace qv7pack {
 
-// The whole of `path`, refused when it is larger than `maxBytes` or cannot be read.
-std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxBytes);
+// The whole of `path`, refused when it is larger than `maxBytes` (the message saying what it is
+// too large for: "a font") or cannot be read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxBytes,
+                                   const std::string& what = "");
 
 // Writes `bytes` to a temporary file beside `path` and renames it over `path` once all of it is
 // written and flushed. On any failure the temporary file is removed and `path` is untouched.

@@ -15,7 +15,6 @@ namespace qv7pack {
 namespace {
 
 constexpr size_t kFontBytes = kGlyphBytes * kFontGlyphs;
-constexpr uint64_t kMaxFontFileBytes = 16 << 20;
 
 class Cursor {
   public:
@@ -236,13 +235,17 @@ LoadedFont ReadRaw(const std::vector<uint8_t>& bytes, const encodings::CodePage*
 }  // namespace
 
 LoadedFont LoadFont(const std::string& path, const encodings::CodePage* layout) {
-    return DecodeFont(ReadWholeFile(path, kMaxFontFileBytes), path, layout);
+    return DecodeFont(ReadWholeFile(path, kMaxFontBytes, "a font"), path, layout);
 }
 
 LoadedFont DecodeFont(std::vector<uint8_t> bytes, const std::string& path,
                       const encodings::CodePage* layout) {
+    if (bytes.size() > kMaxFontBytes) {
+        Fail(path + ": " + std::to_string(bytes.size()) + " bytes, too large for a font (at most " +
+             std::to_string(kMaxFontBytes) + " bytes)");
+    }
     const bool gzipped = IsGzip(bytes);
-    if (gzipped) bytes = Gunzip(bytes, path, kMaxFontFileBytes);
+    if (gzipped) bytes = Gunzip(bytes, path, kMaxFontBytes);
     LoadedFont font;
     if (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) {
         font = ReadPsf1(bytes, path, layout);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,6 +17,9 @@ namespace qv7pack {
 
 constexpr int kGlyphBytes = 16;
 constexpr int kFontGlyphs = 256;
+// The most bytes a font file may have, and a gzipped one unpack to: far more than any console
+// font (512 glyphs of 8x16 and a Unicode table take some 10 KB), little memory.
+constexpr size_t kMaxFontBytes = 1 << 20;
 
 struct LoadedFont {
     std::vector<uint8_t> glyphs;  // 4,096 bytes: 256 glyphs of 16 rows, bit 7 leftmost
@@ -31,7 +35,8 @@ struct LoadedFont {
     const encodings::CodePage* layout = nullptr;  // the code page it was laid out through
 };
 
-// Refuses, with a message naming `path`, anything that is not one of the three formats. A font
+// Refuses, with a message naming `path`, anything that is not one of the three formats or is
+// larger than kMaxFontBytes (unpacked too), before it is decoded. A font
 // without a Unicode table is laid out through `layout` when one is given, as if its glyph k
 // were the code page's character k.
 LoadedFont LoadFont(const std::string& path, const encodings::CodePage* layout = nullptr);

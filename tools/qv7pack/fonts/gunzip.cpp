@@ -28,7 +28,8 @@ std::vector<uint8_t> Gunzip(const std::vector<uint8_t>& file, const std::string&
         const size_t made = sizeof chunk - z.avail_out;
         if (out.size() + made > maxBytes) {
             inflateEnd(&z);
-            Fail(path + ": unpacks to more than " + std::to_string(maxBytes) + " bytes");
+            Fail(path + ": unpacks to more than " + std::to_string(maxBytes) +
+                 " bytes, too large " + "for a font");
         }
         out.insert(out.end(), chunk, chunk + made);
         if (status == Z_BUF_ERROR && z.avail_in == 0) break;  // input ended early

@@ -10,7 +10,7 @@ namespace qv7pack {
 bool IsGzip(const std::vector<uint8_t>& file);
 
 // The unpacked content of the gzip file image `file` of `path`, refused when it is damaged, cut
-// short or larger than `maxBytes`.
+// short or larger than `maxBytes` (as soon as it is: a bomb costs no more than the limit).
 std::vector<uint8_t> Gunzip(const std::vector<uint8_t>& file, const std::string& path,
                             size_t maxBytes);
 
