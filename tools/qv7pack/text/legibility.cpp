@@ -88,7 +88,11 @@ Legibility MeasureLegibility(const uint8_t* pixels, const uint8_t* pal8, const u
             const double apart = lighter  ? LuminanceRatio(glyphLow, backHigh)
                                  : darker ? LuminanceRatio(glyphHigh, backLow)
                                           : 1.0;
-            result.legible += apart >= kTextContrastAim;
+            if (apart >= kTextContrastAim) {
+                ++result.legible;
+            } else {
+                result.unreadable.push_back({uint8_t(line), uint8_t(column)});
+            }
         }
     }
     return result;

@@ -13,11 +13,18 @@ namespace qv7pack {
 // The share of the first screen's cells that must read.
 constexpr double kLegibleShareAim = 0.95;
 
+// A character cell of the viewer's first screen.
+struct Cell {
+    uint8_t line;
+    uint8_t column;
+};
+
 // The character cells of the viewer's first screen (23 lines of 78 characters) that hold
-// glyph pixels, and how many of them read.
+// glyph pixels, how many of them read, and which do not.
 struct Legibility {
     uint32_t cells = 0;
     uint32_t legible = 0;
+    std::vector<Cell> unreadable;
     bool representative = false;  // measured with full lines of text, not the info text
     double share() const { return cells == 0 ? 1.0 : double(legible) / cells; }
 };

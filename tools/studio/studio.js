@@ -1,0 +1,374 @@
+// The studio: the organiser's files on labelled inputs (or dropped on them), qv7pack's pipeline
+// run over them in a worker at each change, the invitation it made playing in the preview,
+// check's report in words, the cells that do not read marked on demand, and the downloads.
+// Everything the page needs is inside it (the worker, its program, the page's program and the
+// default demo's parts, each a block <script data-part="NAME">, gzipped and base64): nothing
+// is fetched, and nothing leaves the browser.
+//
+// What tests and measurements read: window.studio.made (the last good result), .last (the
+// last result), .timings ({ input, built, title }: performance.now() of the last input, of its
+// result and of the preview's first picture of the title).
+"use strict";
+
+(function () {
+  const kInputs = ["title", "background", "frames", "font", "text", "farewell"];
+  const kRequired = ["title", "background", "frames", "font", "text"];
+  const kOutputs = ["qv7_inv.dat", "qv7_inf.dat", "qv7_end.dat", "invitation.html"];
+  const state = document.getElementById("state");
+  const frame = document.getElementById("frame");
+  const report = document.getElementById("report");
+  const said = document.getElementById("said");
+  const mark = document.getElementById("mark");
+  const studio = (window.studio = { made: null, last: null, timings: {}, builds: 0 });
+
+  // ---- The parts inside the page ---------------------------------------------------------
+
+  const blocks = {};
+  for (const block of document.querySelectorAll("script[data-part]")) blocks[block.dataset.part] = block;
+
+  // The part `name`, unpacked: a Uint8Array.
+  function part(name) {
+    const binary = atob(blocks[name].textContent);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+    return new Response(stream).arrayBuffer().then((b) => new Uint8Array(b));
+  }
+
+  const partNames = (prefix) => Object.keys(blocks).filter((n) => n.startsWith(prefix))
+    .map((n) => n.slice(prefix.length));
+
+  // ---- The worker ------------------------------------------------------------------------
+
+  const worker = new Worker(URL.createObjectURL(new Blob(
+    [document.querySelector("script[data-worker]").textContent], { type: "text/javascript" })));
+  const ready = Promise.all([
+    part("qv7studio.wasm").then((b) => WebAssembly.compile(b)),
+    Promise.all(partNames("page/").map((n) => part("page/" + n).then((b) => [n, b]))),
+  ]).then(([program, page]) => {
+    worker.postMessage({ program, page: Object.fromEntries(page) });
+  });
+
+  // ---- The inputs ------------------------------------------------------------------------
+
+  const chosen = {};  // input -> [{ name, bytes }]
+  const sections = {};
+  for (const section of document.querySelectorAll("[data-input]")) {
+    sections[section.dataset.input] = section;
+  }
+
+  // The formats qv7pack reads itself, by their first bytes; the browser reads the others (JPEG,
+  // WebP, BMP, ...) into true colour, handed on as a PNG under the file's own name.
+  function ownFormat(bytes) {
+    const png = [0x89, 0x50, 0x4e, 0x47];
+    return png.every((b, i) => bytes[i] === b) || bytes[0] === 0x0a ||
+      (bytes[0] === 0x47 && bytes[1] === 0x49 && bytes[2] === 0x46);
+  }
+
+  async function asPicture(file, bytes) {
+    if (bytes.length < 4 || ownFormat(bytes)) return bytes;
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: "none",
+                                                             colorSpaceConversion: "none" });
+    } catch (e) {
+      return bytes;  // not a picture the browser reads either: qv7pack says what it is not
+    }
+    const canvas = document.createElement("canvas");
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    canvas.getContext("2d").drawImage(bitmap, 0, 0);
+    const png = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+    return new Uint8Array(await png.arrayBuffer());
+  }
+
+  async function take(input, files) {
+    const pictures = input === "title" || input === "background" || input === "frames";
+    chosen[input] = await Promise.all(Array.from(files, async (file) => {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      return { name: file.name, bytes: pictures ? await asPicture(file, bytes) : bytes };
+    }));
+    showChosen(input);
+    rebuild();
+  }
+
+  function showChosen(input) {
+    const files = chosen[input] || [];
+    sections[input].querySelector(".chosen").textContent = files.length > 1
+      ? files.length + " files: " + files.map((f) => f.name).join(", ")
+      : files.length ? files[0].name : "";
+  }
+
+  for (const input of kInputs) {
+    const section = sections[input];
+    const field = section.querySelector("input[type=file]");
+    field.addEventListener("change", () => {
+      if (field.files.length) take(input, field.files);
+    });
+    section.addEventListener("dragover", (e) => {
+      e.preventDefault();
+      section.classList.add("dragging");
+    });
+    section.addEventListener("dragleave", () => section.classList.remove("dragging"));
+    section.addEventListener("drop", (e) => {
+      e.preventDefault();
+      section.classList.remove("dragging");
+      if (e.dataTransfer.files.length) take(input, e.dataTransfer.files);
+    });
+  }
+  // A file dropped beside the inputs is not opened in place of the studio.
+  window.addEventListener("dragover", (e) => e.preventDefault());
+  window.addEventListener("drop", (e) => e.preventDefault());
+
+  // build's options, as its command line takes them.
+  function options() {
+    const colour = document.getElementById("text-colour").value;
+    return {
+      "text-colour": colour === "own"
+        ? document.getElementById("own-colour").value.slice(1) : colour,
+      fit: document.getElementById("fit").checked,
+      crop: document.getElementById("crop").checked,
+      from: document.getElementById("from").value.trim(),
+      "font-encoding": document.getElementById("font-encoding").value.trim(),
+    };
+  }
+  for (const id of ["text-colour", "own-colour", "fit", "crop", "from", "font-encoding"]) {
+    document.getElementById(id).addEventListener("change", () => rebuild());
+  }
+
+  // The default demo's parts, with the options it is built with (its info text is the
+  // finished qv7_inf.dat, in code page 437).
+  document.getElementById("demo").addEventListener("click", async () => {
+    const named = async (names, prefix) => Promise.all(names.map(async (name) =>
+      ({ name, bytes: await part(prefix + name) })));
+    const demo = partNames("demo/");
+    const frames = partNames("demo/frames/").sort();
+    Object.assign(chosen, {
+      title: await named(["title.png"], "demo/"),
+      background: await named(["background.png"], "demo/"),
+      frames: await named(frames, "demo/frames/"),
+      font: await named(demo.filter((n) => /\.psf/.test(n)), "demo/"),
+      text: await named(["qv7_inf.dat"], "demo/"),
+      farewell: [],
+    });
+    document.getElementById("text-colour").value = "";
+    document.getElementById("fit").checked = document.getElementById("crop").checked = false;
+    document.getElementById("from").value = "cp437";
+    document.getElementById("font-encoding").value = "";
+    kInputs.forEach(showChosen);
+    rebuild();
+  });
+
+  // ---- Building --------------------------------------------------------------------------
+
+  let asked = 0;  // the id of the last request
+
+  function rebuild() {
+    studio.timings = { input: performance.now() };
+    const missing = kRequired.filter((i) => !(chosen[i] && chosen[i].length));
+    if (missing.length) {
+      say("Still needed: " + missing.map((i) => sections[i].querySelector("label")
+        .firstChild.textContent.trim()).join(", ") + ".");
+      return;
+    }
+    const id = ++asked;
+    say("Building…", true);
+    ready.then(() => worker.postMessage({ id, inputs: chosen, options: options() }));
+  }
+
+  worker.onmessage = (e) => {
+    const result = e.data;
+    if (result.id !== asked) return;  // a newer request is on its way
+    studio.last = result;
+    studio.timings.built = performance.now();
+    ++studio.builds;
+    for (const section of Object.values(sections)) {
+      section.classList.remove("refused");
+      section.querySelector(".error").textContent = "";
+    }
+    said.textContent = result.lines.map((l) => l.text).join("\n");
+    if (!result.ok) {
+      refused(result);
+      return;
+    }
+    studio.made = result;
+    showReport(result.lines.filter((l) => l.stage === "check" || l.error));
+    for (const button of document.querySelectorAll("[data-download]")) {
+      const name = button.dataset.download;
+      button.disabled = name !== "zip" && !result.files[name];
+    }
+    say("Built in " + Math.round(result.ms) + " ms; starting the preview…", true);
+    preview(result);
+  };
+
+  // A refusal shows beside the input it names (the message begins with its file's name, as
+  // the command line's does), or beside the options; the last good preview stays.
+  function refused(result) {
+    const errors = result.lines.filter((l) => l.error && !/^qv7pack: warning:/.test(l.text));
+    const message = errors.map((l) => l.text).join("\n");
+    let input = result.failed === "farewell" ? "farewell" : "options";
+    let longest = 0;
+    for (const [name, path] of Object.entries(result.paths || {})) {
+      if (message.startsWith("qv7pack: " + path) && path.length > longest) {
+        input = name;
+        longest = path.length;
+      }
+    }
+    sections[input].classList.add("refused");
+    sections[input].querySelector(".error").textContent = message;
+    say("Refused: " + message + (studio.made ? " The preview shows the last invitation built." : ""));
+  }
+
+  // check's report: the result, how well the text reads, and each problem and warning.
+  function showReport(lines) {
+    report.textContent = "";
+    for (const { text, error } of lines) {
+      const kind = /problem: /.test(text) ? "problem" : /warning: /.test(text) ? "warning" : "";
+      if (!kind && !/^result: |\btext: /.test(text)) continue;
+      const item = document.createElement("li");
+      item.className = kind || (error ? "warning" : "");
+      item.textContent = text;
+      report.append(item);
+    }
+  }
+
+  function say(text, busy = false) {
+    state.textContent = text;
+    if (busy) state.dataset.busy = "";
+    else delete state.dataset.busy;
+  }
+
+  // ---- The preview -----------------------------------------------------------------------
+
+  // The invitation page that was made, playing in the frame; its first picture after the mode
+  // set is the title.
+  function preview(result) {
+    const html = new TextDecoder().decode(result.files["invitation.html"]);
+    frame.onload = () => {
+      const view = frame.contentWindow;
+      const started = studio.timings;
+      const look = () => {
+        if (studio.timings !== started || !view.qv7) return;
+        if (view.qv7.presents.length < 2) {
+          view.requestAnimationFrame(look);
+          return;
+        }
+        started.title = view.qv7.presents[1] + view.performance.timeOrigin - performance.timeOrigin;
+        say("Showing the invitation: built in " + Math.round(result.ms) + " ms, the title " +
+            Math.round(started.title - started.input) + " ms after the last change.");
+        if (mark.checked) showMarks();
+      };
+      look();
+    };
+    frame.srcdoc = html;
+  }
+
+  // The cells of the first screen that do not read, outlined over the viewer in the preview.
+  function showMarks() {
+    const doc = frame.contentDocument;
+    const view = frame.contentWindow;
+    doc.getElementById("studio-marks")?.remove();
+    if (!mark.checked || !studio.made || !view.qv7) return;
+    const screen = doc.getElementById("screen");
+    const marks = doc.createElement("canvas");
+    marks.id = "studio-marks";
+    marks.width = 640;
+    marks.height = 480;
+    const place = () => {
+      Object.assign(marks.style, { position: "absolute", pointerEvents: "none",
+        left: screen.offsetLeft + "px", top: screen.offsetTop + "px",
+        width: screen.style.width, height: screen.style.height });
+    };
+    place();
+    view.addEventListener("resize", place);
+    const context = marks.getContext("2d");
+    context.strokeStyle = "#ff2050";
+    context.lineWidth = 1;
+    for (const [x, y, w, h] of studio.made.unreadable) context.strokeRect(x + 0.5, y + 0.5, w - 1, h - 1);
+    screen.parentNode.append(marks);
+    if (view.qv7.presents.length >= 2 && !doc.body.dataset.status) view.qv7.press("Space");
+  }
+  mark.addEventListener("change", () => {
+    if (frame.contentDocument && frame.contentWindow.qv7) showMarks();
+  });
+
+  // ---- Downloads -------------------------------------------------------------------------
+
+  function save(name, bytes) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  for (const button of document.querySelectorAll("[data-download]")) {
+    button.addEventListener("click", () => {
+      if (!studio.made) return;
+      const files = studio.made.files;
+      const name = button.dataset.download;
+      if (name !== "zip") save(name, files[name]);
+      else save("invitation.zip", zip(kOutputs.filter((n) => files[n]).map((n) => [n, files[n]])));
+    });
+  }
+
+  // A zip archive of [name, bytes] entries, stored (the archive's pictures are packed already).
+  function zip(entries) {
+    const crcTable = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+      let c = n;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      crcTable[n] = c >>> 0;
+    }
+    const crc32 = (bytes) => {
+      let c = 0xffffffff;
+      for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+      return (c ^ 0xffffffff) >>> 0;
+    };
+    const chunks = [], directory = [];
+    let offset = 0;
+    const now = new Date();
+    const time = (now.getHours() << 11) | (now.getMinutes() << 5) | (now.getSeconds() >> 1);
+    const date = ((now.getFullYear() - 1980) << 9) | ((now.getMonth() + 1) << 5) | now.getDate();
+    for (const [name, bytes] of entries) {
+      const nameBytes = new TextEncoder().encode(name);
+      const crc = crc32(bytes);
+      // What the local header and the directory's entry share, from the version needed on.
+      const common = (view, at) => {
+        view.setUint16(at, 20, true);  // version needed; no flags; stored
+        view.setUint16(at + 6, time, true);
+        view.setUint16(at + 8, date, true);
+        view.setUint32(at + 10, crc, true);
+        view.setUint32(at + 14, bytes.length, true);
+        view.setUint32(at + 18, bytes.length, true);
+        view.setUint16(at + 22, nameBytes.length, true);
+      };
+      const local = new DataView(new ArrayBuffer(30 + nameBytes.length));
+      local.setUint32(0, 0x04034b50, true);
+      common(local, 4);
+      new Uint8Array(local.buffer).set(nameBytes, 30);
+      const central = new DataView(new ArrayBuffer(46 + nameBytes.length));
+      central.setUint32(0, 0x02014b50, true);
+      central.setUint16(4, 20, true);  // made by
+      common(central, 6);
+      central.setUint32(42, offset, true);
+      new Uint8Array(central.buffer).set(nameBytes, 46);
+      chunks.push(new Uint8Array(local.buffer), bytes);
+      directory.push(new Uint8Array(central.buffer));
+      offset += local.byteLength + bytes.length;
+    }
+    const size = directory.reduce((n, d) => n + d.length, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054b50, true);
+    end.setUint16(8, entries.length, true);
+    end.setUint16(10, entries.length, true);
+    end.setUint32(12, size, true);
+    end.setUint32(16, offset, true);
+    return new Blob([...chunks, ...directory, new Uint8Array(end.buffer)]);
+  }
+
+  ready.then(() => say("Give the files on the left, or start from the demo."),
+    (e) => say("The studio could not start: " + e));
+})();
