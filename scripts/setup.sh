@@ -21,8 +21,9 @@ declare -A adds=(
           xvfb xauth xdotool wmctrl openbox x11-apps x11-utils weston imagemagick
           python3 python3-pil strace valgrind help2man dpkg-dev man-db desktop-file-utils
           lintian lomiri-wallpapers-16.04"
-  # The web page (scripts/web.sh): emscripten, the npm tools, chromium for its tests.
-  [web]="emscripten nodejs npm chromium python3"
+  # The web page (scripts/web.sh): emscripten, the npm tools, chromium for its tests; dpkg-dev
+  # unpacks the Debian sources of the libraries the studio builds for the browser.
+  [web]="emscripten nodejs npm chromium python3 dpkg-dev"
   # The Windows build, cross-compiled with mingw-w64 and tested under Wine.
   [windows]="mingw-w64 libz-mingw-w64-dev wine wine64 zip xvfb xauth xdotool openbox wmctrl x11-apps"
   # The fuzz targets (scripts/fuzz.sh): clang's libFuzzer and sanitizers.

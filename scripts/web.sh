@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The invitation as a web page: sets up what the web build needs, builds the page into
 # build/web/ (index.html and its scripts, qv7inv.js, qv7inv.wasm and the default demo's two
-# data files) and serves it on http://127.0.0.1:8000/ (or the port --port names).
+# data files) and the studio beside it (studio.html, tools/studio/build.sh), and serves them on
+# http://127.0.0.1:8000/ (or the port --port names).
 #   scripts/web.sh [serve] [--port N]   build and serve
 #   scripts/web.sh build                only build
 #   scripts/web.sh test                 build, then run the browser tests (Playwright driving
@@ -52,6 +53,8 @@ emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
 cmake --build build/wasm -j "$jobs"
 cp build/release/demo/qv7_inv.dat build/release/demo/qv7_inf.dat build/web/
 echo "Built the page in build/web/."
+# The studio, studio.html beside the page whose program it holds.
+tools/studio/build.sh
 
 case "$what" in
   test)

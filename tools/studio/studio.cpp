@@ -77,8 +77,11 @@ Request ReadRequest(const char* text) {
         if (name == "page") request.page = value;
         if (name == "text-colour") {
             const std::optional<qv7pack::TextColour> colour = qv7pack::ParseTextColour(value);
-            if (!colour) qv7pack::Fail("build: --text-colour takes auto, white, black, none or "
-                                       "RRGGBB, not " + value);
+            if (!colour)
+                qv7pack::Fail(
+                    "build: --text-colour takes auto, white, black, none or "
+                    "RRGGBB, not " +
+                    value);
             b.textColour = *colour;
             b.textColourGiven = true;
         }
@@ -95,8 +98,8 @@ void WriteUnreadableCells() {
     const qv7pack::Indexed background =
         qv7pack::DecodePictureBlock(archive.data() + block.offset, block.size);
     const uint8_t* font = archive.data() + qv7::kArchiveBlocks[qv7::kFontBlock].offset;
-    const qv7pack::Legibility legibility = qv7pack::MeasureLegibility(
-        background.pixels.data(), background.pal8.data(), font, info);
+    const qv7pack::Legibility legibility =
+        qv7pack::MeasureLegibility(background.pixels.data(), background.pal8.data(), font, info);
     std::string out;
     for (const qv7pack::Cell& cell : legibility.unreadable) {
         const int x = qv7::kTextX + 8 * cell.column + 1;  // as the viewer draws a glyph's columns

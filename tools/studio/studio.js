@@ -57,16 +57,17 @@
     sections[section.dataset.input] = section;
   }
 
-  // The formats qv7pack reads itself, by their first bytes; the browser reads the others (JPEG,
-  // WebP, BMP, ...) into true colour, handed on as a PNG under the file's own name.
-  function ownFormat(bytes) {
+  // The formats qv7pack reads itself for the input, by their first bytes: PNG and PCX, and GIF
+  // for the frames. The browser reads the others (JPEG, WebP, BMP, ...) into true colour,
+  // handed on as a PNG under the file's own name.
+  function ownFormat(input, bytes) {
     const png = [0x89, 0x50, 0x4e, 0x47];
     return png.every((b, i) => bytes[i] === b) || bytes[0] === 0x0a ||
-      (bytes[0] === 0x47 && bytes[1] === 0x49 && bytes[2] === 0x46);
+      (input === "frames" && bytes[0] === 0x47 && bytes[1] === 0x49 && bytes[2] === 0x46);
   }
 
-  async function asPicture(file, bytes) {
-    if (bytes.length < 4 || ownFormat(bytes)) return bytes;
+  async function asPicture(input, bytes) {
+    if (bytes.length < 4 || ownFormat(input, bytes)) return bytes;
     let bitmap;
     try {
       bitmap = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: "none",
@@ -86,7 +87,7 @@
     const pictures = input === "title" || input === "background" || input === "frames";
     chosen[input] = await Promise.all(Array.from(files, async (file) => {
       const bytes = new Uint8Array(await file.arrayBuffer());
-      return { name: file.name, bytes: pictures ? await asPicture(file, bytes) : bytes };
+      return { name: file.name, bytes: pictures ? await asPicture(input, bytes) : bytes };
     }));
     showChosen(input);
     rebuild();
@@ -369,6 +370,6 @@
     return new Blob([...chunks, ...directory, new Uint8Array(end.buffer)]);
   }
 
-  ready.then(() => say("Give the files on the left, or start from the demo."),
+  ready.then(() => say("Give the files, or start from the demo."),
     (e) => say("The studio could not start: " + e));
 })();

@@ -56,6 +56,7 @@ function remove(FS, path) {
 // the files as the organiser knows them. Returns the request's lines for studio_make, and the
 // path each input was given by.
 function writeInputs(FS, inputs, options) {
+  FS.chdir("/");  // the last request's program ended in /out
   remove(FS, "/in");
   remove(FS, "/out");
   FS.mkdir("/in");

@@ -1,0 +1,288 @@
+// The studio (build/web/studio.html) opened from the disk in chromium: the demo's parts and an
+// organiser's own files give what qv7pack gives for them, the preview is the program on the
+// machine as the headless host runs it, a refused input says what the command line says and
+// keeps the last good preview, and nothing is fetched. Run by scripts/web.sh test (QV7_WEB_DIR,
+// QV7_HEADLESS, QV7PACK and NODE_PATH set there).
+"use strict";
+
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { execFileSync, spawnSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { pathToFileURL } = require("node:url");
+const {
+  launchBrowser, headlessPictures, canvasPixels, differences, waitForPicture, laidLetters,
+} = require("./support.js");
+const { flatIndexedPng } = require("./png_fixture.js");
+
+const webDir = process.env.QV7_WEB_DIR;
+const qv7pack = process.env.QV7PACK;
+const studioUrl = pathToFileURL(path.join(webDir, "studio.html")).href;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "qv7studio-"));
+const kAnimation = { left: 299, right: 618, top: 133, bottom: 332 };  // the title's window
+let browser, demoParts;
+
+before(async () => {
+  browser = await launchBrowser();
+  // The demo's parts as qv7pack unpack gives them: pictures, frames and font of its own.
+  demoParts = path.join(work, "demo");
+  execFileSync(qv7pack, ["unpack", path.join(webDir, "qv7_inv.dat"), demoParts], { stdio: "ignore" });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// The studio, from the disk, with every request it makes kept: after it has loaded, none but
+// its own data: and blob: addresses.
+async function openStudio(options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  const page = await context.newPage();
+  page.errors = [];
+  page.requests = [];
+  page.on("pageerror", (e) => page.errors.push(e.message));
+  page.on("request", (r) => page.requests.push(r.url()));
+  await page.goto(studioUrl);
+  await page.waitForFunction(() => /Give the files/.test(document.getElementById("state").textContent));
+  page.requests = page.requests.filter((u) => u !== studioUrl);
+  return page;
+}
+
+function assertNothingFetched(page) {
+  assert.deepEqual(page.requests.filter((u) => !/^(data|blob):/.test(u)), []);
+  assert.deepEqual(page.errors, []);
+}
+
+// Waits for the next result after `builds` results, and for its preview's title if it was good.
+async function nextResult(page, builds) {
+  await page.waitForFunction((n) => studio.builds > n, builds, { timeout: 60000 });
+  const result = await page.evaluate(() => ({ ok: studio.last.ok, failed: studio.last.failed }));
+  if (result.ok) await page.waitForFunction(() => studio.timings.title, null, { timeout: 60000 });
+  return result;
+}
+
+async function builds(page) {
+  return page.evaluate(() => studio.builds);
+}
+
+// The file the button `name` downloads.
+async function download(page, name) {
+  const [file] = await Promise.all([page.waitForEvent("download"), page.click(`text=Download ${name}`)]);
+  return fs.readFileSync(await file.path());
+}
+
+function preview(page) {
+  return page.frames().find((f) => f.parentFrame() === page.mainFrame());
+}
+
+// Polls until the canvas of `frame` equals `expected` outside the title's animation window.
+async function waitForTitle(frame, expected, what) {
+  let found = [];
+  for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+    found = differences(await canvasPixels(frame), expected, kAnimation, false);
+    if (found.length === 0) return;
+    await frame.waitForTimeout(50);
+  }
+  assert.fail(what + ": " + found.length + " pixels differ outside the animation, first at " + found[0]);
+}
+
+// Sets `files` (paths) on the file input whose label begins with `label`.
+function give(page, label, files) {
+  return page.locator("label").filter({ hasText: new RegExp("^\\s*" + label) })
+    .locator("input[type=file]").setInputFiles(files);
+}
+
+test("the demo's parts give the default demo's archive and info text byte for byte; the " +
+     "preview is the headless run's picture; the downloaded invitation.html plays from the disk",
+async () => {
+  const page = await openStudio();
+  const before = await builds(page);
+  await page.click("text=Start from the demo");
+  assert.deepEqual(await nextResult(page, before), { ok: true, failed: "" });
+  const archive = await download(page, "qv7_inv.dat");
+  const info = await download(page, "qv7_inf.dat");
+  assert.ok(archive.equals(fs.readFileSync(path.join(webDir, "qv7_inv.dat"))), "qv7_inv.dat");
+  assert.ok(info.equals(fs.readFileSync(path.join(webDir, "qv7_inf.dat"))), "qv7_inf.dat");
+  assert.equal(await page.isDisabled("text=Download qv7_end.dat"), true, "no farewell, none to download");
+  assert.match(await page.textContent("#report"), /100\.0% of the first screen's \d+ character cells read/);
+  assert.match(await page.textContent("#report"), /result: shows as meant/);
+
+  // The page qv7pack page makes from the same files, and the zip of them all.
+  const html = await download(page, "invitation.html");
+  const made = path.join(work, "demo-page.html");
+  execFileSync(qv7pack, ["page", "-o", made, "--archive", path.join(webDir, "qv7_inv.dat"),
+    "--text", path.join(webDir, "qv7_inf.dat"), "--web", webDir], { stdio: "ignore" });
+  assert.ok(html.equals(fs.readFileSync(made)), "invitation.html as qv7pack page makes it");
+  assert.ok(!html.includes("createStudio"), "the studio's program stays in the studio");
+  const zip = path.join(work, "demo.zip");
+  fs.writeFileSync(zip, await download(page, "all (zip)"));
+  const listed = spawnSync("python3", ["-c", "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n" +
+    "assert z.testzip() is None\nfor i in z.infolist(): print(i.filename, i.file_size)", zip],
+  { encoding: "utf8" });
+  assert.equal(listed.status, 0, listed.stderr);
+  assert.equal(listed.stdout, `qv7_inv.dat ${archive.length}\nqv7_inf.dat ${info.length}\n` +
+    `invitation.html ${html.length}\n`);
+
+  // The preview: the title (outside its animation) and, after Space, the viewer, as the
+  // headless host shows them.
+  const headless = headlessPictures(webDir, "40:Space,100:Esc", [30, 55]);
+  const frame = preview(page);
+  await waitForTitle(frame, headless[30], "the preview's title");
+  await frame.evaluate(() => qv7.press("Space"));
+  await waitForPicture(frame, headless[55], "the preview's viewer after Space");
+  assertNothingFetched(page);
+
+  // The downloaded page from the disk.
+  const saved = path.join(work, "invitation.html");
+  fs.writeFileSync(saved, html);
+  const played = await browser.newPage();
+  await played.goto(pathToFileURL(saved).href);
+  await played.waitForFunction(() => qv7.presents.length >= 2);
+  await waitForTitle(played, headless[30], "the downloaded page's title");
+  await played.keyboard.press("Space");
+  await waitForPicture(played, headless[55], "the downloaded page's viewer after Space");
+  await played.close();
+  await page.context().close();
+});
+
+test("an organiser's own files (indexed pictures, a font with letters of its own, a UTF-8 text, " +
+     "a farewell) and options give what qv7pack build, text and page give", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "own-"));
+  laidLetters(dir, webDir);  // font.psf with glyphs for ł ś ż, info.txt in UTF-8, demo/ unpacked
+  fs.writeFileSync(path.join(dir, "bye.txt"), "Tsch\u00fcss \u2014 see you at Easter!\n");
+  const frames = fs.readdirSync(path.join(dir, "demo", "frames")).map((n) => path.join(dir, "demo", "frames", n));
+  const pack = (...args) => {
+    const run = spawnSync(qv7pack, args, { cwd: dir, encoding: "utf8" });
+    assert.equal(run.status, 0, run.stderr);
+  };
+  fs.mkdirSync(path.join(dir, "out"));
+  pack("build", "-o", "out/qv7_inv.dat", "--font", "font.psf", "--title", "demo/title.png",
+    "--background", "demo/background.png", "--frames", "demo/frames", "--text", "info.txt",
+    "--text-colour", "black", "--crop");
+  pack("text", "bye.txt", "-o", "out/qv7_end.dat", "--farewell");
+  pack("page", "-o", "out/invitation.html", "--archive", "out/qv7_inv.dat", "--text", "out/qv7_inf.dat",
+    "--farewell", "out/qv7_end.dat", "--web", webDir);
+
+  const page = await openStudio();
+  let count = await builds(page);
+  await give(page, "Title picture", path.join(dir, "demo", "title.png"));
+  await give(page, "Text background", path.join(dir, "demo", "background.png"));
+  await give(page, "Animation frames", frames);
+  await give(page, "Font", path.join(dir, "font.psf"));
+  await give(page, "Farewell", path.join(dir, "bye.txt"));
+  await page.check("#crop");
+  await page.selectOption("#text-colour", "black");
+  await page.waitForTimeout(200);
+  assert.equal(await builds(page), count, "nothing is built before every part is given");
+  assert.match(await page.textContent("#state"), /Still needed: Info text/);
+  await give(page, "Info text", path.join(dir, "info.txt"));
+  assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
+  for (const name of ["qv7_inv.dat", "qv7_inf.dat", "qv7_end.dat", "invitation.html"]) {
+    assert.ok((await download(page, name)).equals(fs.readFileSync(path.join(dir, "out", name))), name);
+  }
+  // The message of the indexed background and the text colour, as build gives it.
+  assert.match(await page.textContent("#said"), /background\.png: indexed, so stored with its own palette/);
+  assertNothingFetched(page);
+  await page.context().close();
+});
+
+test("a refused input shows the command line's message beside it and keeps the other inputs " +
+     "and the last good preview; a good file again builds again", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "refused-"));
+  const page = await openStudio();
+  let count = await builds(page);
+  await page.click("text=Start from the demo");
+  await nextResult(page, count);
+  const good = await canvasPixels(preview(page));
+
+  // A title that is no picture: the message build gives for it, naming it as given.
+  fs.writeFileSync(path.join(dir, "party.png"), "not a picture\n");
+  const run = spawnSync(qv7pack, ["build", "-o", "x.dat", "--font", path.join(demoParts, "font.psf"),
+    "--title", "party.png", "--background", path.join(demoParts, "background.png"),
+    "--frames", path.join(demoParts, "frames")], { cwd: dir, encoding: "utf8" });
+  assert.equal(run.status, 1);
+  count = await builds(page);
+  await give(page, "Title picture", path.join(dir, "party.png"));
+  assert.deepEqual(await nextResult(page, count), { ok: false, failed: "build" });
+  const title = page.locator("[data-input=title]");
+  assert.equal(await title.locator(".error").textContent(), run.stderr.trim());
+  assert.equal(await title.getAttribute("class"), "input refused");
+  assert.equal(await page.locator("[data-input=background] .error").textContent(), "");
+  assert.equal(await page.locator("[data-input=background] .chosen").textContent(), "background.png");
+  assert.equal(differences(await canvasPixels(preview(page)), good, kAnimation, false).length, 0,
+    "the preview kept");
+  // The downloads are still the last good ones.
+  assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(webDir, "qv7_inv.dat"))));
+
+  // A font refused in its turn names the font, and the title's message goes.
+  fs.writeFileSync(path.join(dir, "broken.psf"), Buffer.from([0x36, 0x04, 0x00, 0x10, 1, 2, 3]));
+  await give(page, "Title picture", path.join(demoParts, "title.png"));
+  count = await builds(page);
+  await give(page, "Font", path.join(dir, "broken.psf"));
+  await page.waitForFunction((n) => studio.builds > n && !studio.last.ok, count);
+  assert.equal(await title.locator(".error").textContent(), "");
+  assert.match(await page.locator("[data-input=font] .error").textContent(), /^qv7pack: broken\.psf: /);
+
+  count = await builds(page);
+  await give(page, "Font", path.join(demoParts, "font.psf"));
+  assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
+  assert.equal(await page.locator("[data-input=font] .error").textContent(), "");
+  assertNothingFetched(page);
+  await page.context().close();
+});
+
+test("the cells of the first screen that do not read are marked over the preview's viewer, " +
+     "as many as check counts", async () => {
+  // A background all of one grey entry whose 255 - v is the same grey: no letter reads.
+  const dir = fs.mkdtempSync(path.join(work, "grey-"));
+  const palette = Buffer.alloc(768, 128);
+  fs.writeFileSync(path.join(dir, "grey.png"), flatIndexedPng(640, 480, 7, palette));
+  const page = await openStudio();
+  let count = await builds(page);
+  await page.click("text=Start from the demo");
+  await nextResult(page, count);
+  count = await builds(page);
+  await give(page, "Text background", path.join(dir, "grey.png"));
+  assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
+  const report = await page.textContent("#report");
+  const [, cells] = report.match(/0\.0% of the first screen's (\d+) character cells read/);
+  assert.match(report, /warning: only 0\.0%/);
+  await page.check("#mark");
+  const frame = preview(page);
+  await frame.waitForSelector("#studio-marks");
+  const marked = await page.evaluate(() => studio.made.unreadable.length);
+  assert.equal(marked, Number(cells));
+  // The marks lie over the canvas, and the preview shows the viewer beneath them.
+  const [canvas, marks] = await frame.evaluate(() => ["screen", "studio-marks"].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height].map(Math.round);
+  }));
+  assert.deepEqual(marks, canvas);
+  await frame.waitForFunction(() => document.body.dataset.status === undefined && qv7.presents.length >= 3);
+  await page.context().close();
+});
+
+test("a phone's 390 CSS pixels: the preview on top, the inputs stacked below it, nothing " +
+     "sideways", async () => {
+  const page = await openStudio({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+                                  isMobile: true, hasTouch: true });
+  let count = await builds(page);
+  await page.click("text=Start from the demo");
+  await nextResult(page, count);
+  const boxes = await page.evaluate(() => Object.fromEntries(
+    ["frame", "demo", "downloads"].map((id) => [id, document.getElementById(id).getBoundingClientRect()])
+      .concat([...document.querySelectorAll("[data-input]")].map((s) =>
+        [s.dataset.input, s.getBoundingClientRect()]))
+      .map(([k, r]) => [k, { x: r.x, y: r.y, right: r.right, bottom: r.bottom }])));
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+  assert.ok(boxes.frame.bottom <= boxes.demo.y, "the preview above the inputs");
+  assert.ok(boxes.frame.right - boxes.frame.x >= 360, "the preview the width of the phone");
+  const order = ["title", "background", "frames", "font", "text", "farewell", "options"];
+  for (let i = 1; i < order.length; ++i) {
+    assert.ok(boxes[order[i]].y >= boxes[order[i - 1]].bottom, order[i] + " below " + order[i - 1]);
+  }
+  await page.context().close();
+});
