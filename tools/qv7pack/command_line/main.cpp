@@ -18,6 +18,7 @@
 #include "tools/qv7pack/commands/text.h"
 #include "tools/qv7pack/commands/unpack.h"
 #include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/messages/printable.h"
 #include "tools/qv7pack/pictures/contrast.h"
 #include "tools/qv7pack/text/encoding.h"
 
@@ -350,7 +351,8 @@ std::string Help() {
 }
 
 int BadCommandLine(const std::string& message) {
-    std::fprintf(stderr, "qv7pack: %s\n%s", message.c_str(), Usage().c_str());
+    qv7pack::PrintLine(stderr, "qv7pack: " + message);
+    std::fputs(Usage().c_str(), stderr);
     return kBadCommandLine;
 }
 
@@ -382,11 +384,11 @@ int main(int argc, char** argv) {
             const int status = c.run(args, wrong);
             return wrong.empty() ? status : BadCommandLine(wrong);
         } catch (const qv7pack::OutputIsInput& refusal) {
-            std::fprintf(stderr, "qv7pack: %s\n", refusal.what());
+            qv7pack::PrintLine(stderr, std::string("qv7pack: ") + refusal.what());
             return kBadCommandLine;
         } catch (const std::exception& e) {  // a qv7pack::Failure, or the library's own
             std::fflush(stdout);
-            std::fprintf(stderr, "qv7pack: %s\n", e.what());
+            qv7pack::PrintLine(stderr, std::string("qv7pack: ") + e.what());
             return kFailed;
         }
     }

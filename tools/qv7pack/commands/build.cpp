@@ -402,7 +402,7 @@ void ReportLegibility(const std::string& path, const Indexed& background,
                       const std::vector<uint8_t>& font, const std::vector<uint8_t>& info) {
     const Legibility legibility =
         MeasureLegibility(background.pixels.data(), background.pal8.data(), font.data(), info);
-    std::printf("text: %s\n", DescribeLegibility(legibility).c_str());
+    Tell("text: " + DescribeLegibility(legibility));
     if (legibility.share() < kLegibleShareAim) Warn(path + ": " + LegibilityFix(legibility));
 }
 
@@ -573,34 +573,30 @@ void Build(const BuildOptions& options) {
     if (text) outputs.Add(TextOutPath(options), text->file);
     outputs.Commit();
 
-    std::printf("font: %s: %s\n", options.font.c_str(), DescribeFont(font).c_str());
-    std::printf("title: %s: %s\n", options.title.c_str(), titleFitted.how.c_str());
-    std::printf("background: %s: %s\n", options.background.c_str(), backgroundFitted.how.c_str());
+    Tell("font: " + options.font + ": " + DescribeFont(font));
+    Tell("title: " + options.title + ": " + titleFitted.how);
+    Tell("background: " + options.background + ": " + backgroundFitted.how);
     ReportLegibility(options.background, backgroundStored, glyphs,
                      text ? text->file : std::vector<uint8_t>{});
-    std::printf(
-        "frames: %s: %zu pictures%s, %d stored index for index, %zu mapped onto the "
-        "title's palette\n",
-        options.frames.c_str(), frames.size(),
-        frames.size() == 10 ? " (frame 10 is a copy of frame 9)" : "", asIs,
-        frames.size() - size_t(asIs));
+    Tell("frames: " + options.frames + ": " + std::to_string(frames.size()) + " pictures" +
+         (frames.size() == 10 ? " (frame 10 is a copy of frame 9)" : "") + ", " +
+         std::to_string(asIs) + " stored index for index, " +
+         std::to_string(frames.size() - size_t(asIs)) + " mapped onto the title's palette");
     for (size_t k = 0; k < frames.size(); ++k) {
         const bool unseen = k == size_t(qv7::kAnimatedFrames);
-        std::printf("frame %zu: %s%s\n", k, frames[k].path.c_str(),
-                    unseen ? " (never shown: the animation loops frames 0 to 9)" : "");
+        Tell("frame " + std::to_string(k) + ": " + frames[k].path +
+             (unseen ? " (never shown: the animation loops frames 0 to 9)" : ""));
     }
-    std::printf(
-        "animation: frames 0 to 9 in a loop, each for %d retraces, about 20 frames a second; the "
-        "delays of an animated GIF are not used\n",
-        qv7::kRetracesPerFrame);
+    Tell("animation: frames 0 to 9 in a loop, each for " + std::to_string(qv7::kRetracesPerFrame) +
+         " retraces, about 20 frames a second; the delays of an animated GIF are not used");
     const size_t laid = text ? text->placed.size() : 0;
     const std::string paletteBlock =
         !options.paletteBlock.empty() ? options.paletteBlock
         : laid > 0 ? "the record of " + Count(laid, "letter") + " laid into free codes, by " +
                          "which readers other than the viewer decode the info text"
                    : "the title's palette";
-    std::printf("palette block: %s\n", paletteBlock.c_str());
-    std::printf("wrote %s: %u bytes\n", options.out.c_str(), qv7::kArchiveBytes);
+    Tell("palette block: " + paletteBlock);
+    Tell("wrote " + options.out + ": " + std::to_string(qv7::kArchiveBytes) + " bytes");
     if (text) {
         TextOptions written;
         written.in = options.text;

@@ -1,7 +1,6 @@
 // Converting the info text file: read whole, converted, written complete or not at all.
 #include "tools/qv7pack/commands/text.h"
 
-#include <cstdio>
 
 #include "format/data_format.h"
 #include "shared/encodings/cp437.h"
@@ -34,7 +33,7 @@ void RefuseUnlaidText(const InfoText& made, const std::string& path) {
 }
 
 void ReportText(const InfoText& made, const TextOptions& options) {
-    std::printf("%s: %s, %zu lines\n", options.in.c_str(), made.from.c_str(), made.lines);
+    Tell(options.in + ": " + made.from + ", " + std::to_string(made.lines) + " lines");
     if (!made.placed.empty()) {
         Listing placed(InfoText::kListed);
         for (const auto& [code, c] : made.placed) {
@@ -42,18 +41,17 @@ void ReportText(const InfoText& made, const TextOptions& options) {
             encodings::AppendUtf8(character, c);
             placed.Add(CodePoint(c) + " " + character + " at " + Hex(code));
         }
-        std::printf(
-            "the font's own glyphs for characters code page 437 does not have, laid into "
-            "codes the text leaves free: %s\n",
-            placed.text().c_str());
+        Tell(
+            "the font's own glyphs for characters code page 437 does not have, laid into codes "
+            "the text leaves free: " +
+            placed.text());
     }
     if (made.closest.count() > 0) {
-        std::printf("closest forms for characters code page 437 does not have: %s\n",
-                    made.closest.text().c_str());
+        Tell("closest forms for characters code page 437 does not have: " + made.closest.text());
     }
     if (made.wrapped.count() > 0) {
-        std::printf("wrapped at a word, longer than %d characters: %s\n", qv7::kLineChars,
-                    Lines(made.wrapped).c_str());
+        Tell("wrapped at a word, longer than " + std::to_string(qv7::kLineChars) +
+             " characters: " + Lines(made.wrapped));
     }
     if (made.none.count() > 0) {
         Warn(options.in + ": no form in code page 437" +
@@ -65,16 +63,14 @@ void ReportText(const InfoText& made, const TextOptions& options) {
              made.zeros.text());
     }
     if (options.farewell) {
-        std::printf(
-            "wrote %s: the farewell, %zu line%s of code page 437 with CR LF, %zu bytes, printed "
-            "at the end in place of the credit lines\n",
-            options.out.c_str(), made.textLines, made.textLines == 1 ? "" : "s", made.file.size());
+        Tell("wrote " + options.out + ": the farewell, " + Count(made.textLines, "line") +
+             " of code page 437 with CR LF, " + std::to_string(made.file.size()) +
+             " bytes, printed at the end in place of the credit lines");
         return;
     }
-    std::printf(
-        "wrote %s: %zu lines of code page 437 with CR LF and the 2 empty lines the viewer needs "
-        "at the end, %zu bytes\n",
-        options.out.c_str(), made.textLines, made.file.size());
+    Tell("wrote " + options.out + ": " + std::to_string(made.textLines) +
+         " lines of code page 437 with CR LF and the 2 empty lines the viewer needs at the end, " +
+         std::to_string(made.file.size()) + " bytes");
 }
 
 }  // namespace qv7pack

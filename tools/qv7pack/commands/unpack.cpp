@@ -99,10 +99,9 @@ void Unpack(const std::string& archivePath, const std::string& folder) {
         laid.empty() ? ""
                      : " (its Unicode table naming the " + Count(laid.size(), "letter") +
                            " the palette block records laid into free codes)";
-    std::printf(
-        "unpacked %s into %s: title.png, background.png, frames/frame00.png to "
-        "frame10.png, font.psf%s, font.png\n",
-        archivePath.c_str(), folder.c_str(), laidIn.c_str());
+    Tell("unpacked " + archivePath + " into " + folder +
+         ": title.png, background.png, frames/frame00.png to frame10.png, font.psf" + laidIn +
+         ", font.png");
 }
 
 }  // namespace qv7pack

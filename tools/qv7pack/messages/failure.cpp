@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "tools/qv7pack/messages/printable.h"
+
 namespace qv7pack {
 
 void Fail(const std::string& message) {
@@ -10,11 +12,15 @@ void Fail(const std::string& message) {
 }
 
 void Warn(const std::string& message) {
-    std::fprintf(stderr, "qv7pack: warning: %s\n", message.c_str());
+    PrintLine(stderr, "qv7pack: warning: " + message);
 }
 
 void Note(const std::string& message) {
-    std::fprintf(stderr, "qv7pack: %s\n", message.c_str());
+    PrintLine(stderr, "qv7pack: " + message);
+}
+
+void Tell(const std::string& line) {
+    PrintLine(stdout, line);
 }
 
 }  // namespace qv7pack

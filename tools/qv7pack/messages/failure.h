@@ -22,5 +22,8 @@ struct OutputIsInput : Failure {
 void Warn(const std::string& message);
 // "qv7pack: MESSAGE" on standard error: something the tool did that the user should know.
 void Note(const std::string& message);
+// LINE on standard output: what the command did. These three, the report and the failures
+// print outside text only as text (Printable).
+void Tell(const std::string& line);
 
 }  // namespace qv7pack

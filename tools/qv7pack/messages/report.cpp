@@ -1,14 +1,14 @@
 // Printing the findings of `check`.
 #include "tools/qv7pack/messages/report.h"
 
-#include <cstdio>
 
+#include "tools/qv7pack/messages/printable.h"
 #include "tools/qv7pack/messages/wording.h"
 
 namespace qv7pack {
 
 void Report::Line(const std::string& subject, const std::string& text) {
-    std::printf("%s: %s\n", subject.c_str(), text.c_str());
+    PrintLine(stdout, subject + ": " + text);
 }
 
 void Report::Warning(const std::string& subject, const std::string& text) {
