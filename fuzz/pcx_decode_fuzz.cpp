@@ -1,6 +1,6 @@
 // Fuzz target: DecodePcx on any bytes, at the input's own length and cut or padded to the two
 // picture blocks, into buffers of exactly a Picture and a Palette, checked against the plain
-// reading of the format one code at a time (tests/reference).
+// reading of the format one code at a time (reference/).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "format/data_format.h"
+#include "reference/pcx_reference.h"
 #include "src/image/pcx.h"
-#include "tests/reference/pcx_reference.h"
 
 namespace {
 

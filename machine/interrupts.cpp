@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/lines.h"
 #include "machine/machine.h"
 #include "seam/bios_records.h"
+#include "shared/lines/lines.h"
 
 namespace pc {
 
@@ -55,8 +55,8 @@ void Machine::DescribeCallStructure(const qv7::InterruptRegs& r, uint16_t es, ch
     constexpr char kLabel[] = " rmcs=";
     char* p = std::copy(kLabel, kLabel + sizeof kLabel - 1, out);
     for (uint32_t i = 0; i < qv7::kRealModeCallBytes; ++i) {
-        *p++ = kHexDigits[s[i] >> 4];
-        *p++ = kHexDigits[s[i] & 0xF];
+        *p++ = lines::kHexDigits[s[i] >> 4];
+        *p++ = lines::kHexDigits[s[i] & 0xF];
     }
     *p = '\0';
 }

@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 
-#include "machine/lines.h"
+#include "shared/lines/lines.h"
 
 namespace pc {
 
@@ -30,8 +30,8 @@ bool Machine::FileWaiter::LookAgain(const char* name, int looks) {
     const auto now = std::chrono::steady_clock::now();
     if (looks == 0) {
         since_ = now;
-        PrintLine(stderr, "machine: %s has nothing to read yet; waiting at most %d seconds", name,
-                  kFileWaitSeconds);
+        lines::PrintLine(stderr, "machine: %s has nothing to read yet; waiting at most %d seconds",
+                         name, kFileWaitSeconds);
         machine_.Log("file: %s has nothing to read yet", name);
     }
     if (machine_.host_.Ending() || now - since_ > std::chrono::seconds(kFileWaitSeconds)) {
@@ -52,7 +52,7 @@ void Machine::Log(const char* format, ...) {
     if (!log_) return;
     va_list args;
     va_start(args, format);
-    PrintLineV(log_, format, args);
+    lines::PrintLineV(log_, format, args);
     va_end(args);
 }
 
@@ -68,7 +68,7 @@ void Machine::LogSummary() {
 }
 
 void Machine::Fault(const char* what, uint32_t linear) {
-    PrintLine(stderr, "machine: %s at linear address %08Xh", what, linear);
+    lines::PrintLine(stderr, "machine: %s at linear address %08Xh", what, linear);
     Log("fault: %s at linear address %08Xh", what, linear);
     LogSummary();
     if (endsUnwind_) throw RunEnded{kFaultStatus, true};

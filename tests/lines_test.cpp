@@ -1,5 +1,5 @@
-// The machine's lines: its own integer-only formatting writes what printf would.
-#include "machine/lines.h"
+// The machine's and the hosts' lines: their integer-only formatting writes what printf would.
+#include "shared/lines/lines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ std::pair<std::string, std::string> Both(const char* format, Args... args) {
     char* bytes = nullptr;
     size_t size = 0;
     FILE* out = open_memstream(&bytes, &size);
-    pc::PrintLine(out, format, args...);
+    lines::PrintLine(out, format, args...);
     fclose(out);
     std::string line(bytes, size);
     free(bytes);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "format/data_format.h"
-#include "tests/reference/pcx_reference.h"
+#include "reference/pcx_reference.h"
 
 namespace {
 

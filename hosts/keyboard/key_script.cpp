@@ -6,7 +6,7 @@
 
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/options/option_values.h"
-#include "machine/lines.h"
+#include "shared/lines/lines.h"
 
 namespace keyboard {
 
@@ -22,8 +22,8 @@ std::string Printable(const std::string& text) {
             shown += c;
         } else {
             shown += "\\x";
-            shown += pc::kHexDigits[byte >> 4];
-            shown += pc::kHexDigits[byte & 0xF];
+            shown += lines::kHexDigits[byte >> 4];
+            shown += lines::kHexDigits[byte & 0xF];
         }
     }
     return shown;

@@ -23,8 +23,8 @@
 #include "hosts/show/show_schedule.h"
 #include "hosts/web/web_host.h"
 #include "machine/dos_files.h"
-#include "machine/lines.h"
 #include "shared/encodings/cp437.h"
+#include "shared/lines/lines.h"
 #include "src/program.h"
 
 namespace {
@@ -41,7 +41,7 @@ struct NoWait : pc::FileWait {
 };
 
 std::nullopt_t Fail(const std::string& what) {
-    pc::PrintLine(stderr, "qv7inv-web: %s", what.c_str());
+    lines::PrintLine(stderr, "qv7inv-web: %s", what.c_str());
     return std::nullopt;
 }
 

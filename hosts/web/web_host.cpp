@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "machine/lines.h"
 #include "shared/changes/picture_change.h"
 #include "shared/dac/dac.h"
+#include "shared/lines/lines.h"
 
 // performance.now(), in milliseconds.
 EM_JS(double, page_now, (), { return performance.now(); });
@@ -125,7 +125,7 @@ void WebHost::WaitForKey(pc::Machine& m) {
     }
     const std::optional<uint64_t> retrace = keys_.NextKeyRetrace(m);
     if (!retrace) {
-        pc::PrintLine(stderr, "qv7inv-web: %s", keyboard::kScriptRanOut);
+        lines::PrintLine(stderr, "qv7inv-web: %s", keyboard::kScriptRanOut);
         std::exit(keyboard::kStoppedStatus);
     }
     m.AdvanceTo(m.RetraceStartTime(*retrace));
@@ -169,9 +169,9 @@ void WebHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     }
     keys_.TypeDue(m, n);
     if (n >= keyboard::kDefaultMaxRetraces) {
-        pc::PrintLine(stderr,
-                      "qv7inv-web: run stopped at retrace %llu: the retrace limit was reached",
-                      (unsigned long long)n);
+        lines::PrintLine(stderr,
+                         "qv7inv-web: run stopped at retrace %llu: the retrace limit was reached",
+                         (unsigned long long)n);
         std::exit(keyboard::kStoppedStatus);
     }
 }

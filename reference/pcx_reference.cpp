@@ -1,5 +1,5 @@
 // The plain PCX reading.
-#include "tests/reference/pcx_reference.h"
+#include "reference/pcx_reference.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-// The machine's integer-only formatting.
-#include "machine/lines.h"
+// Integer-only formatting of lines, as printf's would be.
+#include "shared/lines/lines.h"
 
 #include <cstddef>
 #include <cstring>
 
-namespace pc {
+namespace lines {
 
 namespace {
 
@@ -101,4 +101,4 @@ void PrintLine(FILE* out, const char* format, ...) {
     va_end(args);
 }
 
-}  // namespace pc
+}  // namespace lines

@@ -1,14 +1,14 @@
-// The lines the machine writes to its log and to stderr, and the web host's on stderr,
-// formatted with integers only: none shows a fraction, and printf's floating-point formatting
+// Lines written with integers only: the machine's to its log and to stderr, the hosts' on
+// stderr: none shows a fraction, and printf's floating-point formatting
 // would be nearly a tenth of the page's program.
 #pragma once
 
 #include <cstdarg>
 #include <cstdio>
 
-namespace pc {
+namespace lines {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";  // the machine's hexadecimal digits
+constexpr char kHexDigits[] = "0123456789ABCDEF";  // the digits of X, as lines show bytes
 
 // Writes `format` with its arguments, then a line end, to `out` in one write (a line longer
 // than 512 bytes in one a 512-byte piece). The conversions are printf's d, u, X, s and %, with
@@ -16,4 +16,4 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";  // the machine's hexadecimal 
 void PrintLine(FILE* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void PrintLineV(FILE* out, const char* format, va_list args);
 
-}  // namespace pc
+}  // namespace lines
