@@ -87,7 +87,11 @@ void CheckScreens(const std::vector<std::string>& headless, const fs::path& demo
     std::map<std::string, std::vector<Scene*>> runs;
     for (Scene& s : scenes) runs[s.keys].push_back(&s);
     testsupport::TempDir out;
-    fs::remove_all(QV7_GOLDEN_FAILURES_DIR);  // only the screens of this run
+    // Only the screens of this run stay (the reports beside them are their tests' own).
+    if (fs::is_directory(QV7_GOLDEN_FAILURES_DIR)) {
+        for (const fs::directory_entry& e : fs::directory_iterator(QV7_GOLDEN_FAILURES_DIR))
+            if (e.path().extension() == ".png") fs::remove(e.path());
+    }
     for (auto& [keys, rows] : runs) {
         std::vector<std::string> argv = headless;
         argv.push_back("--keys");

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "format/data_format.h"
+#include "golden_reports.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 
@@ -66,19 +67,11 @@ TEST_F(Qv7packCheck, CutArchiveStopsAtTheBlockTheProgramStopsAt) {
     cut.resize(1000000);
     const auto r = Check(cut);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out,
-              "qv7_inv.dat: problem: 1000000 bytes, 6914 short of the 1006914 the program reads\n"
-              "font: 4096 bytes at 0, 256 glyphs drawn, 0 blank\n"
-              "palette block: 768 bytes at 4096, never shown\n"
-              "frames: 11 of 64000 bytes from 4864; frame 10 is never shown\n"
-              "title picture: 26663 bytes at 708864\n"
-              "title picture: header: PCX version 5, run-length encoded, 640x480, 8 bits, 1 "
-              "plane, 640 bytes per line\n"
-              "title picture: pixel data: 307200 pixels in 25766 bytes, ending right at the "
-              "marker\n"
-              "background picture: problem: cut short: 264473 of 271387 bytes; the program "
-              "stops here with 'ERROR : qv7_inv.dat is damaged (background picture)...'\n"
-              "result: 2 problems, would not show as meant\n");
+    golden::ExpectReport("qv7pack_check_cut_archive", r.out);
+    EXPECT_NE(r.out.find("\nbackground picture: problem: cut short: 264473 of 271387 bytes;"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("result: 2 problems, would not show as meant\n")) << r.out;
 }
 
 TEST_F(Qv7packCheck, DamageIsNamedBlockByBlock) {
@@ -219,76 +212,37 @@ TEST_F(Qv7packCheck, InfoTextAsTheViewerDrawsIt) {
     struct Case {
         const char* name;
         std::string text;
-        std::string report;  // after "qv7_inf.dat: N bytes, ", up to the result line
         int status;
+        std::string fact;  // in the report on the text
     };
-    const std::string noScroll =
-        ", does not scroll (that takes 26 lines ending in CR LF or more)\n";
     const Case cases[] = {
-        {"scrolling text", ThirtyLines(), "32 lines, scrolls 4 steps of two lines\n", 0},
-        {"short text", Lines(20), "20 lines" + noScroll, 0},
-        {"78 characters", x78 + "\r\n", "1 line" + noScroll, 0},
-        {"empty", "", "0 lines" + noScroll + "qv7_inf.dat: problem: empty: no text shows\n", 1},
-        {"25 lines", Lines(25),
-         "25 lines" + noScroll +
-             "qv7_inf.dat: problem: lines 24 to 25 never shown whole: at "
-             "the end the window shows lines 1 to 23; end the text with "
-             "two empty lines\n",
-         1},
-        {"30 lines", Lines(30),
-         "30 lines, scrolls 3 steps of two lines\n"
-         "qv7_inf.dat: problem: line 30 never shown whole: at the end the "
-         "window shows lines 7 to 29; end the text with two empty lines\n",
-         1},
-        {"bare line feeds", "One\nTwo\r\nThree\n",
-         "3 lines" + noScroll +
-             "qv7_inf.dat: problem: lines that end in a "
-             "bare line feed (no CR) lose their last "
-             "character and reserve no rows: lines 1, "
-             "3\n",
-         1},
-        {"79 and 100 characters", "a\r\n" + x79 + "\r\n" + x100 + "\r\n",
-         "3 lines" + noScroll +
-             "qv7_inf.dat: problem: lines over 78 characters run past the right edge and wrap to "
-             "the left, one pixel row lower: lines 2 (79 characters), 3 (100 characters)\n",
-         1},
-        {"101 characters", x101 + "\r\n",
-         "1 line" + noScroll +
-             "qv7_inf.dat: problem: lines over 100 characters are "
-             "cut, only parts of them are drawn: line 1 (101 "
-             "characters)\n",
-         1},
-        {"tab, zero byte, inner CR", std::string("a\tb\r\nc\0d\r\ne\rf\r\n", 15),
-         "3 lines" + noScroll +
-             "qv7_inf.dat: problem: tabs are not expanded, they show as glyph 09h: line 1\n"
-             "qv7_inf.dat: problem: a zero byte hides the rest of its line: line 2\n"
-             "qv7_inf.dat: problem: a carriage return inside a line shows as glyph 0Dh: line 3\n",
-         1},
-        {"no final line feed", "One\r\nTwo",
-         "1 line" + noScroll +
-             "qv7_inf.dat: problem: the last 3 bytes come "
-             "after the last line feed and are never drawn; "
-             "end the text with CR LF\n",
-         1},
-        {"twelve bare lines", Lines(12, "a\n"),
-         "24 lines" + noScroll +
-             "qv7_inf.dat: problem: lines that end in a "
-             "bare line feed (no CR) lose their last "
-             "character and reserve no rows: lines 1, 3, "
-             "5, 7, 9, 11, 13, 15, 17, 19 and 2 more\n",
-         1},
+        {"scrolling text", ThirtyLines(), 0, "32 lines, scrolls 4 steps of two lines\n"},
+        {"short text", Lines(20), 0, "20 lines, does not scroll"},
+        {"78 characters", x78 + "\r\n", 0, "1 line, does not scroll"},
+        {"empty", "", 1, "problem: empty: no text shows"},
+        {"25 lines", Lines(25), 1, "problem: lines 24 to 25 never shown whole"},
+        {"30 lines", Lines(30), 1, "problem: line 30 never shown whole"},
+        {"bare line feeds", "One\nTwo\r\nThree\n", 1,
+         "bare line feed (no CR) lose their last character and reserve no rows: lines 1, 3\n"},
+        {"79 and 100 characters", "a\r\n" + x79 + "\r\n" + x100 + "\r\n", 1,
+         "wrap to the left, one pixel row lower: lines 2 (79 characters), 3 (100 characters)\n"},
+        {"101 characters", x101 + "\r\n", 1,
+         "only parts of them are drawn: line 1 (101 characters)\n"},
+        {"tab, zero byte, inner CR", std::string("a\tb\r\nc\0d\r\ne\rf\r\n", 15), 1,
+         "result: 3 problems"},
+        {"no final line feed", "One\r\nTwo", 1,
+         "the last 3 bytes come after the last line feed and are never drawn"},
+        {"twelve bare lines", Lines(12, "a\n"), 1,
+         "lines 1, 3, 5, 7, 9, 11, 13, 15, 17, 19 and 2 more\n"},
     };
+    std::string reports;
     for (const Case& c : cases) {
         const auto r = Check(*good_, &c.text);
         EXPECT_EQ(r.status, c.status) << c.name;
-        const std::string result = c.status == 0 ? "result: shows as meant\n"
-                                   : c.report.find("tabs") != std::string::npos
-                                       ? "result: 3 problems, would not show as meant\n"
-                                       : "result: 1 problem, would not show as meant\n";
-        EXPECT_EQ(InfoPart(r.out),
-                  "qv7_inf.dat: " + std::to_string(c.text.size()) + " bytes, " + c.report + result)
-            << c.name;
+        EXPECT_NE(InfoPart(r.out).find(c.fact), std::string::npos) << c.name << "\n" << r.out;
+        reports += golden::Case(c.name, InfoPart(r.out));
     }
+    golden::ExpectReport("qv7pack_check_info_text", reports);
 }
 
 // Characters the archive's font draws blank are named; the archive is the same either way.
@@ -298,12 +252,8 @@ TEST_F(Qv7packCheck, InfoTextCharactersWithBlankGlyphs) {
     const std::string text = "Caf\x82 \x82t\x82\r\n";
     const auto r = Check(archive, &text);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(InfoPart(r.out),
-              "qv7_inf.dat: 10 bytes, 1 line, does not scroll (that takes 26 "
-              "lines ending in CR LF or more)\n"
-              "qv7_inf.dat: problem: characters whose glyphs in the archive's "
-              "font are blank: 82h (line 1)\n"
-              "result: 1 problem, would not show as meant\n");
+    golden::ExpectReport("qv7pack_check_blank_glyphs", InfoPart(r.out));
+    EXPECT_NE(r.out.find("font are blank: 82h (line 1)\n"), std::string::npos) << r.out;
 }
 
 // Whether the text's bitmap fits the PC's heap, as the program finds it: texts of just as many

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "golden_reports.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 
@@ -308,24 +309,20 @@ TEST(Qv7packFiles, CheckOnAFileThatIsNoArchive) {
     TempDir dir;
     WriteSources(dir.path(), SampleSources());
     testsupport::WriteFile(dir / "qv7_inf.dat", std::string("Hello\r\n\r\n\r\n"));
-    struct Case {
+    const struct {
         const char* file;
-        std::string first;
-    };
-    const Case cases[] = {
-        {"title.png", "title.png: problem: not a data archive but a PNG picture (" +
-                          std::to_string(fs::file_size(dir / "title.png")) +
-                          " bytes); an archive is made by qv7pack build\n"},
-        {"qv7_inf.dat",
-         "qv7_inf.dat: problem: not a data archive but a text (11 bytes); an archive is made by "
-         "qv7pack build; an info text is checked after its archive: qv7pack check qv7_inv.dat "
-         "qv7_inf.dat\n"},
-    };
-    for (const Case& c : cases) {
+        const char* what;
+    } cases[] = {{"title.png", "a PNG picture"}, {"qv7_inf.dat", "a text"}};
+    std::string reports;
+    for (const auto& c : cases) {
         const auto r = Pack({"check", c.file}, dir.path());
         EXPECT_EQ(r.status, 1) << c.file;
-        EXPECT_EQ(r.out, c.first + "result: 1 problem, would not show as meant\n") << c.file;
+        EXPECT_TRUE(r.out.starts_with(std::string(c.file) + ": problem: not a data archive but " +
+                                      c.what + " ("))
+            << r.out;
+        reports += golden::Case(c.file, r.out);
     }
+    golden::ExpectReport("qv7pack_files_check_no_archive", reports);
 }
 
 }  // namespace

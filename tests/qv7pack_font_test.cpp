@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "golden_reports.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 
@@ -450,10 +451,10 @@ TEST(Qv7packFont, TheLaidLettersAreRecordedInThePaletteBlock) {
 
     const auto unpacked = Pack({"unpack", "qv7_inv.dat", "out"}, dir.path());
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
-    EXPECT_EQ(unpacked.out,
-              "unpacked qv7_inv.dat into out: title.png, background.png, frames/frame00.png to "
-              "frame10.png, font.psf (its Unicode table naming the 3 letters the palette block "
-              "records laid into free codes), font.png\n");
+    golden::ExpectReport("qv7pack_font_laid_letters_unpack", unpacked.out);
+    EXPECT_NE(unpacked.out.find("font.psf (its Unicode table naming the 3 letters"),
+              std::string::npos)
+        << unpacked.out;
     std::vector<std::string> again = args;
     again[2] = "again.dat";
     again[4] = "out/font.psf";

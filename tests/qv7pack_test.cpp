@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "format/data_format.h"
+#include "golden_reports.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 
@@ -25,33 +26,14 @@ TEST(Qv7pack, IndexedPicturesMakeTheRoundTripExactly) {
     const auto built = Pack(BuildArgs(), dir.path());
     ASSERT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(built.err, "");
-    EXPECT_EQ(built.out,
-              "font: font.raw: raw font\n"
-              "title: title.png: indexed, stored index for index, " +
-                  std::to_string(ShortestPcxData(sources.title.pixels)) +
-                  " of 25766 bytes of PCX data\n"
-                  "background: background.png: indexed, stored index for index, " +
-                  std::to_string(ShortestPcxData(sources.background.pixels)) +
-                  " of 270490 bytes of PCX data\n"
-                  "text: 100.0% of the first screen's 1794 character cells read (glyph and "
-                  "background apart by 4.5:1), with the archive's font and full lines of text\n"
-                  "frames: frames: 11 pictures, 11 stored index for index, 0 mapped onto the "
-                  "title's palette\n"
-                  "frame 0: frames/frame00.png\n"
-                  "frame 1: frames/frame01.png\n"
-                  "frame 2: frames/frame02.png\n"
-                  "frame 3: frames/frame03.png\n"
-                  "frame 4: frames/frame04.png\n"
-                  "frame 5: frames/frame05.png\n"
-                  "frame 6: frames/frame06.png\n"
-                  "frame 7: frames/frame07.png\n"
-                  "frame 8: frames/frame08.png\n"
-                  "frame 9: frames/frame09.png\n"
-                  "frame 10: frames/frame10.png (never shown: the animation loops frames 0 to 9)\n"
-                  "animation: frames 0 to 9 in a loop, each for 3 retraces, about 20 frames a "
-                  "second; the delays of an animated GIF are not used\n"
-                  "palette block: the title's palette\n"
-                  "wrote qv7_inv.dat: 1006914 bytes\n");
+    golden::ExpectReport("qv7pack_round_trip_build", built.out);
+    // Both pictures are stored as they came, in their shortest PCX data.
+    for (const Indexed* picture : {&sources.title, &sources.background}) {
+        EXPECT_NE(built.out.find("indexed, stored index for index, " +
+                                 std::to_string(ShortestPcxData(picture->pixels)) + " of "),
+                  std::string::npos)
+            << built.out;
+    }
 
     // The blocks hold exactly the inputs.
     const Bytes archive = ReadFile(dir / "qv7_inv.dat");
@@ -77,33 +59,14 @@ TEST(Qv7pack, IndexedPicturesMakeTheRoundTripExactly) {
 
     const auto checked = Pack({"check", "qv7_inv.dat"}, dir.path());
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
-    EXPECT_EQ(checked.out,
-              "qv7_inv.dat: 1006914 bytes\n"
-              "font: 4096 bytes at 0, 256 glyphs drawn, 0 blank\n"
-              "palette block: 768 bytes at 4096, never shown\n"
-              "frames: 11 of 64000 bytes from 4864; frame 10 is never shown\n"
-              "title picture: 26663 bytes at 708864\n"
-              "title picture: header: PCX version 5, run-length encoded, 640x480, 8 bits, 1 "
-              "plane, 640 bytes per line\n"
-              "title picture: pixel data: 307200 pixels in 25766 bytes, ending right at the "
-              "marker\n"
-              "background picture: 271387 bytes at 735527\n"
-              "background picture: header: PCX version 5, run-length encoded, 640x480, 8 bits, "
-              "1 plane, 640 bytes per line\n"
-              "background picture: pixel data: 307200 pixels in 270490 bytes, ending right at "
-              "the marker\n"
-              "background picture: text: 100.0% of the first screen's 1794 character cells read "
-              "(glyph and background apart by 4.5:1), with the archive's font and full lines of "
-              "text\n"
-              "result: shows as meant\n");
+    golden::ExpectReport("qv7pack_round_trip_check", checked.out);
+    EXPECT_TRUE(checked.out.ends_with("result: shows as meant\n")) << checked.out;
 
     // Unpacked, the pictures come back as they went in; the frames with the palette they show
     // with, the title's with entry 0 white, as it already was here.
     const auto unpacked = Pack({"unpack", "qv7_inv.dat", "out"}, dir.path());
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
-    EXPECT_EQ(unpacked.out,
-              "unpacked qv7_inv.dat into out: title.png, background.png, frames/frame00.png to "
-              "frame10.png, font.psf, font.png\n");
+    golden::ExpectReport("qv7pack_round_trip_unpack", unpacked.out);
     std::vector<std::pair<std::string, const Indexed*>> files = {
         {"title.png", &sources.title}, {"background.png", &sources.background}};
     for (int k = 0; k < 11; ++k) {
