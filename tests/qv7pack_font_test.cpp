@@ -122,12 +122,6 @@ Built BuildWithFont(const Bytes& file, const std::string& name = "font.psf") {
     return b;
 }
 
-const std::string kNoTable =
-    "qv7pack: warning: font.psf: no Unicode table: glyph k is taken as code k of code page "
-    "437; if the font is laid out otherwise (ISO 8859, a Linux console font), box drawing, "
-    "accented letters and other characters from 80h on show other glyphs (say its layout with "
-    "--font-encoding)\n";
-
 TEST(Qv7packFont, EveryFormatGivesTheSameFont) {
     std::vector<int> reversed, shuffled, doubled(256, kJunk);
     for (int g = 0; g < 256; ++g) {
@@ -160,14 +154,21 @@ TEST(Qv7packFont, EveryFormatGivesTheSameFont) {
         {"PSF2 of 300 glyphs without a table", Psf2(InOrder(300), nullptr),
          "PSF2 font without a Unicode table, its first 256 glyphs", false},
     };
+    std::string warnings;
     for (const Case& c : cases) {
         const Built b = BuildWithFont(c.file);
         ASSERT_EQ(b.run.status, 0) << c.name << ": " << b.run.err;
-        EXPECT_EQ(b.run.err, c.table ? "" : kNoTable) << c.name;
+        if (c.table)
+            EXPECT_EQ(b.run.err, "") << c.name;
+        else
+            EXPECT_TRUE(b.run.err.starts_with("qv7pack: warning: font.psf: no Unicode table: "))
+                << c.name << ": " << b.run.err;
         EXPECT_EQ(b.run.out.substr(0, b.run.out.find('\n')), "font: font.psf: " + c.description)
             << c.name;
         EXPECT_TRUE(b.font == Reference()) << c.name;
+        warnings += golden::Case(c.name, b.run.err);
     }
+    golden::ExpectReport("qv7pack_font_formats_warnings", warnings);
 }
 
 // Characters the table does not give are named and left blank; a character a font gives under
@@ -180,19 +181,22 @@ TEST(Qv7packFont, NamesTheCharactersItLacks) {
     table[0xE1] = {0x03B2};
     const Built b = BuildWithFont(Psf2(InOrder(), &table));
     ASSERT_EQ(b.run.status, 0) << b.run.err;
-    EXPECT_EQ(b.run.err,
-              "qv7pack: warning: font.psf: no glyph for 2 characters of code page 437, "
-              "drawn blank: 01h (U+263A), 7Fh (U+2302)\n");
+    EXPECT_NE(b.run.err.find("no glyph for 2 characters of code page 437, drawn blank: 01h "
+                             "(U+263A), 7Fh (U+2302)\n"),
+              std::string::npos)
+        << b.run.err;
     Bytes expected = Reference();
     for (int code : {0x00, 0x01, 0x7F}) std::fill_n(expected.begin() + code * 16, 16, 0);
     EXPECT_TRUE(b.font == expected);
 
     const Built few = BuildWithFont(Psf2(InOrder(100), nullptr));
     ASSERT_EQ(few.run.status, 0) << few.run.err;
-    EXPECT_EQ(few.run.err,
-              "qv7pack: warning: font.psf: only 100 glyphs; codes 64h to FFh are "
-              "drawn blank\n" +
-                  kNoTable);
+    EXPECT_NE(few.run.err.find("only 100 glyphs; codes 64h to FFh are drawn blank\n"),
+              std::string::npos)
+        << few.run.err;
+    golden::ExpectReport("qv7pack_font_missing_characters",
+                         golden::Case("2 characters without a glyph", b.run.err) +
+                             golden::Case("100 glyphs", few.run.err));
     expected = Reference();
     std::fill(expected.begin() + 100 * 16, expected.end(), 0);
     EXPECT_TRUE(few.font == expected);
@@ -234,27 +238,34 @@ TEST(Qv7packFont, SmallerGlyphsAreCentred) {
         Bytes file;
         int height;
         std::string description;
-        std::string err;
+        bool table;  // else a warning tells what that means
     };
     const Case cases[] = {
         {"PSF2 of 8x14 with a table", psf2of14, 14,
          "PSF2 font, laid out in code page 437 through its Unicode table; glyphs of 8x14, "
          "centred in the 16 rows",
-         ""},
+         true},
         {"PSF1 of 8x8", psf1of8, 8,
          "PSF1 font without a Unicode table, its first 256 glyphs; glyphs of 8x8, centred in the "
          "16 rows",
-         kNoTable},
-        {"raw of 8x14", glyphs14, 14, "raw font; glyphs of 8x14, centred in the 16 rows", ""},
+         false},
+        {"raw of 8x14", glyphs14, 14, "raw font; glyphs of 8x14, centred in the 16 rows", true},
     };
+    std::string warnings;
     for (const Case& c : cases) {
         const Built b = BuildWithFont(c.file);
         ASSERT_EQ(b.run.status, 0) << c.name << ": " << b.run.err;
-        EXPECT_EQ(b.run.err, c.err) << c.name;
+        if (c.table)
+            EXPECT_EQ(b.run.err, "") << c.name;
+        else
+            EXPECT_TRUE(b.run.err.starts_with("qv7pack: warning: font.psf: no Unicode table: "))
+                << c.name << ": " << b.run.err;
         EXPECT_EQ(b.run.out.substr(0, b.run.out.find('\n')), "font: font.psf: " + c.description)
             << c.name;
         EXPECT_TRUE(b.font == centred(c.height)) << c.name;
+        warnings += golden::Case(c.name, b.run.err);
     }
+    golden::ExpectReport("qv7pack_font_smaller_glyphs_warnings", warnings);
 }
 
 TEST(Qv7packFont, DamagedFontsAreRefused) {
@@ -282,61 +293,55 @@ TEST(Qv7packFont, DamagedFontsAreRefused) {
     struct Case {
         const char* name;
         Bytes file;
-        std::string err;  // the start of the message
+        std::string fault;  // what the message says is wrong
     };
     const Case cases[] = {
-        {"PSF1 header cut",
-         {0x36, 0x04, 0x02},
-         "qv7pack: font.psf: damaged font (header cut short)\n"},
+        {"PSF1 header cut", {0x36, 0x04, 0x02}, "damaged font (header cut short)"},
         {"PSF1 glyphs cut", Bytes(psf1.begin(), psf1.begin() + 3000),
-         "qv7pack: font.psf: damaged font (256 glyphs announced, the file ends before them)\n"},
+         "damaged font (256 glyphs announced, the file ends before them)"},
         {"PSF1 table cut", Bytes(psf1.begin(), psf1.end() - 3),
-         "qv7pack: font.psf: damaged font (Unicode table cut short)\n"},
+         "damaged font (Unicode table cut short)"},
         {"PSF1 of 8x12",
          [] {
              Bytes f{0x36, 0x04, 0, 12};
              f.resize(4 + 256 * 12);
              return f;
          }(),
-         "qv7pack: font.psf: glyphs of 8x12 pixels; the program draws 8x16 (8x14 and 8x8 fonts "
-         "are centred in its rows)\n"},
+         "glyphs of 8x12 pixels"},
         {"PSF1 of 8x14 cut",
          [] {
              Bytes f{0x36, 0x04, 0, 14};
              f.resize(4 + 256 * 14 - 1, 0x55);
              return f;
          }(),
-         "qv7pack: font.psf: damaged font (256 glyphs announced, the file ends before them)\n"},
-        {"all glyphs blank", Bytes(4096, 0),
-         "qv7pack: font.psf: every glyph is blank: no text would show\n"},
-        {"PSF2 bad UTF-8", badUtf8,
-         "qv7pack: font.psf: damaged font (bad UTF-8 in its Unicode table)\n"},
+         "damaged font (256 glyphs announced, the file ends before them)"},
+        {"all glyphs blank", Bytes(4096, 0), "every glyph is blank"},
+        {"PSF2 bad UTF-8", badUtf8, "damaged font (bad UTF-8 in its Unicode table)"},
         {"PSF2 of too many glyphs", huge,
-         "qv7pack: font.psf: damaged font (4294967295 glyphs announced, the file ends before "
-         "them)\n"},
+         "damaged font (4294967295 glyphs announced, the file ends before them)"},
         {"PSF2 header size past the file", psf2Field(8, 0xFFFFFFF0, false),
-         "qv7pack: font.psf: damaged font (256 glyphs announced, the file ends before them)\n"},
+         "damaged font (256 glyphs announced, the file ends before them)"},
         {"PSF2 header size below a header", psf2Field(8, 4, false),
-         "qv7pack: font.psf: damaged font (256 glyphs announced, the file ends before them)\n"},
+         "damaged font (256 glyphs announced, the file ends before them)"},
         {"PSF2 of 32 bytes a glyph", psf2Field(20, 32, false),
-         "qv7pack: font.psf: damaged font (32 bytes per 8x16 glyph)\n"},
+         "damaged font (32 bytes per 8x16 glyph)"},
         {"PSF2 table flag without a table", psf2Field(12, 1, false),
-         "qv7pack: font.psf: damaged font (Unicode table cut short)\n"},
+         "damaged font (Unicode table cut short)"},
         {"PSF1 of 512 glyphs holding 256", psf1Of512,
-         "qv7pack: font.psf: damaged font (512 glyphs announced, the file ends before them)\n"},
-        {"gzip cut", Bytes(gz.begin(), gz.begin() + gz.size() / 2),
-         "qv7pack: font.psf: gzip data cut short\n"},
-        {"gzip garbled", garbledGzip, "qv7pack: font.psf: damaged gzip data"},
-        {"neither", Bytes(5000, 0x20),
-         "qv7pack: font.psf: not a font: neither PSF1 nor PSF2, nor a raw font of 4096, 3584 or "
-         "2048 bytes (256 glyphs of 8x16, 8x14 or 8x8; it has 5000)\n"},
+         "damaged font (512 glyphs announced, the file ends before them)"},
+        {"gzip cut", Bytes(gz.begin(), gz.begin() + gz.size() / 2), "gzip data cut short"},
+        {"gzip garbled", garbledGzip, "damaged gzip data"},
+        {"neither", Bytes(5000, 0x20), "not a font: neither PSF1 nor PSF2"},
     };
+    std::string messages;
     for (const Case& c : cases) {
         const Built b = BuildWithFont(c.file);
         EXPECT_EQ(b.run.status, 1) << c.name;
         EXPECT_EQ(b.run.out, "") << c.name;
-        EXPECT_EQ(b.run.err.substr(0, c.err.size()), c.err) << c.name;
+        EXPECT_TRUE(b.run.err.starts_with("qv7pack: font.psf: " + c.fault)) << b.run.err;
+        messages += golden::Case(c.name, b.run.err);
     }
+    golden::ExpectReport("qv7pack_font_damaged", messages);
 }
 
 // The text's own letters: characters code page 437 lacks and the font has are laid into codes
@@ -481,10 +486,9 @@ TEST(Qv7packFont, TheLaidLettersAreRecordedInThePaletteBlock) {
             continue;
         }
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err,
-                  "qv7pack: other.bin: the palette block holds the record of the letters laid "
-                  "into free codes, by which the web page decodes the info text; leave out "
-                  "--palette-block\n");
+        EXPECT_TRUE(r.err.starts_with("qv7pack: other.bin: the palette block holds the record"))
+            << r.err;
+        golden::ExpectReport("qv7pack_font_palette_block_refused", r.err);
     }
 
     // A damaged record: its whole entries are named, the rest told.
@@ -529,10 +533,11 @@ TEST(Qv7packFont, TooManyOwnLettersAreRefusedAndALayoutCanBeGiven) {
     args.insert(args.end(), {"--text", "info.txt", "--text-out", "out.dat"});
     const auto r = Pack(args, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "qv7pack: info.txt: more different characters than the font's 256 glyphs hold: "
-              "U+049D \u049d (line 4, column 38) is the first that does not fit, with 43 of the "
-              "font's own characters left and no code free for them\n");
+    EXPECT_NE(r.err.find("qv7pack: info.txt: more different characters than the font's 256 "
+                         "glyphs hold: U+049D \u049d (line 4, column 38) is the first"),
+              std::string::npos)
+        << r.err;
+    golden::ExpectReport("qv7pack_font_too_many_letters", r.err);
     EXPECT_FALSE(fs::exists(dir / "out.dat"));
     EXPECT_FALSE(fs::exists(dir / "qv7_inv.dat"));
 
