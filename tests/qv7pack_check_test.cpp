@@ -321,13 +321,17 @@ TEST_F(Qv7packCheck, UnreadableFilesAreNamed) {
     const auto none = Pack({"check", "none.dat"}, dir.path());
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "qv7pack: none.dat: cannot open: No such file or directory\n");
+    EXPECT_TRUE(none.err.starts_with("qv7pack: none.dat: cannot open: ")) << none.err;
     testsupport::WriteFile(dir / "qv7_inv.dat", *good_);
     const auto noText = Pack({"check", "qv7_inv.dat", "qv7_inf.dat"}, dir.path());
     EXPECT_EQ(noText.status, 1);
-    EXPECT_EQ(noText.err, "qv7pack: qv7_inf.dat: cannot open: No such file or directory\n");
+    EXPECT_TRUE(noText.err.starts_with("qv7pack: qv7_inf.dat: cannot open: ")) << noText.err;
     const auto folder = Pack({"check", "."}, dir.path());
-    EXPECT_EQ(folder.err, "qv7pack: .: a folder, not a regular file\n");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_TRUE(folder.err.starts_with("qv7pack: .: a folder")) << folder.err;
+    golden::ExpectReport("qv7pack_check_unreadable", golden::Case("no archive", none.err) +
+                                                         golden::Case("no info text", noText.err) +
+                                                         golden::Case("a folder", folder.err));
 }
 
 }  // namespace

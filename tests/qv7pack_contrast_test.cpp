@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "golden_reports.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 
@@ -214,14 +215,10 @@ TEST(Qv7packContrast, IndexedBackgroundIsKeptAndJudged) {
     WriteSources(dir.path(), s);
     const auto r = Pack(BuildArgs(), dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string fix =
-        "only 47.8% of the first screen's character cells read, fewer than 95.0%: text over "
-        "entry v shows entry 255 - v, and neighbouring entries give the letters other colours. "
-        "Give the background as a true-colour picture and let qv7pack build make its palette "
-        "(--text-colour auto: one text colour, the band's colours pushed away from it), or give "
-        "every entry v used in rows 100 to 469 one light (or dark) entry 255 - v and keep those "
-        "entries dark (or light)";
-    EXPECT_EQ(r.err, "qv7pack: warning: background.png: " + fix + "\n");
+    const std::string warned = "qv7pack: warning: background.png: ";
+    ASSERT_TRUE(r.err.starts_with(warned + "only 47.8% of the first screen's character cells read"))
+        << r.err;
+    const std::string fix = r.err.substr(warned.size());  // the advice, with its line end
     EXPECT_NE(r.out.find("text: 47.8% of the first screen's 1794 character cells read (glyph and "
                          "background apart by 4.5:1), with the archive's font and full lines of "
                          "text\n"),
@@ -229,8 +226,11 @@ TEST(Qv7packContrast, IndexedBackgroundIsKeptAndJudged) {
         << r.out;
     const auto checked = Pack({"check", "qv7_inv.dat"}, dir.path());
     EXPECT_EQ(checked.status, 0);
-    EXPECT_NE(checked.out.find("background picture: warning: " + fix + "\n"), std::string::npos)
+    // check gives the same advice as build.
+    EXPECT_NE(checked.out.find("background picture: warning: " + fix), std::string::npos)
         << checked.out;
+    golden::ExpectReport("qv7pack_contrast_indexed_background",
+                         golden::Case("build", r.err) + golden::Case("check", checked.out));
     EXPECT_TRUE(DecodeBlock(BackgroundBlock(testsupport::ReadFile(dir / "qv7_inv.dat"))).pal8 ==
                 pal8);
 }

@@ -128,18 +128,17 @@ TEST(Qv7pack, UnpackLeavesExistingFilesAlone) {
     testsupport::WriteFile(dir / "out/frames/frame07.png", std::string("mine"));
     const auto r = Pack({"unpack", "qv7_inv.dat", "out"}, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "qv7pack: out/frames/frame07.png: already exists; unpack into a new or "
-              "empty folder\n");
+    EXPECT_TRUE(r.err.starts_with("qv7pack: out/frames/frame07.png: already exists")) << r.err;
+    golden::ExpectReport("qv7pack_unpack_onto_a_file", r.err);
     EXPECT_EQ(testsupport::ReadFile(dir / "out/frames/frame07.png"), Bytes({'m', 'i', 'n', 'e'}));
     EXPECT_FALSE(fs::exists(dir / "out/title.png"));
 
     testsupport::WriteFile(dir / "short.dat", Bytes(1000));
     const auto cut = Pack({"unpack", "short.dat", "fresh"}, dir.path());
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err,
-              "qv7pack: short.dat: 1000 bytes, 1005914 short of the 1006914 of an "
-              "archive; run qv7pack check on it\n");
+    EXPECT_TRUE(cut.err.starts_with("qv7pack: short.dat: 1000 bytes, 1005914 short of the "))
+        << cut.err;
+    golden::ExpectReport("qv7pack_unpack_short_archive", cut.err);
     EXPECT_FALSE(fs::exists(dir / "fresh"));
 }
 
@@ -154,10 +153,11 @@ TEST(Qv7pack, UnpackTellsOfDamagedPictures) {
     testsupport::WriteFile(dir / "damaged.dat", archive);
     const auto r = Pack({"unpack", "damaged.dat", "out"}, dir.path());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err,
-              "qv7pack: warning: damaged.dat: the title picture's pixel data runs out "
-              "after 25766 of 307200 pixels; the rest is written as colour 0, as the "
-              "program shows it\n");
+    EXPECT_NE(r.err.find("qv7pack: warning: damaged.dat: the title picture's pixel data runs out "
+                         "after 25766 of 307200 pixels"),
+              std::string::npos)
+        << r.err;
+    golden::ExpectReport("qv7pack_unpack_damaged_picture", r.err);
     Bytes expected(640 * 480, 0);
     std::fill(expected.begin(), expected.begin() + 25766, 0x21);
     EXPECT_TRUE(ReadIndexedPng(dir / "out/title.png").pixels == expected);
