@@ -37,11 +37,14 @@ const char kIntro[] =
 const char kEnd[] =
     "qv7pack --version prints the version.\n"
     "\n"
-    "Inputs must be regular files, and an output is never one of them (through a link too).\n"
-    "Every file is written beside its name and renamed into place once complete; when that\n"
-    "fails (a full disk), nothing is left and the system's reason is told.\n"
+    "Inputs must be regular files, and an output is never one of them nor another output\n"
+    "(through a link too). A command's outputs are written beside their names and renamed\n"
+    "into place together once all are complete; when that fails (a full disk), nothing new is\n"
+    "left, the files there before stay, and the system's reason is told. A font, an info text\n"
+    "or an archive larger than its limit is refused before it is read. File names and text\n"
+    "from files show their control characters as escapes (\\x1b, U+009B).\n"
     "Exit status: 0 done, 1 failed or problems found, 2 a wrong command line (an output\n"
-    "that is one of the inputs included).\n";
+    "that is an input or another output included).\n";
 
 // The messages of a command's table; `operands` is said when its operands are too few or too
 // many (empty: an operand too many is an unknown argument).
@@ -145,7 +148,8 @@ const char kBuildHelp[] =
     "    FONT is a PSF1 or PSF2 font of 8x16 glyphs (8x14 and 8x8 ones are centred in the 16\n"
     "    rows), gzipped or not, laid out in code page 437 through its Unicode table (without\n"
     "    one, glyph k is taken as code k, or as character k of --font-encoding CODEPAGE:\n"
-    "    iso-8859-2, ...), or a raw font of 256 glyphs (4096, 3584 or 2048 bytes).\n"
+    "    iso-8859-2, ...), or a raw font of 256 glyphs (4096, 3584 or 2048 bytes); at most\n"
+    "    1 MB, unpacked too.\n"
     "    --text TEXT makes the info text with the font, as qv7pack text does (--from too),\n"
     "    into qv7_inf.dat beside OUT (or --text-out FILE): characters code page 437 lacks and\n"
     "    the font has are laid into codes the text leaves free, so the viewer shows the font's\n"
@@ -154,9 +158,9 @@ const char kBuildHelp[] =
     "    picture.\n"
     "    FILE gives the 768 bytes of the palette block, which nothing shows (the title's\n"
     "    palette, or the record of the letters laid, if not given); with letters laid, only\n"
-    "    that record. OUT is replaced only by a complete archive; if it is a symbolic link the\n"
-    "    file it names is replaced, and an existing file keeps its mode; a device, FIFO or\n"
-    "    folder is refused.\n";
+    "    that record. OUT and the info text are put in place together once both are complete,\n"
+    "    or neither is; if one is a symbolic link the file it names is replaced, and an\n"
+    "    existing file keeps its mode; a device, FIFO or folder is refused.\n";
 
 Table TextTable(qv7pack::TextOptions& o) {
     Table t;
@@ -182,7 +186,8 @@ const char kTextHelp[] =
     "    and column. Tabs are expanded to 8 columns, spaces at line ends dropped, lines longer\n"
     "    than the 78 characters the viewer shows wrapped at a word and listed (--no-wrap\n"
     "    refuses them instead), and the text ends with the two empty lines the viewer needs\n"
-    "    to show its last line. OUT is written complete or not at all.\n"
+    "    to show its last line. OUT is written complete or not at all. IN has at most 16 MB\n"
+    "    (a farewell 64 KB), and no more lines than the program lays out.\n"
     "    --farewell makes the organiser's farewell OUT (qv7_end.dat) instead: one or two lines\n"
     "    of at most 78 characters, which the program prints in text mode at the end in place\n"
     "    of its two credit lines.\n";
@@ -238,7 +243,7 @@ const char kUnpackHelp[] =
     "    frames (frames/frame00.png to frame10.png, with the palette they show with), and the\n"
     "    font as a PSF2 font (font.psf, its Unicode table naming the letters the palette\n"
     "    block records laid into free codes too) and a sheet of its 256 glyphs (font.png).\n"
-    "    Files that are already there are never replaced.\n";
+    "    Files that are already there are never replaced, and DIR is made whole or not at all.\n";
 
 Table PageTable(qv7pack::PageOptions& o) {
     Table t;
