@@ -137,7 +137,8 @@ TEST(Qv7packFiles, AnimatedGifGivesTheFramesAViewerShows) {
     GifWriter::Write(dir / "anim.gif", images, colours);
     const auto few = Pack(args, dir.path());
     EXPECT_EQ(few.status, 1);
-    EXPECT_EQ(few.err, "qv7pack: anim.gif: 9 images; the animation needs 10 or 11\n");
+    EXPECT_TRUE(few.err.starts_with("qv7pack: anim.gif: 9 images;")) << few.err;
+    golden::ExpectReport("qv7pack_files_gif_of_nine_images", few.err);
 }
 
 mode_t Mode(const fs::path& path) {
@@ -163,22 +164,25 @@ TEST(Qv7packFiles, OutputPathsAreRespected) {
     struct Case {
         const char* out;
         fs::file_type type;  // of what stays there
-        std::string err;
+        const char* what;    // as the message names it
     };
     const Case refused[] = {
-        {"fifo", fs::file_type::fifo,
-         "qv7pack: fifo: a FIFO, not a regular file; give the path of a file\n"},
-        {"link-to-fifo", fs::file_type::fifo,
-         "qv7pack: link-to-fifo: a FIFO, not a regular file; give the path of a file\n"},
-        {"folder", fs::file_type::directory,
-         "qv7pack: folder: a folder, not a regular file; give the path of a file\n"},
+        {"fifo", fs::file_type::fifo, "a FIFO"},
+        {"link-to-fifo", fs::file_type::fifo, "a FIFO"},
+        {"folder", fs::file_type::directory, "a folder"},
     };
+    std::string messages;
     for (const Case& c : refused) {
         const auto r = Pack(BuildArgs(c.out), dir.path());
         EXPECT_EQ(r.status, 1) << c.out;
-        EXPECT_EQ(r.err, c.err) << c.out;
+        EXPECT_TRUE(r.err.starts_with("qv7pack: " + std::string(c.out) + ": " + c.what +
+                                      ", not a "
+                                      "regular file"))
+            << r.err;
         EXPECT_EQ(fs::status(dir / c.out).type(), c.type) << c.out;
+        messages += golden::Case(c.out, r.err);
     }
+    golden::ExpectReport("qv7pack_files_outputs_refused", messages);
     EXPECT_TRUE(fs::is_symlink(dir / "link-to-fifo"));
 
     // A link to an archive: the archive is replaced, the link stays.
@@ -208,8 +212,9 @@ TEST(Qv7packFiles, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     ASSERT_EQ(Pack(BuildArgs(), dir.path()).status, 0);
     struct Case {
+        const char* name;
         std::vector<std::string> args;
-        std::string err;
+        std::string fault;  // the file and what it is, as the message names them
     };
     std::vector<std::string> font = BuildArgs("a.dat"), title = BuildArgs("a.dat");
     std::vector<std::string> background = BuildArgs("a.dat"), paletteBlock = BuildArgs("a.dat");
@@ -218,21 +223,24 @@ TEST(Qv7packFiles, InputsThatAreNoRegularFilesAreRefusedAtOnce) {
     background[8] = "fifo";
     paletteBlock.insert(paletteBlock.end(), {"--palette-block", "fifo"});
     const Case cases[] = {
-        {font, "qv7pack: fifo: a FIFO, not a regular file\n"},
-        {title, "qv7pack: /dev/null: a character device, not a regular file\n"},
-        {background, "qv7pack: fifo: a FIFO, not a regular file\n"},
-        {paletteBlock, "qv7pack: fifo: a FIFO, not a regular file\n"},
-        {{"check", "fifo"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
-        {{"check", "qv7_inv.dat", "fifo"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
-        {{"text", "fifo", "-o", "t.dat"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
-        {{"unpack", "fifo", "out"}, "qv7pack: fifo: a FIFO, not a regular file\n"},
+        {"build's font", font, "fifo: a FIFO"},
+        {"build's title", title, "/dev/null: a character device"},
+        {"build's background", background, "fifo: a FIFO"},
+        {"build's palette block", paletteBlock, "fifo: a FIFO"},
+        {"check's archive", {"check", "fifo"}, "fifo: a FIFO"},
+        {"check's info text", {"check", "qv7_inv.dat", "fifo"}, "fifo: a FIFO"},
+        {"text's input", {"text", "fifo", "-o", "t.dat"}, "fifo: a FIFO"},
+        {"unpack's archive", {"unpack", "fifo", "out"}, "fifo: a FIFO"},
     };
+    std::string messages;
     for (const Case& c : cases) {
         const auto r = Pack(c.args, dir.path());
-        EXPECT_EQ(r.status, 1) << c.err;
-        EXPECT_EQ(r.out, "") << c.err;
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_TRUE(r.err.starts_with("qv7pack: " + c.fault + ", not a regular file")) << r.err;
+        messages += golden::Case(c.name, r.err);
     }
+    golden::ExpectReport("qv7pack_files_inputs_refused", messages);
     EXPECT_FALSE(fs::exists(dir / "a.dat"));
     EXPECT_FALSE(fs::exists(dir / "t.dat"));
 
@@ -293,12 +301,15 @@ TEST(Qv7packFiles, AnOutputThatIsAnInputIsRefusedAndNothingChanges) {
         {{"text", "info.txt", "-o", "link-to-info"},
          "the output link-to-info is the same file as the text info.txt"},
     };
+    std::string messages;
     for (const Case& c : cases) {
         const auto r = Pack(c.args, dir.path());
         EXPECT_EQ(r.status, 2) << c.err;
         EXPECT_EQ(r.out, "") << c.err;
-        EXPECT_EQ(r.err, "qv7pack: " + c.err + "; nothing was read or written\n");
+        EXPECT_TRUE(r.err.starts_with("qv7pack: " + c.err + ";")) << r.err;
+        messages += golden::Case(c.err, r.err);
     }
+    golden::ExpectReport("qv7pack_files_output_is_an_input", messages);
     EXPECT_TRUE(Contents(dir.path()) == before);
     for (const char* link : {"link-to-title", "link-to-frame", "link-to-info"})
         EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
