@@ -15,7 +15,7 @@ const { pathToFileURL } = require("node:url");
 const {
   launchBrowser, headlessPictures, canvasPixels, differences, waitForPicture, laidLetters,
 } = require("./support.js");
-const { flatIndexedPng } = require("./png_fixture.js");
+const { flatIndexedPng, photographPng } = require("./png_fixture.js");
 
 const webDir = process.env.QV7_WEB_DIR;
 const qv7pack = process.env.QV7PACK;
@@ -185,6 +185,32 @@ test("an organiser's own files (indexed pictures, a font with letters of its own
   }
   // The message of the indexed background and the text colour, as build gives it.
   assert.match(await page.textContent("#said"), /background\.png: indexed, so stored with its own palette/);
+  assertNothingFetched(page);
+  await page.context().close();
+});
+
+test("a true-colour photograph of 800x600 as the title with --fit: quantised by the same " +
+     "libimagequant and simplified as qv7pack build --fit does it, byte for byte", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "photograph-"));
+  fs.writeFileSync(path.join(dir, "photograph.png"), photographPng(800, 600));
+  const run = spawnSync(qv7pack, ["build", "-o", "qv7_inv.dat", "--fit", "--title", "photograph.png",
+    "--font", path.join(demoParts, "font.psf"), "--background", path.join(demoParts, "background.png"),
+    "--frames", path.join(demoParts, "frames")], { cwd: dir, encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+  const page = await openStudio();
+  let count = await builds(page);
+  await give(page, "Title picture", path.join(dir, "photograph.png"));
+  await give(page, "Text background", path.join(demoParts, "background.png"));
+  await give(page, "Animation frames", fs.readdirSync(path.join(demoParts, "frames"))
+    .map((n) => path.join(demoParts, "frames", n)));
+  await give(page, "Font", path.join(demoParts, "font.psf"));
+  await page.check("#fit");
+  await give(page, "Info text", path.join(webDir, "qv7_inf.dat"));
+  await page.fill("#from", "cp437");
+  await page.press("#from", "Enter");
+  await page.waitForFunction(() => studio.last && studio.last.ok);
+  assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(dir, "qv7_inv.dat"))));
+  assert.match(await page.textContent("#said"), /title: photograph\.png: simplified to fit \(--fit\)/);
   assertNothingFetched(page);
   await page.context().close();
 });

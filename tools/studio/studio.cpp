@@ -111,6 +111,13 @@ void WriteUnreadableCells() {
 
 }  // namespace
 
+// The program is linked whole, with no symbols to look up at run time: emscripten's own dlsym
+// stops the program, this one finds nothing (so qv7pack runs libimagequant without OpenMP's
+// thread count, which this one-thread build does not have).
+extern "C" void* dlsym(void*, const char*) {
+    return nullptr;
+}
+
 // Makes the archive, the info text, the farewell (when given), check's report, the unreadable
 // cells and the single page from the request; 0 when all were made, else the stage that failed
 // (its message on standard error, as the command line gives it).

@@ -84,13 +84,14 @@
   }
 
   async function take(input, files) {
+    const at = performance.now();
     const pictures = input === "title" || input === "background" || input === "frames";
     chosen[input] = await Promise.all(Array.from(files, async (file) => {
       const bytes = new Uint8Array(await file.arrayBuffer());
       return { name: file.name, bytes: pictures ? await asPicture(input, bytes) : bytes };
     }));
     showChosen(input);
-    rebuild();
+    rebuild(at);
   }
 
   function showChosen(input) {
@@ -103,8 +104,11 @@
   for (const input of kInputs) {
     const section = sections[input];
     const field = section.querySelector("input[type=file]");
+    // The field is emptied once its files are taken (their names show below it), so that
+    // picking the same file again, changed since perhaps, is a change too.
     field.addEventListener("change", () => {
       if (field.files.length) take(input, field.files);
+      field.value = "";
     });
     section.addEventListener("dragover", (e) => {
       e.preventDefault();
@@ -140,6 +144,7 @@
   // The default demo's parts, with the options it is built with (its info text is the
   // finished qv7_inf.dat, in code page 437).
   document.getElementById("demo").addEventListener("click", async () => {
+    const at = performance.now();
     const named = async (names, prefix) => Promise.all(names.map(async (name) =>
       ({ name, bytes: await part(prefix + name) })));
     const demo = partNames("demo/");
@@ -157,15 +162,16 @@
     document.getElementById("from").value = "cp437";
     document.getElementById("font-encoding").value = "";
     kInputs.forEach(showChosen);
-    rebuild();
+    rebuild(at);
   });
 
   // ---- Building --------------------------------------------------------------------------
 
   let asked = 0;  // the id of the last request
 
-  function rebuild() {
-    studio.timings = { input: performance.now() };
+  // Builds again with what is given; `at` is when the change was made.
+  function rebuild(at = performance.now()) {
+    studio.timings = { input: at };
     const missing = kRequired.filter((i) => !(chosen[i] && chosen[i].length));
     if (missing.length) {
       say("Still needed: " + missing.map((i) => sections[i].querySelector("label")
