@@ -210,9 +210,9 @@ TEST(Qv7pack, CommandLine) {
         {pink, "build: --text-colour takes auto, white, black, none or RRGGBB, not pink"},
         {{"text", "a.txt"}, "text: -o is missing"},
         {{"text", "-o", "b"}, "text: the text to convert is missing"},
-        {{"text", "a.txt", "-o", "b", "--from", "koi8-r"},
-         "text: --from takes utf-8, utf-16, cp437, windows-1252, iso-8859-1, iso-8859-2, "
-         "iso-8859-15, not koi8-r"},
+        {{"text", "a.txt", "-o", "b", "--from", "koi9-r"},
+         "text: --from takes utf-8, utf-16 or an encoding the system converts (windows-1250, "
+         "iso-8859-2, koi8-r, cp437, ...), not koi9-r; the closest: koi8-r, koi8-u or iso-8859-15"},
         {{"text", "a.txt", "-o", "b", "--wrap"}, "text: unknown argument --wrap"},
         {{"page", "--title", "Party"}, "page: -o is missing"},
         {{"page", "-o", "a.html", "--farwell", "end.dat"}, "page: unknown argument --farwell"},

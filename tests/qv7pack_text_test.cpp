@@ -57,8 +57,8 @@ TEST(Qv7packText, EveryCharacterBecomesItsCp437Byte) {
         {"a glyph whose code would end the line", "x\u25d9\u266a\n", "x??\r\n" + kEnd,
          "qv7pack: warning: in.txt: no form in code page 437, written as '?': U+25D9 (line 1, "
          "column 2), U+266A (line 1, column 3)\n"},
-        {"code page 437 in, bare CR and no end of line", "Caf\x82\r\xB0\xB1",
-         "Caf\x82\r\n\xB0\xB1\r\n" + kEnd, ""},
+        {"code page 437 in, bare CR and no end of line", "Caf\x82 f\x81r\r\xB0\xB1",
+         "Caf\x82 f\x81r\r\n\xB0\xB1\r\n" + kEnd, ""},
         {"empty lines and spaces at the end", "x  \n\n\n\n", "x\r\n" + kEnd, ""},
     };
     for (const Case& c : cases) {
@@ -90,12 +90,12 @@ TEST(Qv7packText, EveryEditorsEncodingIsReadAsItIs) {
          "d und Gr\x81\xE1"
          "e, \"quoted\" - 5EUR\r\n" +
              kEnd,
-         "Windows-1252 (told by its bytes)"},
+         "Windows-1252"},
         {"code page 437",
          "f\x81r sch\x94n \xC9\xCD\xBB\n",
          {},
          "f\x81r sch\x94n \xC9\xCD\xBB\r\n" + kEnd,
-         "code page 437 (told by its bytes)"},
+         "code page 437"},
         {"UTF-16 LE",
          std::string("\xFF\xFES\0\xFC\0d\0 \0\x3D\xD8\x00\xDE\r\0\n\0", 18),
          {},
@@ -141,36 +141,44 @@ TEST(Qv7packText, EveryEditorsEncodingIsReadAsItIs) {
     }
 }
 
-// A text that is no UTF-8 and whose bytes could be either code page is refused, naming --from;
+// A text that is no UTF-8 and whose bytes read in more than one code page is refused as a wrong
+// command line, naming --from and the likeliest;
 // a byte the named code page has no character for is refused with where it is.
 TEST(Qv7packText, ATextOfUnsureEncodingIsRefusedNamingFrom) {
     struct Case {
         const char* name;
         std::string in;
         std::vector<std::string> from;
+        int status;
         std::string err;
     };
     const Case cases[] = {
         {"one byte alone",
          "\xE9\r\n",
          {},
+         2,
          "qv7pack: in.txt: not UTF-8, and its bytes do not tell which code page it is in; say it "
-         "with --from: windows-1252 (\"ANSI\" in Windows editors), cp437 (DOS), iso-8859-1, "
-         "iso-8859-2 or iso-8859-15\n"},
-        {"votes for both",
+         "with --from (the likeliest: windows-1252, cp437 or cp850; \"ANSI\" in a Windows editor "
+         "is windows-1252 in Western Europe, windows-1250 in Central Europe, windows-1251 for "
+         "Cyrillic)\n"},
+        {"two readings",
          "f\x81r Gr\xFC\xDF"
          "e\n",
          {},
+         2,
          "qv7pack: in.txt: not UTF-8, and its bytes do not tell which code page it is in; say it "
-         "with --from: windows-1252 (\"ANSI\" in Windows editors), cp437 (DOS), iso-8859-1, "
-         "iso-8859-2 or iso-8859-15\n"},
+         "with --from (the likeliest: iso-8859-15, cp437 or cp850; \"ANSI\" in a Windows editor "
+         "is windows-1252 in Western Europe, windows-1250 in Central Europe, windows-1251 for "
+         "Cyrillic)\n"},
         {"a byte Windows-1252 lacks",
          "ok\nf\x81r\n",
          {"--from", "windows-1252"},
+         1,
          "qv7pack: in.txt: byte 81h at line 2, column 2 is no character of Windows-1252\n"},
         {"UTF-16 cut short",
          std::string("\xFF\xFEh\0i", 5),
          {},
+         1,
          "qv7pack: in.txt: not UTF-16 at line 1, column 2 (byte 4, half a character at the "
          "end)\n"},
     };
@@ -178,7 +186,7 @@ TEST(Qv7packText, ATextOfUnsureEncodingIsRefusedNamingFrom) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const auto r = Convert(dir, c.in, c.from);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
         EXPECT_FALSE(std::filesystem::exists(dir / "qv7_inf.dat"));
     }
@@ -317,7 +325,11 @@ TEST(Qv7packText, CheckNamesAUtf8TextAndTheCommand) {
     for (const auto& [bytes, title] :
          {std::make_pair(std::string("Gr\xFC\xDF"
                                      "e\r\n"),
-                         std::string("Windows-1252 (told by its bytes)")),
+                         std::string("Windows-1252 (told by its bytes: of the encodings "
+                                     "editors commonly save, the one in which its 2 letters "
+                                     "past ASCII read as one language's, with no control code "
+                                     "or stray symbol (Windows-1250, ISO 8859-15, ISO 8859-2 "
+                                     "and Windows-1257 give the same text))")),
           std::make_pair(std::string("\xFF\xFEh\0i\0\r\0\n\0", 10),
                          std::string("UTF-16 LE with a byte-order mark"))}) {
         testsupport::WriteFile(dir / "other.txt", bytes);

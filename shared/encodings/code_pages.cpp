@@ -1,86 +1,18 @@
-// The code pages' tables. Bytes 00h to 7Fh are ASCII in all but code page 437, whose own table
-// gives the symbols the PC shows for the control codes; only the upper halves are written out.
+// The code pages' tables: code page 437's written out (the converters take its codes 01h to 1Fh
+// and 7Fh for control codes, where the PC shows symbols), every other one asked of the system's
+// converter one byte at a time.
 #include "shared/encodings/code_pages.h"
 
-#include <cstddef>
+#include <map>
+#include <memory>
 
 #include "shared/encodings/cp437.h"
+#include "shared/encodings/encoding_names.h"
+#include "shared/encodings/system_decoder.h"
 
 namespace encodings {
 
 namespace {
-
-constexpr uint16_t kNone = kNoCharacter;
-
-// Bytes 80h to FFh of Windows-1252: ISO 8859-1's letters, with punctuation, the euro sign and a
-// few letters in place of the control codes; five bytes have no character.
-const uint16_t kWindows1252High[128] = {
-    0x20AC, kNone,  0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80h
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, kNone,  0x017D, kNone,   //
-    kNone,  0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90h
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, kNone,  0x017E, 0x0178,  //
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,  // A0h
-    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,  //
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0h
-    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,  //
-    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,  // C0h
-    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,  //
-    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7,  // D0h
-    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,  //
-    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,  // E0h
-    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,  //
-    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,  // F0h
-    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,  //
-};
-
-// Bytes 80h to FFh of ISO 8859-2, Latin-2: the letters of Central and Eastern Europe.
-const uint16_t kIso8859_2High[128] = {
-    0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087,  // 80h
-    0x0088, 0x0089, 0x008A, 0x008B, 0x008C, 0x008D, 0x008E, 0x008F,  //
-    0x0090, 0x0091, 0x0092, 0x0093, 0x0094, 0x0095, 0x0096, 0x0097,  // 90h
-    0x0098, 0x0099, 0x009A, 0x009B, 0x009C, 0x009D, 0x009E, 0x009F,  //
-    0x00A0, 0x0104, 0x02D8, 0x0141, 0x00A4, 0x013D, 0x015A, 0x00A7,  // A0h
-    0x00A8, 0x0160, 0x015E, 0x0164, 0x0179, 0x00AD, 0x017D, 0x017B,  //
-    0x00B0, 0x0105, 0x02DB, 0x0142, 0x00B4, 0x013E, 0x015B, 0x02C7,  // B0h
-    0x00B8, 0x0161, 0x015F, 0x0165, 0x017A, 0x02DD, 0x017E, 0x017C,  //
-    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0h
-    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  //
-    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0h
-    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  //
-    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0h
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  //
-    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0h
-    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  //
-};
-
-// Bytes 80h to FFh of ISO 8859-15, Latin-9: ISO 8859-1 with the euro sign, Š š Ž ž Œ œ Ÿ.
-const uint16_t kIso8859_15High[128] = {
-    0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087,  // 80h
-    0x0088, 0x0089, 0x008A, 0x008B, 0x008C, 0x008D, 0x008E, 0x008F,  //
-    0x0090, 0x0091, 0x0092, 0x0093, 0x0094, 0x0095, 0x0096, 0x0097,  // 90h
-    0x0098, 0x0099, 0x009A, 0x009B, 0x009C, 0x009D, 0x009E, 0x009F,  //
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AC, 0x00A5, 0x0160, 0x00A7,  // A0h
-    0x0161, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,  //
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x017D, 0x00B5, 0x00B6, 0x00B7,  // B0h
-    0x017E, 0x00B9, 0x00BA, 0x00BB, 0x0152, 0x0153, 0x0178, 0x00BF,  //
-    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,  // C0h
-    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,  //
-    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7,  // D0h
-    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,  //
-    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,  // E0h
-    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,  //
-    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,  // F0h
-    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,  //
-};
-
-// A code page whose lower half is ASCII (and the C0 controls) and whose upper half is `high`,
-// or, without one, the characters of the same number (ISO 8859-1).
-constexpr CodePage Latin(const char* name, const char* title, const uint16_t* high) {
-    CodePage page{name, title, {}};
-    for (int b = 0; b < 256; ++b)
-        page.toUnicode[b] = uint16_t(b < 0x80 || !high ? b : high[b - 0x80]);
-    return page;
-}
 
 constexpr CodePage Cp437Page() {
     CodePage page{"cp437", "code page 437", {}};
@@ -88,71 +20,43 @@ constexpr CodePage Cp437Page() {
     return page;
 }
 
-// Other names for each code page.
-struct Alias {
-    const char* name;
-    const CodePage* page;
-};
-
-bool SameName(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
-        if (x != b[i]) return false;
+// The table of `row` from the system's converter: each byte alone, kNoCharacter where it is no
+// character or more than one.
+std::unique_ptr<CodePage> AskConverter(const EncodingName& row) {
+    auto page = std::make_unique<CodePage>(CodePage{row.name, row.title, {}});
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t byte = uint8_t(b);
+        std::vector<uint32_t> characters;
+        const bool one = SystemDecode(row.name, &byte, 1, characters) == kDecodedWhole &&
+                         characters.size() == 1 && characters[0] < kNoCharacter;
+        page->toUnicode[b] = one ? uint16_t(characters[0]) : kNoCharacter;
     }
-    return i == a.size() && b[i] == 0;
+    return page;
 }
 
 }  // namespace
 
 const CodePage kCp437 = Cp437Page();
-const CodePage kWindows1252 = Latin("windows-1252", "Windows-1252", kWindows1252High);
-const CodePage kIso8859_1 = Latin("iso-8859-1", "ISO 8859-1", nullptr);
-const CodePage kIso8859_2 = Latin("iso-8859-2", "ISO 8859-2", kIso8859_2High);
-const CodePage kIso8859_15 = Latin("iso-8859-15", "ISO 8859-15", kIso8859_15High);
-
-const CodePage* const kCodePages[5] = {&kCp437, &kWindows1252, &kIso8859_1, &kIso8859_2,
-                                       &kIso8859_15};
 
 const CodePage* FindCodePage(const std::string& name) {
-    static const Alias kAliases[] = {
-        {"437", &kCp437},
-        {"ibm437", &kCp437},
-        {"cp1252", &kWindows1252},
-        {"1252", &kWindows1252},
-        {"latin-1", &kIso8859_1},
-        {"latin1", &kIso8859_1},
-        {"iso8859-1", &kIso8859_1},
-        {"latin-2", &kIso8859_2},
-        {"latin2", &kIso8859_2},
-        {"iso8859-2", &kIso8859_2},
-        {"latin-9", &kIso8859_15},
-        {"latin9", &kIso8859_15},
-        {"iso8859-15", &kIso8859_15},
-    };
-    for (const CodePage* page : kCodePages) {
-        if (SameName(name, page->name)) return page;
+    const EncodingName* row = FindEncodingName(name);
+    if (row == nullptr || !row->singleByte) return nullptr;
+    if (std::string(row->name) == kCp437.name) return &kCp437;
+    static std::map<const EncodingName*, std::unique_ptr<CodePage>> made;
+    auto found = made.find(row);
+    if (found == made.end()) {
+        found = made.emplace(row, SystemDecodes(row->name) ? AskConverter(*row) : nullptr).first;
     }
-    for (const Alias& alias : kAliases) {
-        if (SameName(name, alias.name)) return alias.page;
-    }
-    return nullptr;
+    return found->second.get();
 }
 
 std::string CodePageNames() {
     std::string names;
-    for (const CodePage* page : kCodePages)
-        names += (names.empty() ? "" : ", ") + std::string(page->name);
-    return names;
-}
-
-int FromUnicode(const CodePage& page, uint32_t c) {
-    if (&page == &kCp437) return Cp437FromUnicode(c);
-    if (c < 0x80) return int(c);
-    for (int b = 0x80; b < 256; ++b) {
-        if (page.toUnicode[b] == c) return b;
+    for (const EncodingName& row : EncodingNames()) {
+        if (row.singleByte && FindCodePage(row.name))
+            names += (names.empty() ? "" : ", ") + std::string(row.name);
     }
-    return -1;
+    return names;
 }
 
 }  // namespace encodings

@@ -1,5 +1,6 @@
-// The 8-bit code pages texts come in besides UTF-8: code page 437 (the PC's), Windows-1252 and
-// ISO 8859-1, -2 and -15, each a table of the Unicode character of every byte.
+// The 8-bit code pages texts and fonts come in, each a table of the Unicode character of every
+// byte: code page 437's own (the PC's glyphs, the symbols of the control codes included), the
+// others made byte by byte by the system's converter (system_decoder.h).
 #pragma once
 
 #include <cstdint>
@@ -17,22 +18,14 @@ struct CodePage {
 };
 
 extern const CodePage kCp437;
-extern const CodePage kWindows1252;
-extern const CodePage kIso8859_1;
-extern const CodePage kIso8859_2;
-extern const CodePage kIso8859_15;
 
-// Every code page above, for listing them.
-extern const CodePage* const kCodePages[5];
-
-// The code page `name` stands for, in any case: its name, or the other names in common use
-// ("cp1252", "latin-1", "latin2", "iso8859-15", ...); null when none.
+// The code page `name` stands for, in any spelling of the names table (encoding_names.h), when
+// it is one byte a character and the system decodes it (code page 437 always); null otherwise.
+// Made once a name and kept.
 const CodePage* FindCodePage(const std::string& name);
 
-// The names of every code page, "cp437, windows-1252, ...", for messages.
+// The names of the code pages of the names table that the system decodes, "windows-1250,
+// windows-1251, ...", for messages.
 std::string CodePageNames();
-
-// The byte of `page` for Unicode character `c`, or -1 when the page has none.
-int FromUnicode(const CodePage& page, uint32_t c);
 
 }  // namespace encodings

@@ -68,8 +68,7 @@ command_line::Wording WordingOf(const std::string& command, const std::string& o
 // --from ENCODING, into `from`.
 command_line::Reader FromReader(std::string& from) {
     return [&from](const std::string& value) {
-        if (!qv7pack::KnownEncoding(value))
-            return "--from takes " + qv7pack::EncodingNames() + ", not " + value;
+        if (!qv7pack::KnownEncoding(value)) return qv7pack::UnknownEncoding(value);
         from = value;
         return std::string();
     };
@@ -176,10 +175,14 @@ Table TextTable(qv7pack::TextOptions& o) {
 
 const char kTextHelp[] =
     "    Makes the info text OUT (qv7_inf.dat) from IN as an editor saves it: UTF-8, with or\n"
-    "    without a byte-order mark, UTF-16 with one, Windows-1252 (\"ANSI\"), ISO 8859-1, -2 or\n"
-    "    -15, or code page 437. ENCODING is utf-8, utf-16, windows-1252, iso-8859-1, iso-8859-2,\n"
-    "    iso-8859-15 or cp437; without it the bytes tell, and a text that is not UTF-8 and\n"
-    "    whose bytes leave the code page in doubt is refused.\n"
+    "    without a byte-order mark, UTF-16 with one, or any encoding the system converts\n"
+    "    (iconv): ENCODING is its name in any case, with or without hyphens (windows-1250,\n"
+    "    cp1251, koi8-r, iso-8859-2, cp852, mac-roman, ...); an unknown one is refused with the\n"
+    "    closest names. Without it the bytes tell: UTF-8 and UTF-16 by their own, a code page\n"
+    "    (Windows-1250, -1251, -1252, -1253, -1257, ISO 8859-2, -7, -15, KOI8-R, code page\n"
+    "    437, 850, 852 or 866) only when it alone gives text of one language's letters that\n"
+    "    the font has, with no control code or stray symbol; otherwise the text is refused\n"
+    "    (status 2), naming the likeliest for --from.\n"
     "    Writes code page 437 with CR LF: every character the code page has as its code, the\n"
     "    others as their closest form (curly quotes as straight ones, dashes as -, ... for the\n"
     "    ellipsis, letters without the accent the code page lacks) or as ?, listed with line\n"
@@ -389,6 +392,10 @@ int main(int argc, char** argv) {
             const int status = c.run(args, wrong);
             return wrong.empty() ? status : BadCommandLine(wrong);
         } catch (const qv7pack::OutputIsInput& refusal) {
+            qv7pack::PrintLine(stderr, std::string("qv7pack: ") + refusal.what());
+            return kBadCommandLine;
+        } catch (const qv7pack::EncodingInDoubt& refusal) {
+            std::fflush(stdout);
             qv7pack::PrintLine(stderr, std::string("qv7pack: ") + refusal.what());
             return kBadCommandLine;
         } catch (const std::exception& e) {  // a qv7pack::Failure, or the library's own

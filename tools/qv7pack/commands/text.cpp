@@ -33,7 +33,8 @@ void RefuseUnlaidText(const InfoText& made, const std::string& path) {
 }
 
 void ReportText(const InfoText& made, const TextOptions& options) {
-    Tell(options.in + ": " + made.from + ", " + std::to_string(made.lines) + " lines");
+    Tell(options.in + ": " + made.from + ", " + std::to_string(made.lines) + " lines" +
+         (made.why.empty() ? "" : "; " + made.why));
     if (!made.placed.empty()) {
         Listing placed(InfoText::kListed);
         for (const auto& [code, c] : made.placed) {

@@ -16,6 +16,11 @@ struct OutputIsInput : Failure {
     using Failure::Failure;
 };
 
+// A text whose encoding is unknown or in doubt, to be said with --from: a wrong command line.
+struct EncodingInDoubt : Failure {
+    using Failure::Failure;
+};
+
 [[noreturn]] void Fail(const std::string& message);
 
 // "qv7pack: warning: MESSAGE" on standard error.

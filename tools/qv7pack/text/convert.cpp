@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "format/data_format.h"
@@ -225,28 +226,19 @@ Kind ToCp437(uint32_t c, std::string& out) {
     return Kind::kNone;
 }
 
-// One line of the input: its characters (Unicode, or code page 437 bytes as they are) and
-// the column of each, from 1.
-struct Line {
-    std::vector<uint32_t> characters;
-    std::vector<int> columns;
-};
-
-// Splits at LF, CR LF or a lone CR.
-std::vector<Line> SplitLines(const std::vector<uint32_t>& characters) {
-    std::vector<Line> lines(1);
+// Calls `line`(begin, end) for each line of `characters`, split at LF, CR LF or a lone CR; the
+// end of the last line makes no empty line after it.
+template <typename Line>
+void ForEachLine(const std::vector<uint32_t>& characters, Line line) {
+    size_t begin = 0;
     for (size_t i = 0; i < characters.size(); ++i) {
         const uint32_t c = characters[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < characters.size() && characters[i + 1] == '\n') ++i;
-            lines.emplace_back();
-            continue;
-        }
-        lines.back().characters.push_back(c);
-        lines.back().columns.push_back(int(lines.back().characters.size()));
+        if (c != '\r' && c != '\n') continue;
+        line(begin, i);
+        if (c == '\r' && i + 1 < characters.size() && characters[i + 1] == '\n') ++i;
+        begin = i + 1;
     }
-    if (lines.back().characters.empty()) lines.pop_back();  // the end of the last line
-    return lines;
+    if (begin < characters.size()) line(begin, characters.size());
 }
 
 // The continuation of a wrapped line keeps at least this much room for its words; an indent
@@ -274,9 +266,11 @@ size_t LastFieldColumn(const std::string& line, size_t indent) {
 }
 
 // Breaks `line` into pieces of at most kLineChars characters, at the last space that allows
-// it, or inside a word that is longer than a line. The pieces after the first start at the
-// line's indentation, or at the column of its last field when it is a table row.
-std::vector<std::string> Wrap(const std::string& line) {
+// it, or inside a word that is longer than a line, and hands each to `piece`. The pieces after
+// the first start at the line's indentation, or at the column of its last field when it is a
+// table row. Each piece looks back at most a line's width: the time goes with the line's length.
+template <typename Piece>
+void Wrap(const std::string& line, Piece piece) {
     const size_t width = size_t(qv7::kLineChars);
     size_t indent = 0;
     while (indent < line.size() && line[indent] == ' ') ++indent;
@@ -285,24 +279,32 @@ std::vector<std::string> Wrap(const std::string& line) {
     const size_t field = LastFieldColumn(line, indent);
     if (field > indent && field + kMinContinuation <= width) hang = field;
 
-    std::vector<std::string> pieces;
-    std::string rest = line;
+    // The rest to break is `lead` spaces and then the line from `start` on.
+    size_t lead = 0, start = 0;
     size_t floor = indent;  // no break inside the indentation the piece starts with
-    while (rest.size() > width) {
-        size_t cut = rest.rfind(' ', width);
+    const auto at = [&](size_t i) { return i < lead ? ' ' : line[start + i - lead]; };
+    std::string text;
+    while (lead + line.size() - start > width) {
+        size_t cut = width;
+        while (cut > lead && at(cut) != ' ') --cut;  // the last space at or before the width
+        const bool space = cut >= lead ? at(cut) == ' ' : false;
         size_t next = cut;
-        if (cut == std::string::npos || cut <= floor) {
+        if (!space || cut <= floor) {
             cut = next = width;
         } else {
-            while (cut > floor && rest[cut - 1] == ' ') --cut;
+            while (cut > floor && at(cut - 1) == ' ') --cut;
         }
-        while (next < rest.size() && rest[next] == ' ') ++next;
-        pieces.push_back(rest.substr(0, cut));
-        rest = std::string(hang, ' ') + rest.substr(next);
+        while (next < lead + line.size() - start && at(next) == ' ') ++next;
+        text.assign(std::min(lead, cut), ' ');
+        if (cut > lead) text.append(line, start, cut - lead);
+        piece(text);
+        start += next - lead;
+        lead = hang;
         floor = hang;
     }
-    pieces.push_back(rest);
-    return pieces;
+    text.assign(lead, ' ');
+    text.append(line, start, std::string::npos);
+    piece(text);
 }
 
 // The codes a character of the text's own may be laid into when the text leaves them free, in
@@ -341,51 +343,75 @@ std::vector<int> FreeCodeOrder(const std::vector<int>& blank) {
     return order;
 }
 
-// The input's lines converted: code page 437 bytes, tabs expanded, spaces at the ends dropped;
-// with what was done to them in `made`.
-std::vector<std::string> ConvertLines(const std::vector<uint8_t>& bytes, const std::string& path,
-                                      const std::string& from, const OwnLetters* font,
-                                      InfoText& made) {
-    const TextEncoding encoding = ChooseEncoding(bytes, path, from);
+// How each character goes into code page 437, worked out once a character.
+const std::pair<Kind, std::string>& FormOf(uint32_t c) {
+    static std::unordered_map<uint32_t, std::pair<Kind, std::string>> forms;
+    auto found = forms.find(c);
+    if (found == forms.end()) {
+        std::string form;
+        const Kind kind = ToCp437(c, form);
+        found = forms.emplace(c, std::make_pair(kind, form)).first;
+    }
+    return found->second;
+}
+
+// The characters a text can show for telling its code page: the font's own, and those code
+// page 437 has or gives a closest form for.
+ShowsCharacter ShownBy(const OwnLetters* font) {
+    return [font](uint32_t c) { return (font && font->characters.count(c)) || HasCp437Form(c); };
+}
+
+// The input's lines converted (code page 437 bytes, tabs expanded, spaces at the ends dropped),
+// each handed to `emit`(its number from 0, its text); with what was done to them in `made`.
+template <typename Emit>
+void ConvertLines(const std::vector<uint8_t>& bytes, const std::string& path,
+                  const std::string& from, const OwnLetters* font, InfoText& made, Emit emit) {
+    const TextEncoding encoding = ChooseEncoding(bytes, path, from, ShownBy(font));
     made.from = encoding.title;
+    // How a code page was told from the bytes is worth saying; UTF-8 and a name tell it all.
+    if (encoding.kind == TextEncoding::Kind::kCodePage && from.empty() && encoding.title != "ASCII")
+        made.why = encoding.why;
     // Code page 437 bytes are taken as they are; every other encoding gives Unicode.
     const bool unicode = encoding.page != &encodings::kCp437;
-    const std::vector<Line> lines = SplitLines(DecodeText(bytes, encoding, path));
-    made.lines = lines.size();
+    const std::vector<uint32_t> characters = DecodeText(bytes, encoding, path);
 
     // Two passes when the font may give characters of their own: the first finds the codes the
     // text uses and the characters that need codes, the second writes them.
-    std::vector<bool> used(256, false);
     std::map<uint32_t, int> own;  // a character of the font's own: its code, -1 until laid
-    std::vector<std::pair<uint32_t, std::string>> ownOrder;   // as they come, and where first
+    if (font) {
+        for (const auto& [code, c] : font->laid) own[c] = code;
+    }
+    std::vector<std::pair<uint32_t, std::string>> ownOrder;   // to lay, as they come, and where
     std::map<uint32_t, std::pair<std::string, int>> closest;  // character: its form, how often
-    std::vector<std::string> out;
+    std::string text;
     for (int pass = font ? 0 : 1; pass < 2; ++pass) {
-        out.clear();
         made.none = made.zeros = Listing(InfoText::kListed);
+        made.used.fill(false);
         closest.clear();
-        for (size_t n = 0; n < lines.size(); ++n) {
-            const Line& line = lines[n];
-            const std::string where = std::to_string(n + 1);
-            std::string text;
-            for (size_t i = 0; i < line.characters.size(); ++i) {
-                uint32_t c = line.characters[i];
-                const std::string at =
-                    "line " + where + ", column " + std::to_string(line.columns[i]);
+        size_t n = 0;
+        ForEachLine(characters, [&](size_t begin, size_t end) {
+            const auto at = [&](size_t i) {
+                return "line " + std::to_string(n + 1) + ", column " +
+                       std::to_string(i - begin + 1);
+            };
+            text.clear();
+            for (size_t i = begin; i < end; ++i) {
+                uint32_t c = characters[i];
                 if (c == '\t') {
                     text.append(kTabStop - text.size() % kTabStop, ' ');
                     continue;
                 }
                 if (c == 0) {
-                    made.zeros.Add(at);  // a zero byte would hide the rest of the line
+                    made.zeros.Add(at(i));  // a zero byte would hide the rest of the line
                     continue;
                 }
-                if (!unicode) {
+                const bool marked = i + 1 < end && IsCombining(characters[i + 1]);
+                if (!unicode || (c >= 0x20 && c < 0x7F && !marked)) {
                     text += char(c);
                     continue;
                 }
-                if (i + 1 < line.characters.size() && IsCombining(line.characters[i + 1])) {
-                    const uint32_t composed = Compose(c, line.characters[i + 1]);
+                if (marked) {
+                    const uint32_t composed = Compose(c, characters[i + 1]);
                     if (composed != 0) c = composed, ++i;
                 }
                 if (IsCombining(c) && !(font && font->characters.count(c))) {
@@ -393,15 +419,14 @@ std::vector<std::string> ConvertLines(const std::vector<uint8_t>& bytes, const s
                     continue;
                 }
                 if (c < 0x20 || c == 0x7F) {
-                    made.none.Add(CodePoint(c) + " (" + at + ", a control character)");
+                    made.none.Add(CodePoint(c) + " (" + at(i) + ", a control character)");
                     text += '?';
                     continue;
                 }
-                std::string form;
-                const Kind kind = ToCp437(c, form);
+                const auto& [kind, form] = FormOf(c);
                 if (kind != Kind::kSame && font && font->characters.count(c)) {
                     const auto [entry, isNew] = own.emplace(c, -1);
-                    if (isNew) ownOrder.emplace_back(c, at);
+                    if (isNew) ownOrder.emplace_back(c, at(i));
                     text += char(std::max(entry->second, 0));
                     continue;
                 }
@@ -411,35 +436,46 @@ std::vector<std::string> ConvertLines(const std::vector<uint8_t>& bytes, const s
                     shown = form;
                     ++count;
                 } else if (kind == Kind::kNone) {
-                    made.none.Add(CodePoint(c) + " (" + at + ")");
+                    made.none.Add(CodePoint(c) + " (" + at(i) + ")");
                 }
             }
             while (!text.empty() && text.back() == ' ') text.pop_back();
-            out.push_back(text);
-        }
+            for (char b : text) made.used[uint8_t(b)] = true;
+            if (pass == 1) emit(n, text);
+            ++n;
+        });
+        made.lines = n;
         if (pass == 1) break;
-        // Lay the font's own characters into the codes the text leaves free.
-        for (const std::string& line : out) {
-            for (char b : line) used[uint8_t(b)] = true;
-        }
-        used[0] = false;  // the place holders of the characters still to lay
+        // Lay the font's own characters into the codes the text (and the other texts of the
+        // font) leave free.
+        made.used[0] = false;  // the place holders of the characters still to lay
+        std::vector<bool> laidAt(256, false);
+        for (const auto& [code, c] : font->laid) laidAt[size_t(code)] = true;
         std::vector<int> free;
         for (int code : FreeCodeOrder(font->blank)) {
-            if (!used[size_t(code)]) free.push_back(code);
+            const bool printed = !font->farewell || code >= 0x80;
+            if (printed && !made.used[size_t(code)] && !font->taken[size_t(code)] &&
+                !laidAt[size_t(code)])
+                free.push_back(code);
         }
         for (size_t k = 0; k < ownOrder.size(); ++k) {
-            const auto& [c, at] = ownOrder[k];
+            const auto& [c, where] = ownOrder[k];
             if (k >= free.size()) {
                 std::string character;
                 encodings::AppendUtf8(character, c);
                 Fail(path + ": more different characters than the font's 256 glyphs hold: " +
-                     CodePoint(c) + " " + character + " (" + at + ") is the first that does " +
+                     CodePoint(c) + " " + character + " (" + where + ") is the first that does " +
                      "not fit, with " + std::to_string(ownOrder.size() - k) + " of the font's " +
                      "own characters left and no code free for them");
             }
             own[c] = free[k];
-            made.placed.emplace_back(free[k], c);
         }
+    }
+    if (font) {
+        for (const auto& [c, code] : own) {
+            if (code >= 0 && made.used[size_t(code)]) made.placed.emplace_back(code, c);
+        }
+        std::sort(made.placed.begin(), made.placed.end());
     }
     for (const auto& [c, form] : closest) {
         std::string shown, character;
@@ -451,51 +487,66 @@ std::vector<std::string> ConvertLines(const std::vector<uint8_t>& bytes, const s
                          (shown.empty() ? "nothing" : "'" + shown + "'") +
                          (form.second > 1 ? " (" + std::to_string(form.second) + " times)" : ""));
     }
-    return out;
+}
+
+void AppendLine(std::vector<uint8_t>& file, const std::string& line) {
+    file.insert(file.end(), line.begin(), line.end());
+    file.insert(file.end(), {'\r', '\n'});
 }
 
 }  // namespace
+
+bool HasCp437Form(uint32_t c) {
+    return FormOf(c).first != Kind::kNone;
+}
 
 InfoText MakeInfoText(const std::vector<uint8_t>& bytes, const std::string& path,
                       const std::string& from, bool noWrap, const OwnLetters* font) {
     InfoText made;
     Listing tooLong(InfoText::kListed);
-    std::vector<std::string> out;
-    const std::vector<std::string> lines = ConvertLines(bytes, path, from, font, made);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const std::string& text = lines[n];
+    size_t empties = 0;  // empty lines not yet written: those at the end are left out
+    ConvertLines(bytes, path, from, font, made, [&](size_t n, const std::string& text) {
         if (text.size() > size_t(qv7::kLineChars)) {
             const std::string item =
                 std::to_string(n + 1) + " (" + std::to_string(text.size()) + " characters)";
             (noWrap ? tooLong : made.wrapped).Add(item);
         }
-        for (const std::string& piece : Wrap(text)) out.push_back(piece);
-    }
+        Wrap(text, [&](const std::string& piece) {
+            if (piece.empty()) {
+                ++empties;
+                return;
+            }
+            made.textLines += empties + 1;
+            for (; empties > 0; --empties) AppendLine(made.file, "");
+            AppendLine(made.file, piece);
+        });
+    });
     if (tooLong.count() > 0) {
         Fail(path + ": longer than the " + std::to_string(qv7::kLineChars) +
              " characters a line the viewer shows: " + Lines(tooLong) +
              "; shorten them, or leave out --no-wrap to wrap them at a word");
     }
-    while (!out.empty() && out.back().empty()) out.pop_back();
-    made.textLines = out.size();
     if (made.textLines == 0) Fail(path + ": no text in it");
-    out.insert(out.end(), 2, "");  // the viewer shows the last line only with two after it
-
-    for (const std::string& line : out) {
-        made.file.insert(made.file.end(), line.begin(), line.end());
-        made.file.insert(made.file.end(), {'\r', '\n'});
-    }
+    // The viewer shows the last line only with two empty ones after it.
+    for (int k = 0; k < 2; ++k) AppendLine(made.file, "");
     return made;
 }
 
 InfoText MakeFarewell(const std::vector<uint8_t>& bytes, const std::string& path,
-                      const std::string& from) {
+                      const std::string& from, const OwnLetters* letters) {
     InfoText made;
-    std::vector<std::string> lines = ConvertLines(bytes, path, from, nullptr, made);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    if (lines.empty()) Fail(path + ": no text in it");
-    if (lines.size() > size_t(qv7::kFarewellLines)) {
-        Fail(path + ": " + std::to_string(lines.size()) + " lines; the farewell has at most " +
+    // The lines up to the last with text; only as many as a farewell may have are kept.
+    std::vector<std::string> lines;
+    size_t count = 0;
+    ConvertLines(bytes, path, from, letters, made, [&](size_t n, const std::string& text) {
+        if (text.empty()) return;
+        count = n + 1;
+        if (n <= size_t(qv7::kFarewellLines)) lines.resize(n + 1), lines[n] = text;
+    });
+    lines.resize(std::min(count, lines.size()));
+    if (count == 0) Fail(path + ": no text in it");
+    if (count > size_t(qv7::kFarewellLines)) {
+        Fail(path + ": " + std::to_string(count) + " lines; the farewell has at most " +
              std::to_string(qv7::kFarewellLines) + ", printed in place of the two credit lines");
     }
     Listing tooLong(InfoText::kListed);
@@ -518,10 +569,7 @@ InfoText MakeFarewell(const std::vector<uint8_t>& bytes, const std::string& path
              " characters a farewell line has: " + Lines(tooLong));
     }
     made.textLines = lines.size();
-    for (const std::string& line : lines) {
-        made.file.insert(made.file.end(), line.begin(), line.end());
-        made.file.insert(made.file.end(), {'\r', '\n'});
-    }
+    for (const std::string& line : lines) AppendLine(made.file, line);
     return made;
 }
 

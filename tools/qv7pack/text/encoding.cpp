@@ -1,102 +1,42 @@
-// Telling and decoding a text's encoding. Between Windows-1252 and code page 437, the two that
-// editors on a PC save, a byte above 7Fh is a vote where only one of them reads sensibly there:
-// a Windows-1252 letter inside a word where code page 437 has box drawing or Greek, its curly
-// quotes and dashes where words start and end; a code page 437 letter between letters where
-// Windows-1252 has punctuation, a byte Windows-1252 has no character for, box drawing apart from
-// any letter. A text with votes for one and none for the other is that one.
+// Telling, naming and decoding a text's encoding. UTF-8 and UTF-16 are read here (their
+// byte-order marks and well-formed sequences tell them); a code page is a table of its bytes
+// from the system's converter; any other encoding the converter decodes whole.
 #include "tools/qv7pack/text/encoding.h"
 
-#include <initializer_list>
-
 #include "shared/encodings/cp437.h"
+#include "shared/encodings/encoding_names.h"
+#include "shared/encodings/system_decoder.h"
 #include "tools/qv7pack/messages/failure.h"
 #include "tools/qv7pack/messages/wording.h"
+#include "tools/qv7pack/text/detection.h"
 
 namespace qv7pack {
 
 namespace {
 
-bool IsLetter(int b) {
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
-bool IsLower(int b) {
-    return b >= 'a' && b <= 'z';
-}
-bool IsDigit(int b) {
-    return b >= '0' && b <= '9';
-}
-bool In(int b, std::initializer_list<int> set) {
-    for (int s : set) {
-        if (s == b) return true;
-    }
-    return false;
-}
-
-// The votes of the bytes: for Windows-1252, and for code page 437.
-struct Votes {
-    size_t windows1252 = 0;
-    size_t cp437 = 0;
-};
-
-Votes CountVotes(const std::vector<uint8_t>& bytes) {
-    Votes votes;
-    const auto at = [&](size_t i, int step) {
-        const int64_t j = int64_t(i) + step;
-        return j < 0 || size_t(j) >= bytes.size() ? -1 : int(bytes[size_t(j)]);
-    };
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const int b = bytes[i];
-        if (b < 0x80) continue;
-        const int before = at(i, -1), after = at(i, 1);
-        const bool letterBefore = IsLetter(before), letterAfter = IsLetter(after);
-        const bool inWord = letterBefore && letterAfter;
-        const bool apart = !letterBefore && !letterAfter && !IsDigit(before) && !IsDigit(after) &&
-                           before < 0x80 && after < 0x80;
-        // Windows-1252: letters where code page 437 has box drawing, Greek and symbols (but not
-        // its sharp s and micro sign, nor the degree sign, squared or division sign), inside a
-        // word of letters and such bytes, at the start of one (capitals) or at its end.
-        const auto latinLetter = [](int x) {
-            return x >= 0xC0 && !In(x, {0xD7, 0xF7, 0xE1, 0xE6, 0xF8, 0xFD});
-        };
-        const auto wordy = [&](int x) { return IsLetter(x) || latinLetter(x); };
-        if (latinLetter(b) && ((wordy(before) && wordy(after)) ||
-                               (b < 0xDF && !wordy(before) && before < 0x80 && IsLower(after)) ||
-                               (b >= 0xDF && wordy(before) && !wordy(after) && after < 0x80))) {
-            ++votes.windows1252;
-        }
-        if ((b == 0x92 && IsLower(before) && IsLower(after)) ||              // it's
-            (b == 0x93 && !letterBefore && before < 0x80 && letterAfter) ||  // opening quote
-            (b == 0x94 && letterBefore && !letterAfter && after < 0x80) ||   // closing quote
-            (In(b, {0x96, 0x97}) && before == ' ' && after == ' ') ||        // dashes
-            (b == 0x80 && (IsDigit(before) || IsDigit(after)))) {            // the euro sign
-            ++votes.windows1252;
-        }
-        // Code page 437: bytes Windows-1252 has no character for; its letters between letters;
-        // box drawing apart from letters and digits.
-        if (In(b, {0x81, 0x8D, 0x8F, 0x90, 0x9D})) ++votes.cp437;
-        if (b <= 0xA5 && inWord && !In(b, {0x8A, 0x8C, 0x8E, 0x92, 0x9A, 0x9C, 0x9E, 0x9F}))
-            ++votes.cp437;
-        if (b >= 0xB0 && b <= 0xDF && !In(b, {0xB0, 0xB1, 0xB7, 0xBB}) && apart) ++votes.cp437;
-        if (b >= 0xB0 && b <= 0xDF && (at(i, 1) >= 0xB0 && at(i, 1) <= 0xDF) && !letterBefore &&
-            !IsLetter(at(i, 2)))
-            ++votes.cp437;
-    }
-    return votes;
-}
-
-TextEncoding OfPage(const encodings::CodePage& page, const std::string& title) {
+TextEncoding OfPage(const encodings::CodePage& page, const std::string& why) {
     TextEncoding e;
     e.kind = TextEncoding::Kind::kCodePage;
     e.page = &page;
-    e.title = title;
+    e.title = page.title;
+    e.why = why;
     return e;
 }
 
-TextEncoding Utf16(bool littleEndian) {
+TextEncoding Utf8(bool bom, const std::string& why) {
+    TextEncoding e;
+    e.bom = bom;
+    e.title = bom ? "UTF-8 with a byte-order mark" : "UTF-8";
+    e.why = why;
+    return e;
+}
+
+TextEncoding Utf16(bool littleEndian, const std::string& why) {
     TextEncoding e;
     e.kind = littleEndian ? TextEncoding::Kind::kUtf16Le : TextEncoding::Kind::kUtf16Be;
     e.bom = true;
     e.title = std::string("UTF-16 ") + (littleEndian ? "LE" : "BE") + " with a byte-order mark";
+    e.why = why;
     return e;
 }
 
@@ -111,6 +51,45 @@ std::string Where(size_t line, size_t column) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// "a", "a or b", "a, b or c".
+std::string Series(const std::vector<std::string>& items, const char* last) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? std::string(" ") + last + " " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+std::string Titles(const std::vector<const encodings::CodePage*>& pages) {
+    std::vector<std::string> titles;
+    for (const encodings::CodePage* page : pages) titles.push_back(page->title);
+    return Series(titles, "and");
+}
+
+// The encoding `from` names: the name folded (encoding_names.h) for UTF-8, UTF-16 and the code
+// pages, else as the converter takes it; empty when neither knows it.
+std::optional<TextEncoding> Named(const std::string& from, const std::vector<uint8_t>& bytes,
+                                  const std::string& path) {
+    const std::string why = "named by --from";
+    const encodings::EncodingName* row = encodings::FindEncodingName(from);
+    const std::string name = row ? row->name : from;
+    if (name == "utf-8") return Utf8(StartsWithBom(bytes), why);
+    if (name == "utf-16") {
+        const int bom = Utf16Bom(bytes);
+        if (bom == 0) Fail(path + ": no UTF-16 byte-order mark (FF FE or FE FF) at its start");
+        return Utf16(bom == 1, why);
+    }
+    if (const encodings::CodePage* page = encodings::FindCodePage(name)) return OfPage(*page, why);
+    if (!encodings::SystemDecodes(name)) return std::nullopt;
+    TextEncoding e;
+    e.kind = TextEncoding::Kind::kSystem;
+    e.system = name;
+    e.title = row ? row->title : from;
+    e.why = why;
+    return e;
+}
+
 }  // namespace
 
 bool StartsWithBom(const std::vector<uint8_t>& bytes) {
@@ -120,70 +99,71 @@ bool StartsWithBom(const std::vector<uint8_t>& bytes) {
 bool IsUtf8Text(const std::vector<uint8_t>& bytes) {
     bool beyondAscii = false;
     for (size_t at = 0; at < bytes.size();) {
+        if (bytes[at] < 0x80) {
+            ++at;
+            continue;
+        }
         uint32_t c = 0;
         if (!encodings::NextUtf8(bytes.data(), bytes.size(), at, c)) return false;
-        beyondAscii |= c >= 0x80;
+        beyondAscii = true;
     }
     return beyondAscii;
 }
 
-std::optional<TextEncoding> TellEncoding(const std::vector<uint8_t>& bytes) {
-    TextEncoding utf8;
-    if (StartsWithBom(bytes)) {
-        utf8.bom = true;
-        utf8.title = "UTF-8 with a byte-order mark";
-        return utf8;
-    }
-    if (const int bom = Utf16Bom(bytes)) return Utf16(bom == 1);
-    if (IsUtf8Text(bytes)) {
-        utf8.title = "UTF-8";
-        return utf8;
-    }
+std::optional<TextEncoding> TellEncoding(const std::vector<uint8_t>& bytes,
+                                         const ShowsCharacter& shows) {
+    if (StartsWithBom(bytes)) return Utf8(true, "told by its byte-order mark");
+    if (const int bom = Utf16Bom(bytes)) return Utf16(bom == 1, "told by its byte-order mark");
+    if (IsUtf8Text(bytes)) return Utf8(false, "told by its bytes: well-formed UTF-8 past ASCII");
     bool ascii = true;
     for (uint8_t b : bytes) ascii &= b < 0x80;
-    if (ascii) return OfPage(encodings::kCp437, "ASCII");
-    const Votes votes = CountVotes(bytes);
-    if (votes.windows1252 > 0 && votes.cp437 == 0)
-        return OfPage(encodings::kWindows1252, "Windows-1252 (told by its bytes)");
-    if (votes.cp437 > 0 && votes.windows1252 == 0)
-        return OfPage(encodings::kCp437, "code page 437 (told by its bytes)");
-    return std::nullopt;
+    if (ascii) {
+        TextEncoding e = OfPage(encodings::kCp437, "only ASCII");
+        e.title = "ASCII";
+        return e;
+    }
+    const Detection d = DetectCodePage(bytes, shows);
+    if (d.page == nullptr) return std::nullopt;
+    std::string why = "told by its bytes: of the encodings editors commonly save, the one in " +
+                      std::string("which its ") + Count(d.letters, "letter") +
+                      " past ASCII read as one language's, with no control code or stray symbol";
+    if (!d.same.empty()) why += " (" + Titles(d.same) + " give the same text)";
+    return OfPage(*d.page, why);
 }
 
 bool KnownEncoding(const std::string& name) {
-    return name == "utf-8" || name == "utf-16" || encodings::FindCodePage(name) != nullptr;
+    const encodings::EncodingName* row = encodings::FindEncodingName(name);
+    const std::string folded = row ? row->name : name;
+    return folded == "utf-8" || folded == "utf-16" || encodings::FindCodePage(folded) ||
+           encodings::SystemDecodes(folded);
 }
 
-std::string EncodingNames() {
-    return "utf-8, utf-16, " + encodings::CodePageNames();
+std::string UnknownEncoding(const std::string& name) {
+    return "--from takes utf-8, utf-16 or an encoding the system converts (windows-1250, " +
+           std::string("iso-8859-2, koi8-r, cp437, ...), not ") + name +
+           "; the closest: " + Series(encodings::ClosestEncodingNames(name), "or");
 }
 
 TextEncoding ChooseEncoding(const std::vector<uint8_t>& bytes, const std::string& path,
-                            const std::string& from) {
-    if (from.empty()) {
-        if (std::optional<TextEncoding> told = TellEncoding(bytes)) return *told;
-        Fail(path + ": not UTF-8, and its bytes do not tell which code page it is in; say it " +
-             "with --from: windows-1252 (\"ANSI\" in Windows editors), cp437 (DOS), " +
-             "iso-8859-1, iso-8859-2 or iso-8859-15");
+                            const std::string& from, const ShowsCharacter& shows) {
+    if (!from.empty()) {
+        if (std::optional<TextEncoding> named = Named(from, bytes, path)) return *named;
+        throw EncodingInDoubt(UnknownEncoding(from));
     }
-    TextEncoding e;
-    if (from == "utf-8") {
-        e.bom = StartsWithBom(bytes);
-        e.title = e.bom ? "UTF-8 with a byte-order mark" : "UTF-8";
-        return e;
-    }
-    if (from == "utf-16") {
-        const int bom = Utf16Bom(bytes);
-        if (bom == 0) Fail(path + ": no UTF-16 byte-order mark (FF FE or FE FF) at its start");
-        return Utf16(bom == 1);
-    }
-    const encodings::CodePage* page = encodings::FindCodePage(from);
-    return OfPage(*page, page->title);
+    if (std::optional<TextEncoding> told = TellEncoding(bytes, shows)) return *told;
+    std::vector<std::string> likeliest;
+    for (const encodings::CodePage* page : DetectCodePage(bytes, shows).likeliest)
+        likeliest.push_back(page->name);
+    throw EncodingInDoubt(path + ": not UTF-8, and its bytes do not tell which code page it is " +
+                          "in; say it with --from (the likeliest: " + Series(likeliest, "or") +
+                          "; \"ANSI\" in a Windows editor is windows-1252 in Western Europe, " +
+                          "windows-1250 in Central Europe, windows-1251 for Cyrillic)");
 }
 
 std::vector<uint32_t> DecodeText(const std::vector<uint8_t>& bytes, const TextEncoding& encoding,
                                  const std::string& path) {
     std::vector<uint32_t> characters;
+    characters.reserve(bytes.size());
     size_t line = 1, column = 1;
     const auto add = [&](uint32_t c) {
         characters.push_back(c);
@@ -196,8 +176,8 @@ std::vector<uint32_t> DecodeText(const std::vector<uint8_t>& bytes, const TextEn
                 uint32_t c = 0;
                 if (!encodings::NextUtf8(bytes.data(), bytes.size(), at, c)) {
                     Fail(path + ": not UTF-8 at " + Where(line, column) + " (byte " +
-                         std::to_string(at) + "); if it is in a code page, say which with " +
-                         "--from (" + encodings::CodePageNames() + ")");
+                         std::to_string(at) + "); if it is in another encoding, say which " +
+                         "with --from (windows-1252, windows-1250, iso-8859-2, cp437, ...)");
                 }
                 add(c);
             }
@@ -243,6 +223,18 @@ std::vector<uint32_t> DecodeText(const std::vector<uint8_t>& bytes, const TextEn
                 add(c);
             }
             break;
+        case TextEncoding::Kind::kSystem: {
+            std::vector<uint32_t> decoded;
+            const size_t bad =
+                encodings::SystemDecode(encoding.system, bytes.data(), bytes.size(), decoded);
+            for (uint32_t c : decoded) add(c);
+            if (bad != encodings::kDecodedWhole) {
+                Fail(path + ": byte " + std::to_string(bad) + " (" +
+                     (bad < bytes.size() ? Hex(bytes[bad]) : std::string("the end")) + ", at " +
+                     Where(line, column) + ") starts no character of " + encoding.title);
+            }
+            break;
+        }
     }
     return characters;
 }

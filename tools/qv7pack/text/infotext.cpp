@@ -8,6 +8,7 @@
 
 #include "format/data_format.h"
 #include "tools/qv7pack/messages/wording.h"
+#include "tools/qv7pack/text/convert.h"
 #include "tools/qv7pack/text/encoding.h"
 
 namespace qv7pack {
@@ -148,16 +149,17 @@ void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, co
     report.Line(path, summary);
 
     if (text.empty()) report.Problem(path, "empty: no text shows");
-    const std::optional<TextEncoding> encoding = TellEncoding(text);
+    const std::optional<TextEncoding> encoding = TellEncoding(text, HasCp437Form);
     if (encoding && encoding->page != &encodings::kCp437) {
         const bool utf8 = encoding->kind == TextEncoding::Kind::kUtf8;
-        report.Problem(path, "the text is " + encoding->title +
-                                 ": the viewer shows each byte as a character of code page " +
-                                 "437, so " +
-                                 (utf8 ? "an accented letter shows as two and a box-drawing "
-                                         "character as three"
-                                       : "its letters past ASCII show as other characters") +
-                                 "; convert it with qv7pack text " + path + " -o " + path);
+        const bool told = encoding->kind == TextEncoding::Kind::kCodePage;
+        report.Problem(
+            path, "the text is " + encoding->title + (told ? " (" + encoding->why + ")" : "") +
+                      ": the viewer shows each byte as a character of code page " + "437, so " +
+                      (utf8 ? "an accented letter shows as two and a box-drawing "
+                              "character as three"
+                            : "its letters past ASCII show as other characters") +
+                      "; convert it with qv7pack text " + path + " -o " + path);
     }
     if (carriageReturns > kMaxReturns) {
         report.Problem(path, "more than " + std::to_string(kMaxReturns) +
