@@ -181,8 +181,8 @@ TEST(Qv7packFont, NamesTheCharactersItLacks) {
     table[0xE1] = {0x03B2};
     const Built b = BuildWithFont(Psf2(InOrder(), &table));
     ASSERT_EQ(b.run.status, 0) << b.run.err;
-    EXPECT_NE(b.run.err.find("no glyph for 2 characters of code page 437, drawn blank: 01h "
-                             "(U+263A), 7Fh (U+2302)\n"),
+    EXPECT_NE(b.run.err.find("no glyph for 2 characters of code page 437, drawn blank "
+                             "(--verbose names them)\n"),
               std::string::npos)
         << b.run.err;
     Bytes expected = Reference();

@@ -1,5 +1,6 @@
 // The system's converter in a web page: the browser's TextDecoder, by the label the table names
-// (or the name itself for the browser to know). ISO 8859-1, which the browser's labels take as
+// (or the name itself for the browser to know); the JavaScript below has no arrow functions,
+// which clang-format would part. ISO 8859-1, which the browser's labels take as
 // Windows-1252, is each byte's own character.
 #include <emscripten.h>
 
@@ -26,8 +27,9 @@ EM_JS(int, qv7_text_decoder_knows, (const char* label), {
 EM_JS(int, qv7_text_decode, (const char* label, const uint8_t* bytes, int size, int* count), {
     const name = UTF8ToString(label);
     const view = HEAPU8.subarray(bytes, bytes + size);
-    const decode = (n, stream) =
-        > new TextDecoder(name, {fatal : true}).decode(view.subarray(0, n), {stream});
+    const decode = function(n, stream) {
+        return new TextDecoder(name, {fatal : true}).decode(view.subarray(0, n), {stream : stream});
+    };
     let text = null;
     let bad = -1;
     try {
@@ -46,7 +48,8 @@ EM_JS(int, qv7_text_decode, (const char* label, const uint8_t* bytes, int size, 
         text = decode(good, true);
         bad = good;
     }
-    Module.qv7Decoded = Uint32Array.from(text, (c) = > c.codePointAt(0));
+    Module.qv7Decoded = Uint32Array.from(
+        text, function(c) { return c.codePointAt(0); });
     HEAP32[count >> 2] = Module.qv7Decoded.length;
     return bad;
 });

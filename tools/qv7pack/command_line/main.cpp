@@ -97,6 +97,7 @@ Table BuildTable(qv7pack::BuildOptions& o) {
         {"--palette-block", "FILE", Into(o.paletteBlock)},
         {"--fit", "", Set(o.fit)},
         {"--crop", "", Set(o.crop)},
+        {"--verbose", "", Set(o.verbose)},
         {"--font-encoding", "CODEPAGE",
          [&o](const std::string& value) {
              if (!encodings::FindCodePage(value))
@@ -149,6 +150,8 @@ const char kBuildHelp[] =
     "    one, glyph k is taken as code k, or as character k of --font-encoding CODEPAGE:\n"
     "    iso-8859-2, ...), or a raw font of 256 glyphs (4096, 3584 or 2048 bytes); at most\n"
     "    1 MB, unpacked too.\n"
+    "    The glyphs of code page 437 the font lacks are counted in one warning, naming those\n"
+    "    the info text uses; --verbose names them all.\n"
     "    --text TEXT makes the info text with the font, as qv7pack text does (--from too),\n"
     "    into qv7_inf.dat beside OUT (or --text-out FILE): characters code page 437 lacks and\n"
     "    the font has are laid into codes the text leaves free, so the viewer shows the font's\n"

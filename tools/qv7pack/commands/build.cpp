@@ -37,15 +37,6 @@ namespace fs = std::filesystem;
 
 LoadedFont ReadFont(const std::string& path, const encodings::CodePage* layout) {
     LoadedFont font = LoadFont(path, layout);
-    if (!font.lacking.empty()) {
-        std::string list;
-        for (int code : font.lacking) {
-            list += (list.empty() ? "" : ", ") + Hex(code) + " (" +
-                    CodePoint(encodings::kCp437ToUnicode[code]) + ")";
-        }
-        Warn(path + ": no glyph for " + std::to_string(font.lacking.size()) +
-             " characters of code page 437, drawn blank: " + list);
-    }
     if (!font.unicodeTable && font.fileGlyphs < kFontGlyphs) {
         Warn(path + ": only " + std::to_string(font.fileGlyphs) + " glyphs; codes " +
              Hex(font.fileGlyphs) + " to FFh are drawn blank");
@@ -417,6 +408,32 @@ Picture AtSize(const Picture& picture, int width, int height, bool crop) {
     return sized;
 }
 
+// One line on the codes of code page 437 the font has no glyph for: how many, and which of them
+// the info text uses (the glyphs laid there excepted), or all of them with --verbose.
+void WarnBlankGlyphs(const BuildOptions& options, const LoadedFont& font,
+                     const std::optional<InfoText>& text) {
+    if (font.lacking.empty()) return;
+    std::vector<bool> laid(kFontGlyphs, false);
+    if (text) {
+        for (const auto& entry : text->placed) laid[size_t(entry.first)] = true;
+    }
+    Listing named(options.verbose ? font.lacking.size() : InfoText::kListed);
+    for (int code : font.lacking) {
+        if (options.verbose || (text && text->used[size_t(code)] && !laid[size_t(code)]))
+            named.Add(Hex(code) + " (" + CodePoint(encodings::kCp437ToUnicode[code]) + ")");
+    }
+    std::string line = options.font + ": no glyph for " + Count(font.lacking.size(), "character") +
+                       " of code page 437, drawn blank";
+    if (options.verbose) {
+        line += ": " + named.text();
+    } else if (named.count() > 0) {
+        line += "; the text uses " + std::to_string(named.count()) + " of them: " + named.text();
+    } else {
+        line += std::string(text ? ", none of them in the text" : "") + " (--verbose names them)";
+    }
+    Warn(line);
+}
+
 // The info text made for `font`: characters of its own laid into codes the text leaves free,
 // their glyphs put there in `glyphs`.
 InfoText MakeTextForFont(const BuildOptions& options, const LoadedFont& font,
@@ -480,6 +497,7 @@ void Build(const BuildOptions& options) {
     std::vector<uint8_t> glyphs = font.glyphs;
     std::optional<InfoText> text;
     if (!options.text.empty()) text = MakeTextForFont(options, font, glyphs);
+    WarnBlankGlyphs(options, font, text);
     const int width = qv7::kScreenWidth, height = qv7::kScreenHeight;
     Picture title = AtSize(LoadPicture(options.title), width, height, options.crop);
     const Picture background = AtSize(LoadPicture(options.background), width, height, options.crop);

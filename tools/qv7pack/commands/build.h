@@ -23,8 +23,9 @@ struct BuildOptions {
     std::string text;
     std::string from;
     std::string textOut;
-    bool fit = false;   // a title too busy to fit is simplified until it does
-    bool crop = false;  // pictures of other sizes are cropped to their middle, not scaled
+    bool fit = false;      // a title too busy to fit is simplified until it does
+    bool crop = false;     // pictures of other sizes are cropped to their middle, not scaled
+    bool verbose = false;  // warnings name every item they count
 };
 
 // Builds and writes the archive, and the info text if asked, telling on standard output what
