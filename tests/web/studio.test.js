@@ -252,10 +252,23 @@ test("a refused input shows the command line's message beside it and keeps the o
   assert.equal(await title.locator(".error").textContent(), "");
   assert.match(await page.locator("[data-input=font] .error").textContent(), /^qv7pack: broken\.psf: /);
 
+  // An option's value the command line refuses, refused beside the options in its words.
+  const wrong = spawnSync(qv7pack, ["build", "-o", "x.dat", "--font", "f", "--title", "t",
+    "--background", "b", "--frames", "f", "--text", "i", "--from", "klingon"], { cwd: dir, encoding: "utf8" });
+  assert.equal(wrong.status, 2);
+  count = await builds(page);
+  await page.fill("#from", "klingon");
+  await page.press("#from", "Enter");
+  await page.waitForFunction((n) => studio.builds > n && !studio.last.ok, count);
+  assert.equal(await page.locator("[data-input=options] .error").textContent(), wrong.stderr.split("\n")[0]);
+
   count = await builds(page);
   await give(page, "Font", path.join(demoParts, "font.psf"));
-  assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
+  await page.fill("#from", "cp437");
+  await page.press("#from", "Enter");
+  await page.waitForFunction((n) => studio.builds > n && studio.last.ok, count);
   assert.equal(await page.locator("[data-input=font] .error").textContent(), "");
+  assert.equal(await page.locator("[data-input=options] .error").textContent(), "");
   assertNothingFetched(page);
   await page.context().close();
 });

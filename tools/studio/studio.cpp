@@ -1,28 +1,23 @@
-// The studio's program: qv7pack's build, text, check and page commands, run by the studio's
-// worker over the files it has written into the in-memory file system, as the command line
-// runs them over files on disk. What they print goes to the worker line by line, each stage
-// told before it starts, and a failure is told as the command line tells it.
+// The studio's program: qv7pack's own command line (command_line/main.cpp, built in as
+// qv7pack_command_line), run by the studio's worker over the files it has written into the
+// in-memory file system, as an organiser runs it over files on disk: build, text --farewell,
+// check and page, each with the arguments the studio's inputs and options give. What they print
+// goes to the worker line by line, each stage told before it starts.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "format/data_format.h"
-#include "machine/memory.h"
 #include "tools/qv7pack/archive/picture_blocks.h"
-#include "tools/qv7pack/commands/build.h"
-#include "tools/qv7pack/commands/check.h"
-#include "tools/qv7pack/commands/page.h"
-#include "tools/qv7pack/commands/text.h"
 #include "tools/qv7pack/files/files.h"
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/pictures/contrast.h"
 #include "tools/qv7pack/text/legibility.h"
+
+int qv7pack_command_line(int argc, char** argv);
 
 namespace {
 
@@ -43,54 +38,52 @@ void Tell(Stage stage) {
     EM_ASM({ Module["stage"]($0); }, int(stage));
 }
 
-// The request: a line "NAME VALUE" for each input and option given.
+// qv7pack with `args`: its exit status.
+int Qv7pack(std::vector<std::string> args) {
+    args.insert(args.begin(), "qv7pack");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int status = qv7pack_command_line(int(args.size()), argv.data());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return status;
+}
+
+// The request: a line "NAME VALUE" for each input and option given, NAME as the command line
+// names the option; the farewell and the page's folder apart.
 struct Request {
-    qv7pack::BuildOptions build;
+    std::vector<std::string> build;
     std::string farewell;
-    std::string page;  // the page's folder, with its program
+    std::string page;
 };
 
-Request ReadRequest(const char* text) {
+Request ReadRequest(const std::string& text) {
     Request request;
-    qv7pack::BuildOptions& b = request.build;
-    b.out = kArchive;
-    b.textOut = kInfo;
-    std::string lines = text;
-    for (size_t at = 0; at < lines.size();) {
-        size_t end = lines.find('\n', at);
-        if (end == std::string::npos) end = lines.size();
-        const std::string line = lines.substr(at, end - at);
+    request.build = {"build", "-o", kArchive, "--text-out", kInfo};
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
         at = end + 1;
         const size_t space = line.find(' ');
         const std::string name = line.substr(0, space);
         const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
-        if (name == "title") b.title = value;
-        if (name == "background") b.background = value;
-        if (name == "frames") b.frames = value;
-        if (name == "font") b.font = value;
-        if (name == "text") b.text = value;
-        if (name == "from") b.from = value;
-        if (name == "font-encoding") b.fontEncoding = value;
-        if (name == "fit") b.fit = true;
-        if (name == "crop") b.crop = true;
-        if (name == "farewell") request.farewell = value;
-        if (name == "page") request.page = value;
-        if (name == "text-colour") {
-            const std::optional<qv7pack::TextColour> colour = qv7pack::ParseTextColour(value);
-            if (!colour)
-                qv7pack::Fail(
-                    "build: --text-colour takes auto, white, black, none or "
-                    "RRGGBB, not " +
-                    value);
-            b.textColour = *colour;
-            b.textColourGiven = true;
+        if (name == "farewell") {
+            request.farewell = value;
+        } else if (name == "page") {
+            request.page = value;
+        } else {
+            request.build.push_back("--" + name);
+            if (space != std::string::npos) request.build.push_back(value);
         }
     }
     return request;
 }
 
 // The first screen's character cells that do not read over the archive's background with its
-// font and the info text, as rectangles of the screen: "X Y WIDTH HEIGHT" a line, into kCellsOut.
+// font and the info text, as rectangles of the screen: "X Y WIDTH HEIGHT" a line, into
+// kCellsOut.
 void WriteUnreadableCells() {
     const std::vector<uint8_t> archive = qv7pack::ReadWholeFile(kArchive, qv7::kArchiveBytes);
     const std::vector<uint8_t> info = qv7pack::ReadWholeFile(kInfo, 64 << 20);
@@ -118,47 +111,41 @@ extern "C" void* dlsym(void*, const char*) {
     return nullptr;
 }
 
-// Makes the archive, the info text, the farewell (when given), check's report, the unreadable
-// cells and the single page from the request; 0 when all were made, else the stage that failed
-// (its message on standard error, as the command line gives it).
+// Makes the archive and the info text (build), the farewell when given (text --farewell),
+// check's report, the unreadable cells and the single page (page) from the request, in the
+// working folder the worker chose; 0 when all were made, else the stage that failed (its
+// message on standard error, as the command line gives it).
 extern "C" EMSCRIPTEN_KEEPALIVE int studio_make(const char* requestText) {
     // Emscripten's processes start with a umask of 0777, under which a file written whole
     // would be no one's to read: the one a shell gives.
     umask(022);
-    Stage stage = kBuild;
-    try {
-        const Request request = ReadRequest(requestText);
-        Tell(stage);
-        qv7pack::Build(request.build);
-        if (!request.farewell.empty()) {
-            Tell(stage = kFarewell);
-            qv7pack::TextOptions farewell;
-            farewell.in = request.farewell;
-            farewell.out = kFarewellOut;
-            farewell.farewell = true;
-            qv7pack::ConvertText(farewell);
+    const Request request = ReadRequest(requestText);
+    Tell(kBuild);
+    if (Qv7pack(request.build) != 0) return kBuild;
+    std::vector<std::string> page = {"page",   "-o",  kPageOut, "--archive", kArchive,
+                                     "--text", kInfo, "--web",  request.page};
+    if (!request.farewell.empty()) {
+        Tell(kFarewell);
+        if (Qv7pack({"text", request.farewell, "-o", kFarewellOut, "--farewell"}) != 0) {
+            return kFarewell;
         }
-        // check names the files as they are downloaded.
-        Tell(stage = kCheck);
-        chdir(kOut.c_str());
-        qv7pack::Check(qv7::kArchiveName, qv7::kInfoName, pc::kDefaultExtendedMegabytes);
-        Tell(stage = kCells);
-        WriteUnreadableCells();
-        Tell(stage = kPage);
-        qv7pack::PageOptions page;
-        page.out = kPageOut;
-        page.archive = kArchive;
-        page.text = kInfo;
-        if (!request.farewell.empty()) page.farewell = kFarewellOut;
-        page.memoryMegabytes = pc::kDefaultExtendedMegabytes;
-        page.web = request.page;
-        qv7pack::MakePage(page);
-        Tell(Stage(0));
-        return 0;
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "qv7pack: %s\n", e.what());
-        std::fflush(stderr);
-        return stage;
+        page.insert(page.end(), {"--farewell", kFarewellOut});
     }
+    // check names the files as they are downloaded; its findings are told, not refused.
+    Tell(kCheck);
+    char inputs[4096];
+    if (getcwd(inputs, sizeof inputs) == nullptr || chdir(kOut.c_str()) != 0) return kCheck;
+    Qv7pack({"check", qv7::kArchiveName, qv7::kInfoName});
+    if (chdir(inputs) != 0) return kCheck;
+    Tell(kCells);
+    try {
+        WriteUnreadableCells();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qv7pack: %s\n", e.what());
+        return kCells;
+    }
+    Tell(kPage);
+    if (Qv7pack(page) != 0) return kPage;
+    Tell(Stage(0));
+    return 0;
 }

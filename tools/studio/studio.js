@@ -211,7 +211,8 @@
   // A refusal shows beside the input it names (the message begins with its file's name, as
   // the command line's does), or beside the options; the last good preview stays.
   function refused(result) {
-    const errors = result.lines.filter((l) => l.error && !/^qv7pack: warning:/.test(l.text));
+    // The command line's message, without the usage it adds to a wrong option.
+    const errors = result.lines.filter((l) => l.error && /^qv7pack: (?!warning:)/.test(l.text));
     const message = errors.map((l) => l.text).join("\n");
     let input = result.failed === "farewell" ? "farewell" : "options";
     let longest = 0;

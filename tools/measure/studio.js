@@ -1,7 +1,7 @@
 // Measures the studio in chromium from the disk: the time from the last input to the preview's
 // first picture of the title (the demo's parts; a photograph of 800x600 as the title with --fit),
 // the worker's share of it, and the studio's program gzipped.
-//   NODE_PATH=build/npm/tests/node_modules node tools/studio/measure.js [build/web] [RUNS]
+//   NODE_PATH=build/npm/tests/node_modules node tools/measure/studio.js [build/web] [RUNS]
 "use strict";
 
 const { execFileSync } = require("node:child_process");
