@@ -28,7 +28,9 @@ function addPart(name, bytes) {
 }
 
 addPart("qv7studio.wasm", read(args.program, "qv7studio.wasm"));
-for (const name of ["index.html", "page.js", "qv7inv.js", "qv7inv.wasm"]) {
+// The page's folder as qv7pack page takes it: its files but the demo's data and the studio.
+for (const name of fs.readdirSync(args.page).sort()) {
+  if (/\.(dat|txt)$|^studio\.html/.test(name) || !fs.statSync(path.join(args.page, name)).isFile()) continue;
   addPart("page/" + name, read(args.page, name));
 }
 for (const name of ["title.png", "background.png", "qv7_inf.dat"]) addPart("demo/" + name, read(args.demo, name));
