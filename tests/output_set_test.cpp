@@ -76,20 +76,21 @@ TEST(OutputSet, FoldersMadeForItGoWithIt) {
     fs::create_directory(dir / "there");
     {
         files::OutputSet set;
-        std::string error;
-        ASSERT_TRUE(set.MakeFolder((dir / "new/frames").string(), error)) << error;
-        ASSERT_TRUE(set.MakeFolder((dir / "there/frames").string(), error)) << error;
+        std::string failed, error;
+        ASSERT_TRUE(set.MakeFolder((dir / "new/frames").string(), failed, error)) << error;
+        ASSERT_TRUE(set.MakeFolder((dir / "there/frames").string(), failed, error)) << error;
         ASSERT_TRUE(Add(set, dir / "new/frames/f", "frame"));
         EXPECT_TRUE(fs::is_directory(dir / "new/frames"));
         testsupport::WriteFile(dir / "file", std::string("x"));
-        EXPECT_FALSE(set.MakeFolder((dir / "file").string(), error));
+        EXPECT_FALSE(set.MakeFolder((dir / "file/frames").string(), failed, error));
+        EXPECT_EQ(failed, (dir / "file").string());
         EXPECT_EQ(error, "a file, not a folder");
     }
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"file", "there"}));
 
     files::OutputSet set;
     std::string failed, error;
-    ASSERT_TRUE(set.MakeFolder((dir / "new/frames").string(), error)) << error;
+    ASSERT_TRUE(set.MakeFolder((dir / "new/frames").string(), failed, error)) << error;
     ASSERT_TRUE(Add(set, dir / "new/frames/f", "frame"));
     ASSERT_TRUE(set.Commit(failed, error)) << error;
     EXPECT_EQ(Text(dir / "new/frames/f"), "frame");

@@ -30,18 +30,21 @@ OutputSet::~OutputSet() {
     Discard();
 }
 
-bool OutputSet::MakeFolder(const std::string& path, std::string& error) {
+bool OutputSet::MakeFolder(const std::string& path, std::string& failed, std::string& error) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return true;
+        failed = path;
         error = std::string(S_ISREG(st.st_mode) ? "a file" : KindOf(st.st_mode)) + ", not a folder";
         return false;
     }
     const size_t slash = path.find_last_of("/\\");
-    if (slash != std::string::npos && slash > 0 && !MakeFolder(path.substr(0, slash), error))
+    if (slash != std::string::npos && slash > 0 &&
+        !MakeFolder(path.substr(0, slash), failed, error))
         return false;
     if (MakeOneFolder(path) != 0) {
         if (errno == EEXIST) return true;
+        failed = path;
         error = "cannot make the folder: " + std::string(std::strerror(errno));
         return false;
     }

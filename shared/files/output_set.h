@@ -20,8 +20,9 @@ class OutputSet {
     OutputSet& operator=(const OutputSet&) = delete;
 
     // Makes the folder `path` for outputs, and the folders above it that are missing; those made
-    // are removed again unless the set is committed. False, with the reason in `error`.
-    bool MakeFolder(const std::string& path, std::string& error);
+    // are removed again unless the set is committed. False, with the folder that could not be
+    // made (`path` or one above it) in `failed` and the reason in `error`.
+    bool MakeFolder(const std::string& path, std::string& failed, std::string& error);
     // Begins the output `path` (see WholeFile::Begin), to be put over what is there or, with
     // `replace` false, only where nothing is. Null, with the reason in `error`, when it cannot
     // be begun; the set stays as it was.

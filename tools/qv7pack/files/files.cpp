@@ -64,8 +64,8 @@ void WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
 }
 
 void Outputs::MakeFolder(const std::string& path) {
-    std::string error;
-    if (!set_.MakeFolder(path, error)) Fail(path + ": " + error);
+    std::string failed, error;
+    if (!set_.MakeFolder(path, failed, error)) Fail(failed + ": " + error);
 }
 
 void Outputs::Add(const std::string& path, const std::vector<uint8_t>& bytes, bool replace) {
