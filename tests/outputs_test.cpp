@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testsupport::FullDisk;
 using testsupport::ReadFile;
 using testsupport::RunResult;
 using testsupport::TempDir;
@@ -41,44 +41,6 @@ std::vector<std::string> Names(const fs::path& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// A small tmpfs of its own (root only, as CI runs) of `size` ("64k", "4m"), unmounted when the
-// object goes; Fill leaves it a given room.
-class FullDisk {
-  public:
-    explicit FullDisk(const fs::path& at, const std::string& size = "64k") : at_(at) {
-        fs::create_directory(at);
-        mounted_ = geteuid() == 0 && testsupport::Run({"/bin/mount", "-t", "tmpfs", "-o",
-                                                       "size=" + size, "tmpfs", at.string()},
-                                                      "/")
-                                             .status == 0;
-    }
-    ~FullDisk() {
-        if (mounted_) testsupport::Run({"/bin/umount", "-l", at_.string()}, "/");
-    }
-    bool mounted() const { return mounted_; }
-    // Fills the disk with a hidden file until at most `room` bytes are free.
-    void Fill(uint64_t room = 0) {
-        struct statvfs fsInfo;
-        ASSERT_EQ(statvfs(at_.c_str(), &fsInfo), 0);
-        uint64_t left = uint64_t(fsInfo.f_bavail) * fsInfo.f_frsize;
-        left = left > room ? left - room : 0;
-        const int fd = open((at_ / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const std::vector<char> block(4096, 'x');
-        while (left > 0) {
-            const ssize_t n = write(fd, block.data(), std::min<uint64_t>(left, block.size()));
-            if (n <= 0) break;
-            left -= uint64_t(n);
-        }
-        close(fd);
-    }
-    // Makes room again.
-    void Empty() { fs::remove(at_ / ".filler"); }
-
-  private:
-    fs::path at_;
-    bool mounted_ = false;
-};
 
 // True when `file` is a GIF that giflib reads whole, trailer included.
 bool WholeGif(const fs::path& file, int& images) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -218,6 +220,36 @@ std::string FindInPath(const std::string& name) {
         rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
     }
     return "";
+}
+
+FullDisk::FullDisk(const fs::path& at, const std::string& size) : at_(at) {
+    fs::create_directory(at);
+    mounted_ = geteuid() == 0 &&
+               Run({"/bin/mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", at.string()}, "/")
+                       .status == 0;
+}
+
+FullDisk::~FullDisk() {
+    if (mounted_) Run({"/bin/umount", "-l", at_.string()}, "/");
+}
+
+void FullDisk::Fill(uint64_t room) {
+    struct statvfs disk;
+    if (statvfs(at_.c_str(), &disk) != 0) throw std::runtime_error("statvfs failed");
+    uint64_t left = uint64_t(disk.f_bavail) * disk.f_frsize;
+    left = left > room ? left - room : 0;
+    const int fd = open((at_ / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const std::vector<char> block(4096, 'x');
+    while (left > 0) {
+        const ssize_t n = write(fd, block.data(), std::min<uint64_t>(left, block.size()));
+        if (n <= 0) break;
+        left -= uint64_t(n);
+    }
+    close(fd);
+}
+
+void FullDisk::Empty() {
+    fs::remove(at_ / ".filler");
 }
 
 RunResult RunHeadless(const TempDir& dir, std::vector<std::string> args) {

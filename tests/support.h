@@ -61,6 +61,25 @@ ArchiveParts SampleArchive();
 // The 1,006,914 bytes of the archive.
 std::vector<uint8_t> BuildArchive(const ArchiveParts& parts);
 
+// A small tmpfs of its own at `at` (mounting takes root, as CI runs), of `size` ("64k", "4m"),
+// unmounted when the object goes: a disk that really fills.
+class FullDisk {
+  public:
+    explicit FullDisk(const std::filesystem::path& at, const std::string& size = "64k");
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    // Fills it with a hidden file (".filler") until at most `room` bytes are free.
+    void Fill(uint64_t room = 0);
+    // Makes the room again.
+    void Empty();
+
+  private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
+
 // Runs qv7inv-headless with `args` in `dir`.
 RunResult RunHeadless(const TempDir& dir, std::vector<std::string> args);
 
