@@ -1,14 +1,21 @@
 // qv7pack build of a whole invitation from true-colour pictures with --fit: a title of detail
-// everywhere (simplified until it fits), a background made for the text, eleven frames mapped
-// onto the title's palette, a raw font. The files are written once; each iteration builds the
-// archive anew, its report to standard output going to /dev/null.
+// everywhere (simplified until it fits; a 640x480 PNG, or an 800x600 JPEG as a camera or an
+// editor saves it), a background made for the text, eleven frames mapped onto the title's
+// palette, a raw font. The files are written once; each iteration builds the archive anew, its
+// report to standard output going to /dev/null.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <jpeglib.h>
+// clang-format on
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -49,10 +56,37 @@ void WritePng(const fs::path& path, int width, int height, const Bytes& rgb) {
                                  png::EncodeRgbPng(rgb.data(), width, height, error));
 }
 
-void BM_BuildInvitationWithFit(benchmark::State& state) {
+// An RGB JPEG of quality 90, as libjpeg writes it.
+void WriteJpeg(const fs::path& path, int width, int height, const Bytes& rgb) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(width), cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3, cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(cinfo.next_scanline) * width * 3]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    qv7pack::WriteFileAtomically(path.string(), Bytes(out, out + size));
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+}
+
+// Builds the invitation whose title `writeTitle` writes as `title` in a folder of its own.
+template <typename WriteTitle>
+void BuildInvitationWithFit(benchmark::State& state, const std::string& title,
+                            WriteTitle&& writeTitle) {
     const fs::path dir = fs::temp_directory_path() / ("qv7pack_bench_" + std::to_string(getpid()));
     fs::create_directories(dir / "frames");
-    WritePng(dir / "title.png", 640, 480, Photograph(640, 480, 1));
+    writeTitle(dir / title);
     WritePng(dir / "background.png", 640, 480, Photograph(640, 480, 2));
     for (int k = 0; k < 11; ++k) {
         WritePng(dir / ("frames/f" + std::to_string(k) + ".png"), 320, 200,
@@ -65,20 +99,37 @@ void BM_BuildInvitationWithFit(benchmark::State& state) {
     qv7pack::BuildOptions options;
     options.out = (dir / "qv7_inv.dat").string();
     options.font = (dir / "font.raw").string();
-    options.title = (dir / "title.png").string();
+    options.title = (dir / title).string();
     options.background = (dir / "background.png").string();
     options.frames = (dir / "frames").string();
     options.fit = true;
     std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO), null = open("/dev/null", O_WRONLY);
+    const int saved = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);  // the note that the title was scaled
     for (auto _ : state) qv7pack::Build(options);
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
     close(null);
     close(saved);
+    close(savedErr);
     fs::remove_all(dir);
 }
+
+void BM_BuildInvitationWithFit(benchmark::State& state) {
+    BuildInvitationWithFit(state, "title.png", [](const fs::path& path) {
+        WritePng(path, 640, 480, Photograph(640, 480, 1));
+    });
+}
 BENCHMARK(BM_BuildInvitationWithFit)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BuildInvitationWithFitFromJpeg(benchmark::State& state) {
+    BuildInvitationWithFit(state, "title.jpg", [](const fs::path& path) {
+        WriteJpeg(path, 800, 600, Photograph(800, 600, 1));
+    });
+}
+BENCHMARK(BM_BuildInvitationWithFitFromJpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

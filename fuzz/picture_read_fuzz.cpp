@@ -1,17 +1,17 @@
-// Fuzz target: qv7pack's input pictures, PNG and PCX, from any bytes. The chunk CRCs of a PNG
-// are made right first, so that the fuzzer's changes reach the decoder behind them. A picture
-// is either refused with a message or read whole at its own size, and then brought to another.
+// Fuzz target: qv7pack's input pictures, of every kind it reads, from any bytes, through the
+// one entry that tells them apart. The chunk CRCs of a PNG are made right first, so that the
+// fuzzer's changes reach the decoder behind them. A picture is either refused with a message
+// or read within the limits of its use, and then brought to another size.
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/picture_checks.h"
 #include "tools/qv7pack/messages/failure.h"
 #include "tools/qv7pack/pictures/picture.h"
-#include "tools/qv7pack/pictures/resize.h"
 
 namespace {
 
@@ -48,33 +48,17 @@ uint64_t DeclaredPixels(const std::vector<uint8_t>& file) {
            uint64_t(std::max(0, word(10) - word(6) + 1));
 }
 
-void Require(bool holds) {
-    if (!holds) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data, data + size);
     RepairCrcs(file);
+    const qv7pack::PictureUse use{"a frame", qv7pack::kMaxFrameSide, 320, 200};
     const uint64_t declared = DeclaredPixels(file);
-    if (declared > (1u << 20) && declared <= qv7pack::kMaxPicturePixels) return 0;
+    if (declared > (1u << 20) && declared <= uint64_t(use.maxSide) * use.maxSide) return 0;
     try {
-        const qv7pack::Picture p = qv7pack::DecodePicture(file, "fuzz");
-        Require(qv7pack::PictureSizeReadable(p.width, p.height));
-        const size_t pixels = size_t(p.width) * size_t(p.height);
-        if (p.indexed) {
-            Require(p.pixels.size() == pixels && p.pal8.size() == 768);
-            Require(p.paletteEntries >= 1 && p.paletteEntries <= 256);
-            for (uint8_t v : p.pixels) Require(v < p.paletteEntries);
-        } else {
-            Require(p.rgba.size() == 4 * pixels);
-        }
-        // Brought to a size smaller than the blocks' (the same steps, a hundredth of the time).
-        std::string note;
-        const qv7pack::Picture sized = qv7pack::ToSize(p, 64, 48, false, note);
-        Require(sized.width == 64 && sized.height == 48);
-        Require((p.indexed ? sized.pixels.size() : sized.rgba.size() / 4) == 64 * 48);
+        const qv7pack::Picture p = qv7pack::DecodePicture(file, "fuzz", use);
+        fuzzchecks::CheckPicture(p, use);
     } catch (const qv7pack::Failure&) {
     }
     return 0;

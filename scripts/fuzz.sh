@@ -11,8 +11,9 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(pcx_decode_fuzz pcx_encode_fuzz picture_read_fuzz font_read_fuzz farewell_write_fuzz
-           check_fuzz program_fuzz)
+  targets=(pcx_decode_fuzz pcx_encode_fuzz picture_read_fuzz gif_frames_fuzz bmp_read_fuzz
+           jpeg_read_fuzz webp_read_fuzz font_read_fuzz farewell_write_fuzz check_fuzz
+           program_fuzz)
 fi
 jobs=${QV7_FUZZ_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

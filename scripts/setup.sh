@@ -12,16 +12,19 @@ declare -A adds=(
   # Build the three programs and the default demo, and show it. FFmpeg's libraries are left
   # out: without them the headless host records GIFs but no videos.
   [run]="g++ make cmake ninja-build pkg-config libpng-dev zlib1g-dev libgif-dev
-         libimagequant-dev libsdl2-dev libx11-dev libxext-dev libxrender-dev"
+         libjpeg62-turbo-dev libwebp-dev libimagequant-dev libsdl2-dev libx11-dev libxext-dev
+         libxrender-dev"
   # The GoogleTest suite and the benchmarks (scripts/test.sh): the window under Xvfb and
   # Weston, videos checked with ffprobe, the install, the manual pages, the package, and real
-  # photographs for qv7pack (lomiri-wallpapers-16.04), console fonts with the letters of
-  # Europe's languages for the text's round trips (console-setup-linux).
+  # photographs for qv7pack (lomiri-wallpapers-16.04 and -20.04, lettered in DejaVu Sans),
+  # console fonts with the letters of Europe's languages for the text's round trips
+  # (console-setup-linux).
   [test]="git clang-format libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
           libavcodec-dev libavformat-dev libavutil-dev ffmpeg
           xvfb xauth xdotool wmctrl openbox x11-apps x11-utils weston imagemagick
           python3 python3-pil strace valgrind help2man dpkg-dev man-db desktop-file-utils
-          lintian lomiri-wallpapers-16.04 console-setup-linux"
+          lintian lomiri-wallpapers-16.04 lomiri-wallpapers-20.04
+          fonts-dejavu-core console-setup-linux"
   # The web page (scripts/web.sh): emscripten, the npm tools, chromium for its tests; dpkg-dev
   # unpacks the Debian sources of the libraries the studio builds for the browser.
   [web]="emscripten nodejs npm chromium python3 dpkg-dev"

@@ -1,7 +1,6 @@
 // qv7pack build: pictures brought to the exact sizes of their blocks or refused, true-colour
 // inputs, the frames and the title's palette, colour 0, and outputs that survive a failure.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <random>
 
@@ -91,7 +90,10 @@ TEST(Qv7packBuild, PicturesFillTheirBlocksExactlyOrAreRefused) {
             EXPECT_EQ(r.err, c.title ? "qv7pack: title.png: the picture does not fit: its PCX data "
                                        "takes 25767 bytes at the least, the title block has room "
                                        "for 25766. Use fewer colours or larger areas of one colour "
-                                       "(less noise or texture, no dithering)\n"
+                                       "(less noise or texture, no dithering); or build --fit "
+                                       "simplifies the title until it fits, keeping its lettering "
+                                       "and fine detail, and --lettering FILE keeps a layer of "
+                                       "lettering exact\n"
                                      : "qv7pack: background.png: the picture does not fit: its PCX "
                                        "data takes 270491 bytes at the least, the background block "
                                        "has room for 270490. Use fewer colours or larger areas of "
@@ -249,7 +251,7 @@ TEST(Qv7packBuild, TrueColourThatFitsOnlyWithLessDitheringSaysSo) {
               std::string::npos)
         << noise.err;
     EXPECT_NE(noise.err.find("the title block has room for 25766. Use fewer colours or larger "
-                             "areas of one colour (less noise or texture)\n"),
+                             "areas of one colour (less noise or texture); or build --fit "),
               std::string::npos)
         << noise.err;
     EXPECT_TRUE(ReadFile(dir / "qv7_inv.dat") == before);
@@ -353,17 +355,6 @@ TEST(Qv7packBuild, ReadsPcxPictures) {
 }
 
 // Bad inputs are named with what is wrong; the old archive and the folder stay as they were.
-// The PNG `png` declaring `width` x `height` pixels in its header, the header's CRC made right.
-Bytes DeclaringSize(Bytes png, uint32_t width, uint32_t height) {
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = uint8_t(width >> (24 - 8 * i));
-        png[20 + i] = uint8_t(height >> (24 - 8 * i));
-    }
-    const uint32_t crc = uint32_t(crc32(0, png.data() + 12, 17));  // "IHDR" and its 13 bytes
-    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
-    return png;
-}
-
 TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
     struct Case {
         const char* name;
@@ -392,13 +383,14 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
          "title.png",
          Bytes(5000, 'x'),
          {},
-         "qv7pack: title.png: neither a PNG nor a PCX file\n"},
+         "qv7pack: title.png: not a picture file qv7pack reads (PNG, PCX, GIF, JPEG, BMP or "
+         "WebP)\n"},
         {"title declaring a million by a million pixels",
          "title.png",
          DeclaringSize(title, 1000000, 1000000),
          {},
-         "qv7pack: title.png: 1000000x1000000 pixels, more than qv7pack reads (sides of up to "
-         "16384, 33554432 pixels in all)\n"},
+         "qv7pack: title.png: 1000000x1000000 pixels; a title may be at most 8192x8192 (it is "
+         "brought to 640x480)\n"},
         {"frame declaring the largest size PNG allows",
          "frames/frame04.png",
          DeclaringSize(small, 0x7FFFFFFF, 0x7FFFFFFF),
@@ -419,7 +411,8 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
          "frames/frame11.png",
          small,
          {},
-         "qv7pack: frames: 12 pictures (PNG or PCX files); the animation needs 10 or 11\n"},
+         "qv7pack: frames: 12 pictures (PNG, PCX, GIF, JPEG, BMP or WebP files); the "
+         "animation needs 10 or 11\n"},
         {"palette block of 700 bytes",
          "pal.bin",
          Bytes(700),
@@ -451,7 +444,8 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
     TempDir dir;
     WriteSources(dir.path(), SampleSources(9));
     EXPECT_EQ(Pack(BuildArgs(), dir.path()).err,
-              "qv7pack: frames: 9 pictures (PNG or PCX files); the animation needs 10 or 11\n");
+              "qv7pack: frames: 9 pictures (PNG, PCX, GIF, JPEG, BMP or WebP files); the "
+              "animation needs 10 or 11\n");
     WriteSources(dir.path(), SampleSources(10));
     const auto r = Pack(BuildArgs("nowhere/qv7_inv.dat"), dir.path());
     EXPECT_EQ(r.status, 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,6 +146,16 @@ std::vector<std::string> BuildArgs(const std::string& out) {
     return {"build",          "-o",       out,         "--font",
             "font.raw",       "--title",  "title.png", "--background",
             "background.png", "--frames", "frames"};
+}
+
+Bytes DeclaringSize(Bytes png, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = uint32_t(crc32(0, png.data() + 12, 17));  // "IHDR" and its 13 bytes
+    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
 }
 
 testsupport::RunResult Pack(const std::vector<std::string>& args, const fs::path& cwd) {

@@ -26,6 +26,8 @@ struct Indexed {
 void WriteIndexedPng(const fs::path& path, const Indexed& picture, int entries = 256);
 // True-colour PNG of 3 bytes per pixel.
 void WriteRgbPng(const fs::path& path, int width, int height, const Bytes& rgb);
+// The PNG `png` declaring `width` x `height` pixels in its header, the header's CRC made right.
+Bytes DeclaringSize(Bytes png, uint32_t width, uint32_t height);
 // Reads an 8-bit indexed PNG; fails the test (and returns an empty picture) for anything else.
 Indexed ReadIndexedPng(const fs::path& path);
 // The colours of an indexed picture, 3 bytes per pixel.

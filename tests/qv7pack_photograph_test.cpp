@@ -3,9 +3,9 @@
 // photograph as title fits when asked, and pictures of other sizes are brought to theirs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "photograph_fixtures.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 
@@ -14,58 +14,15 @@ namespace {
 
 using testsupport::TempDir;
 
-const char kPhotographs[] = "/usr/share/backgrounds/";
-// A forest stream: leaves, stones and water, detail everywhere.
-const char kDetailed[] = "life_by_Aitzol_Berasategi.jpg";
-// Dandelions in grass.
-const char kGrass[] = "seeding_by_Clements_Engelhardt.jpg";
-
-// Whether the photographs are installed; a test skips without them, and fails under CI.
-bool HavePhotographs() {
-    if (fs::exists(std::string(kPhotographs) + kDetailed)) return true;
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") {
-        ADD_FAILURE() << "lomiri-wallpapers-16.04 is not installed, and CI=true needs it";
-    }
-    return false;
-}
-
-// tests/photographs.py with `args` in `dir`; its standard output.
-std::string Photographs(const std::vector<std::string>& args, const TempDir& dir) {
-    std::vector<std::string> argv = {"/usr/bin/python3",
-                                     (testsupport::SourceDir() / "tests/photographs.py").string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = testsupport::Run(argv, dir.path());
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-}
-
-double Number(const std::string& text) {
-    return std::strtod(text.c_str(), nullptr);
-}
-
-// The number in `text` just before `what`: "6.2 levels" gives 6.2 for " levels".
-double NumberBefore(const std::string& text, const std::string& what) {
-    const size_t at = text.find(what);
-    if (at == std::string::npos) return -1;
-    size_t start = at;
-    while (start > 0 &&
-           (std::isdigit(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '.')) {
-        --start;
-    }
-    return Number(text.substr(start, at - start));
-}
-
 // A detailed photograph as background: with the default text colour and with white, every
 // character cell of the first screen reads, and the rows the text never covers stay within 3
 // levels a channel of the photograph.
 TEST(Qv7packPhotograph, DetailedBackgroundReadsAndKeepsItsHeader) {
-    if (!HavePhotographs()) GTEST_SKIP() << "lomiri-wallpapers-16.04 is not installed";
+    if (!HavePhotograph(kDetailed)) GTEST_SKIP() << kDetailed.package << " is not installed";
     for (const char* colour : {"auto", "white"}) {
         TempDir dir;
         WriteSources(dir.path(), SampleSources());
-        Photographs(
-            {"scale", std::string(kPhotographs) + kDetailed, "background.png", "640", "480"}, dir);
+        Photographs({"scale", kDetailed.path(), "background.png", "640", "480"}, dir);
         std::vector<std::string> args = BuildArgs();
         args.insert(args.end(), {"--text-colour", colour});
         const auto built = Pack(args, dir.path());
@@ -91,10 +48,10 @@ TEST(Qv7packPhotograph, DetailedBackgroundReadsAndKeepsItsHeader) {
 // fits, closer to the photograph than a careful hand simplification (a blur, six colours, a mode
 // filter), and build says what it did and how far it is.
 TEST(Qv7packPhotograph, BusyTitleFitsWhenAsked) {
-    if (!HavePhotographs()) GTEST_SKIP() << "lomiri-wallpapers-16.04 is not installed";
+    if (!HavePhotograph(kGrass)) GTEST_SKIP() << kGrass.package << " is not installed";
     TempDir dir;
     WriteSources(dir.path(), SampleSources());
-    Photographs({"scale", std::string(kPhotographs) + kGrass, "title.png", "800", "600"}, dir);
+    Photographs({"scale", kGrass.path(), "title.png", "800", "600"}, dir);
     Photographs({"scale", "title.png", "reference.png", "640", "480"}, dir);
     Photographs({"hand", "reference.png", "hand.png"}, dir);
     const double hand = Number(Photographs({"error", "reference.png", "hand.png"}, dir));

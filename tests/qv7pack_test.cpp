@@ -168,8 +168,8 @@ TEST(Qv7pack, CommandLine) {
     const std::string usage =
         "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames "
         "DIR\n"
-        "                     [--text-colour COLOUR] [--palette-block FILE] [--fit] [--crop] "
-        "[--verbose]\n"
+        "                     [--text-colour COLOUR] [--palette-block FILE]\n"
+        "                     [--fit [--fit-report FILE.png]] [--lettering FILE] [--crop]\n"
         "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] "
         "[--text-out FILE]]\n"
         "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell]\n"

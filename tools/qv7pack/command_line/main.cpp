@@ -95,7 +95,9 @@ Table BuildTable(qv7pack::BuildOptions& o) {
          },
          kNewLine},
         {"--palette-block", "FILE", Into(o.paletteBlock)},
-        {"--fit", "", Set(o.fit)},
+        {"--fit", "", Set(o.fit), kNewLine},
+        {"--fit-report", "FILE.png", Into(o.fitReport), 0, "--fit"},
+        {"--lettering", "FILE", Into(o.lettering)},
         {"--crop", "", Set(o.crop)},
         {"--verbose", "", Set(o.verbose)},
         {"--font-encoding", "CODEPAGE",
@@ -119,7 +121,8 @@ const char kBuildHelp[] =
     "    with 10, frame 10 repeats frame 9; with 11, frame 10 is stored but never shown), or\n"
     "    is an animated GIF of 10 or 11 images, composed as a viewer shows them; each frame\n"
     "    shows for 3 retraces, about 20 frames a second, whatever the GIF's delays. Pictures are\n"
-    "    PNG files, indexed or true colour, or PCX files. A picture of another size is scaled\n"
+    "    PNG, PCX, GIF, JPEG (turned as its EXIF orientation says), BMP or WebP files, of at\n"
+    "    most 8192x8192 pixels (a frame 4096x4096). A picture of another size is scaled\n"
     "    to cover the size, keeping its proportions, and its middle taken (indexed ones by\n"
     "    nearest pixel); --crop cuts the middle out unscaled instead. An indexed picture is\n"
     "    stored index for index with its own palette; a true-colour title is quantised to 256\n"
@@ -128,7 +131,15 @@ const char kBuildHelp[] =
     "    run-length data of the title must fit in 25766 bytes, that of the background in\n"
     "    270490: large areas of one colour fit, noise and dithering do not. --fit simplifies\n"
     "    a title that does not fit (fewer colours, flat runs along the rows, no dithering)\n"
-    "    until it does, and tells how far it then is from the picture.\n"
+    "    until it does, and tells how far it then is from the picture. Its fine detail\n"
+    "    (lettering, outlines, thin lines: strong contrast between neighbouring pixels) keeps\n"
+    "    its colours and no run crosses it; a title whose detail alone cannot fit is refused\n"
+    "    with the figures, and where less contrasted detail gave way to make room, build names\n"
+    "    the regions; --fit-report FILE.png writes the title as given and as stored side by\n"
+    "    side, those regions marked. --lettering FILE is a picture of the title's size with\n"
+    "    transparency (a PNG with alpha) drawn over the title: its opaque pixels are kept\n"
+    "    exactly (at most 192 colours), the rest blended, and --fit simplifies the picture\n"
+    "    under them.\n"
     "    The info text shows over rows 100 to 469 of the background: a text pixel over entry v\n"
     "    shows entry 255 - v. A true-colour background gets the band in 32 colours (entries 0\n"
     "    to 31) under one text colour (entries 224 to 255), and the rows the text never covers\n"

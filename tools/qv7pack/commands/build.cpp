@@ -19,7 +19,10 @@
 #include "tools/qv7pack/messages/failure.h"
 #include "tools/qv7pack/messages/wording.h"
 #include "tools/qv7pack/pictures/contrast.h"
-#include "tools/qv7pack/pictures/gif_frames.h"
+#include "tools/qv7pack/pictures/detail.h"
+#include "tools/qv7pack/pictures/fit_report.h"
+#include "tools/qv7pack/pictures/gif_read.h"
+#include "tools/qv7pack/pictures/lettering.h"
 #include "tools/qv7pack/pictures/pcx_encode.h"
 #include "tools/qv7pack/pictures/picture.h"
 #include "tools/qv7pack/pictures/quantise.h"
@@ -34,6 +37,8 @@ namespace qv7pack {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr uint64_t kMaxGifFileBytes = 64 << 20;
 
 LoadedFont ReadFont(const std::string& path, const encodings::CodePage* layout) {
     LoadedFont font = LoadFont(path, layout);
@@ -105,18 +110,15 @@ std::vector<std::string> FrameFiles(const std::string& folder) {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-        if (name[0] == '.' || (ext != ".png" && ext != ".pcx")) continue;
+        if (name[0] == '.' || !HasPictureExtension(name)) continue;
         if (!entry.is_regular_file(error)) continue;
         names.push_back(name);
     }
     if (error) Fail(folder + ": cannot list the folder: " + error.message());
     std::sort(names.begin(), names.end(), NaturalLess);
     if (names.size() != 10 && names.size() != 11) {
-        Fail(folder + ": " + std::to_string(names.size()) +
-             " pictures (PNG or PCX files); the animation needs 10 or 11");
+        Fail(folder + ": " + std::to_string(names.size()) + " pictures (" + KnownPictureFormats() +
+             " files); the animation needs 10 or 11");
     }
     std::vector<std::string> paths;
     for (const std::string& name : names) paths.push_back((fs::path(folder) / name).string());
@@ -187,7 +189,11 @@ void OrderForShortData(Indexed& picture, int width, int height, bool keepZero) {
          (triedWithoutDithering ? ", even without dithering" : "") + ": its PCX data takes " +
          std::to_string(shortest) + " bytes at the least, the " + block + " block has room for " +
          std::to_string(room) + ". Use fewer colours or larger areas of one colour (less noise " +
-         "or texture" + (triedWithoutDithering ? "" : ", no dithering") + ")");
+         "or texture" + (triedWithoutDithering ? "" : ", no dithering") + ")" +
+         (std::string(block) == "title"
+              ? "; or build --fit simplifies the title until it fits, keeping its lettering and "
+                "fine detail, and --lettering FILE keeps a layer of lettering exact"
+              : ""));
 }
 
 // A picture in its block: the file image, the pixels and palette stored, and how they were made.
@@ -201,9 +207,11 @@ constexpr float kDitherLevels[] = {1.0f, 0.5f, 0.0f};
 const char* const kDitherNames[] = {"full", "half", "no"};
 
 // The quantiser's mapping at one level of dithering, numbered for short data.
-Indexed MapForBlock(Quantiser& quantiser, float dithering, int width, int height,
-                    bool whiteAtZero) {
+Indexed MapForBlock(Quantiser& quantiser, float dithering, const Picture& p, bool whiteAtZero,
+                    const Lettering* lettering = nullptr) {
+    const int width = p.width, height = p.height;
     Indexed stored = quantiser.Map(dithering);
+    if (lettering != nullptr) KeepLettering(stored, p, *lettering);
     const size_t entries = stored.pal8.size() / 3;
     stored.pal8.resize(768, 0);
     if (whiteAtZero) PlaceWhiteAtZero(stored, entries);
@@ -225,7 +233,7 @@ void Encode(const Picture& p, uint32_t blockBytes, Fitted& fitted) {
 // picture is mapped onto the quantiser's palette, with less dithering when it does not fit.
 // A picture that does not fit is refused, or, with `mayGiveUp`, gives an empty file.
 Fitted FitPicture(const Picture& p, const char* block, uint32_t blockBytes, Quantiser* quantiser,
-                  bool whiteAtZero, bool mayGiveUp = false) {
+                  bool whiteAtZero, bool mayGiveUp = false, const Lettering* lettering = nullptr) {
     Fitted fitted;
     Indexed& stored = fitted.stored;
     std::string& how = fitted.how;
@@ -240,7 +248,7 @@ Fitted FitPicture(const Picture& p, const char* block, uint32_t blockBytes, Quan
         if (shortest > room) FailToFit(p, block, shortest, room, false);
     } else {
         for (int i = 0; i < 3; ++i) {
-            stored = MapForBlock(*quantiser, kDitherLevels[i], p.width, p.height, whiteAtZero);
+            stored = MapForBlock(*quantiser, kDitherLevels[i], p, whiteAtZero, lettering);
             shortest = PcxShortestData(stored.pixels.data(), p.width, p.height);
             if (quantiser->exact()) {
                 how = "true colour of at most 256 colours, stored exactly";
@@ -322,22 +330,71 @@ Fitted FitTextBackground(const Picture& p, TextBackground& made) {
     return fitted;
 }
 
-// The title simplified until it fits, with what was done told in `how`; `shortest` is the
-// length of its data before.
-Picture SimplifyTitle(const Picture& title, uint32_t shortest, std::string& how) {
-    const Simplified simple = SimplifyToFit(title, qv7::PcxDataRoom(qv7::kTitleBlockBytes));
-    how = "simplified to fit (--fit): " + std::to_string(simple.colours) + " colours, runs of " +
-          Levels(simple.runLength) + " pixels on average along the rows, no dithering; " +
-          Levels(simple.error) + " levels a channel from the picture on average (quantised, " +
-          "its PCX data took " + std::to_string(shortest) + " bytes)";
+// The title simplified until it fits, its fine detail and its lettering kept, with what was
+// done told in `how`; `shortest` is the length of its data before. A title whose detail alone
+// cannot fit is refused with the figures.
+Picture SimplifyTitle(const Picture& title, uint32_t shortest, const Lettering& lettering,
+                      std::string& how, std::vector<Box>& gaveWay) {
+    const uint32_t room = qv7::PcxDataRoom(qv7::kTitleBlockBytes);
+    const Simplified simple = SimplifyToFit(title, room, lettering.exact);
+    const Detail& detail = simple.detail;
+    if (!simple.fits) {
+        Fail(title.path + ": the title cannot keep its fine detail and fit (--fit): its " +
+             Count(detail.pixels, "pixel") + " of detail (lettering, outlines, thin lines" +
+             (lettering.pixels > 0 ? ", the opaque pixels of --lettering" : "") + ") take " +
+             std::to_string(detail.bytes) + " bytes of PCX data on their own, and " +
+             "with everything else in the longest runs the title takes " +
+             std::to_string(simple.leastBytes) + " bytes; the title block has room for " +
+             std::to_string(room) + ". Use less or larger lettering, fewer outlines, or " +
+             "lettering over calmer parts of the picture (--lettering keeps a layer of it " +
+             "exact and lets the picture under it be simplified)");
+    }
+    how = "simplified to fit (--fit): " + Count(detail.pixels, "pixel") +
+          " of fine detail kept (a contrast of " + std::to_string(detail.contrast) +
+          " levels or more, " + std::to_string(detail.bytes) + " bytes on their own); " +
+          std::to_string(simple.colours) + " colours, runs of " + Levels(simple.runLength) +
+          " pixels on average along the rows, no dithering; " + Levels(simple.error) +
+          " levels a channel from the picture on average (quantised, its PCX data took " +
+          std::to_string(shortest) + " bytes)";
+    gaveWay = detail.gaveWay;
+    if (!gaveWay.empty()) {
+        constexpr size_t kMostNamed = 6;
+        std::string boxes;
+        for (size_t i = 0; i < gaveWay.size() && i < kMostNamed; ++i) {
+            boxes += (i == 0 ? "" : "; ") + DescribeBox(gaveWay[i]);
+        }
+        if (gaveWay.size() > kMostNamed) {
+            boxes += "; and " + Count(gaveWay.size() - kMostNamed, "region") + " more";
+        }
+        Warn(title.path + ": to fit, detail of less contrast than " +
+             std::to_string(detail.contrast) + " levels gave way to flat runs in " + boxes +
+             " (--fit-report FILE.png shows where)");
+    }
     return simple.picture;
+}
+
+// The animation covers its window of the title while it runs: lettering there is hidden.
+void WarnOfLetteringUnderAnimation(const std::string& path, const Lettering& lettering) {
+    size_t hidden = 0;
+    for (int y = qv7::kAnimationY; y < qv7::kAnimationY + qv7::kFrameHeight; ++y) {
+        for (int x = qv7::kAnimationX; x < qv7::kAnimationX + qv7::kFrameWidth; ++x) {
+            hidden += lettering.exact[size_t(y) * qv7::kScreenWidth + x];
+        }
+    }
+    if (hidden == 0) return;
+    Warn(path + ": " + Count(hidden, "opaque pixel") + " of the lettering lie in the animation's " +
+         "window (x " + std::to_string(qv7::kAnimationX) + "-" +
+         std::to_string(qv7::kAnimationX + qv7::kFrameWidth - 1) + ", y " +
+         std::to_string(qv7::kAnimationY) + "-" +
+         std::to_string(qv7::kAnimationY + qv7::kFrameHeight - 1) +
+         "), which the frames cover while the animation runs");
 }
 
 // The shortest data of a true-colour title quickly quantised without dithering: far more than
 // the room means that no dithering level of the careful palette fits either.
 uint32_t QuickShortest(const Picture& title) {
     Quantiser quick(title, {}, 255, 10);
-    const Indexed plain = MapForBlock(quick, 0, title.width, title.height, true);
+    const Indexed plain = MapForBlock(quick, 0, title, true);
     return PcxShortestData(plain.pixels.data(), title.width, title.height);
 }
 
@@ -452,6 +509,35 @@ InfoText MakeTextForFont(const BuildOptions& options, const LoadedFont& font,
     return made;
 }
 
+// The animation's frames at their size, each brought to it as it is read: the pictures of a
+// folder, or the images of an animated GIF.
+std::vector<Picture> ReadFrames(const BuildOptions& options) {
+    const PictureUse use{"a frame", kMaxFrameSide, qv7::kFrameWidth, qv7::kFrameHeight,
+                         options.crop};
+    auto atSize = [&](Picture&& frame) {
+        return AtSize(frame, qv7::kFrameWidth, qv7::kFrameHeight, options.crop);
+    };
+    std::vector<Picture> frames;
+    std::error_code error;
+    if (fs::is_directory(options.frames, error)) {
+        for (const std::string& path : FrameFiles(options.frames)) {
+            frames.push_back(atSize(LoadPicture(path, use)));
+        }
+        return frames;
+    }
+    const std::vector<uint8_t> file = ReadWholeFile(options.frames, kMaxGifFileBytes);
+    if (!IsGif(file)) {
+        Fail(options.frames + ": neither a folder of pictures nor an animated GIF file");
+    }
+    const int most = qv7::kFrameCount;
+    GifFrames gif = ReadGifFrames(file, options.frames, use, most, atSize);
+    if (gif.images != 10 && gif.images != most) {
+        Fail(options.frames + ": " + std::to_string(gif.images) +
+             " images; the animation needs 10 or 11");
+    }
+    return std::move(gif.frames);
+}
+
 // Every file the build reads, for the test that no output is one of them: a folder of frames
 // by each of its entries.
 std::vector<Input> BuildInputs(const BuildOptions& options) {
@@ -461,6 +547,7 @@ std::vector<Input> BuildInputs(const BuildOptions& options) {
                                  {"the frames", options.frames}};
     if (!options.paletteBlock.empty())
         inputs.push_back({"the palette block", options.paletteBlock});
+    if (!options.lettering.empty()) inputs.push_back({"the lettering", options.lettering});
     if (!options.text.empty()) inputs.push_back({"the text", options.text});
     std::error_code error;
     if (fs::is_directory(options.frames, error)) {
@@ -480,6 +567,7 @@ std::string TextOutPath(const BuildOptions& options) {
 std::vector<Input> BuildOutputs(const BuildOptions& options) {
     std::vector<Input> outputs = {{"the archive", options.out}};
     if (!options.text.empty()) outputs.push_back({"the info text", TextOutPath(options)});
+    if (!options.fitReport.empty()) outputs.push_back({"the fit report", options.fitReport});
     return outputs;
 }
 
@@ -499,24 +587,21 @@ void Build(const BuildOptions& options) {
     if (!options.text.empty()) text = MakeTextForFont(options, font, glyphs);
     WarnBlankGlyphs(options, font, text);
     const int width = qv7::kScreenWidth, height = qv7::kScreenHeight;
-    Picture title = AtSize(LoadPicture(options.title), width, height, options.crop);
-    const Picture background = AtSize(LoadPicture(options.background), width, height, options.crop);
-    std::vector<Picture> frames;
-    std::error_code error;
-    if (fs::is_directory(options.frames, error)) {
-        for (const std::string& path : FrameFiles(options.frames)) {
-            frames.push_back(LoadPicture(path));
-        }
-    } else {
-        frames = ReadGifFrames(options.frames);
-        if (frames.size() != 10 && frames.size() != 11) {
-            Fail(options.frames + ": " + std::to_string(frames.size()) +
-                 " images; the animation needs 10 or 11");
-        }
+    const PictureUse titleUse{"a title", kMaxScreenPictureSide, width, height, options.crop};
+    const PictureUse backgroundUse{"a background", kMaxScreenPictureSide, width, height,
+                                   options.crop};
+    Picture title = AtSize(LoadPicture(options.title, titleUse), width, height, options.crop);
+    const Picture background =
+        AtSize(LoadPicture(options.background, backgroundUse), width, height, options.crop);
+    const std::vector<Picture> frames = ReadFrames(options);
+    // The lettering over the title, its opaque pixels kept exactly from here on.
+    Lettering lettering;
+    if (!options.lettering.empty()) {
+        const PictureUse use{"the lettering", kMaxScreenPictureSide, width, height, false, true};
+        lettering = DrawLettering(title, LoadPicture(options.lettering, use));
+        WarnOfLetteringUnderAnimation(options.lettering, lettering);
     }
-    for (Picture& frame : frames) {
-        frame = AtSize(frame, qv7::kFrameWidth, qv7::kFrameHeight, options.crop);
-    }
+    const Picture source = title;
 
     // The title: a true-colour title gets a palette made for it and the frames together, with
     // entry 0 kept for the white it shows. With --fit, a title far too busy is simplified at
@@ -524,23 +609,33 @@ void Build(const BuildOptions& options) {
     std::vector<const Picture*> sharers;
     for (const Picture& f : frames) sharers.push_back(&f);
     std::string simplified;
+    std::vector<Box> gaveWay;
     const uint32_t titleRoom = qv7::PcxDataRoom(qv7::kTitleBlockBytes);
     if (options.fit && !title.indexed) {
         const uint32_t quick = QuickShortest(title);
-        if (quick > titleRoom + titleRoom / 4) title = SimplifyTitle(title, quick, simplified);
+        if (quick > titleRoom + titleRoom / 4) {
+            title = SimplifyTitle(title, quick, lettering, simplified, gaveWay);
+        }
     }
     std::unique_ptr<Quantiser> titleQuantiser, backgroundQuantiser;
-    if (!title.indexed) titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255);
-    Fitted titleFitted =
-        FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(), true, options.fit);
+    if (!title.indexed) {
+        titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255, 0, lettering.colours);
+    }
+    Fitted titleFitted = FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(),
+                                    true, options.fit, &lettering);
     if (titleFitted.file.empty()) {
         const uint32_t shortest =
             PcxShortestData(titleFitted.stored.pixels.data(), title.width, title.height);
-        title = SimplifyTitle(title, shortest, simplified);
-        titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255);
-        titleFitted = FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(), true);
+        title = SimplifyTitle(title, shortest, lettering, simplified, gaveWay);
+        titleQuantiser = std::make_unique<Quantiser>(title, sharers, 255, 0, lettering.colours);
+        titleFitted = FitPicture(title, "title", qv7::kTitleBlockBytes, titleQuantiser.get(), true,
+                                 false, &lettering);
     }
     if (!simplified.empty()) titleFitted.how = simplified + "; " + titleFitted.how;
+    if (lettering.pixels > 0) {
+        titleFitted.how += "; the lettering's " + Count(lettering.pixels, "opaque pixel") + " in " +
+                           Count(lettering.colours.size(), "colour") + " kept exactly";
+    }
 
     // A background made here gets its text colour: the band in entries 0 to 31, the text over
     // them in entries 255 to 224, the rows the text never covers in entries of their own.
@@ -589,6 +684,9 @@ void Build(const BuildOptions& options) {
     Outputs outputs;
     outputs.Add(options.out, AssembleArchive(blocks));
     if (text) outputs.Add(TextOutPath(options), text->file);
+    if (!options.fitReport.empty()) {
+        outputs.Add(options.fitReport, FitReportPng(source, titleStored, gaveWay));
+    }
     outputs.Commit();
 
     Tell("font: " + options.font + ": " + DescribeFont(font));
@@ -615,6 +713,10 @@ void Build(const BuildOptions& options) {
                    : "the title's palette";
     Tell("palette block: " + paletteBlock);
     Tell("wrote " + options.out + ": " + std::to_string(qv7::kArchiveBytes) + " bytes");
+    if (!options.fitReport.empty()) {
+        Tell("wrote " + options.fitReport + ": the title as given and as stored, side by side" +
+             (gaveWay.empty() ? "" : ", where detail gave way marked in magenta"));
+    }
     if (text) {
         TextOptions written;
         written.in = options.text;

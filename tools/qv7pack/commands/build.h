@@ -23,9 +23,11 @@ struct BuildOptions {
     std::string text;
     std::string from;
     std::string textOut;
-    bool fit = false;      // a title too busy to fit is simplified until it does
-    bool crop = false;     // pictures of other sizes are cropped to their middle, not scaled
-    bool verbose = false;  // warnings name every item they count
+    bool fit = false;       // a title too busy to fit is simplified until it does
+    std::string lettering;  // optional: a picture with alpha drawn over the title, kept exact
+    std::string fitReport;  // optional: a PNG of the title as given and as stored
+    bool crop = false;      // pictures of other sizes are cropped to their middle, not scaled
+    bool verbose = false;   // warnings name every item they count
 };
 
 // Builds and writes the archive, and the info text if asked, telling on standard output what

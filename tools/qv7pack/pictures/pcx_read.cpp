@@ -2,9 +2,12 @@
 // is allocated; the run-length data is one stream of scan lines, each plane's bytes in turn.
 #include "tools/qv7pack/pictures/pcx_read.h"
 
+#include <algorithm>
+
 #include "format/data_format.h"
 #include "format/little_endian.h"
 #include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/pictures/picture_rows.h"
 
 namespace qv7pack {
 
@@ -23,7 +26,7 @@ bool IsPcx(const std::vector<uint8_t>& file) {
     return file.size() >= kHeaderBytes && file[0] == 0x0A && file[2] == 1;
 }
 
-Picture ReadPcx(const std::vector<uint8_t>& file, const std::string& path) {
+Picture ReadPcx(const std::vector<uint8_t>& file, const std::string& path, const PictureUse& use) {
     if (file.size() < kHeaderBytes) Fail(path + ": damaged PCX file (no complete header)");
     const int bitsPerPixel = file[3];
     const int planes = file[65];
@@ -39,7 +42,6 @@ Picture ReadPcx(const std::vector<uint8_t>& file, const std::string& path) {
         Fail(path + ": damaged PCX file (its edges give " + std::to_string(width) + "x" +
              std::to_string(height) + " pixels)");
     }
-    if (!PictureSizeReadable(width, height)) FailTooLarge(path, width, height);
     if (bytesPerLine < size_t(width)) {
         Fail(path + ": damaged PCX file (" + std::to_string(bytesPerLine) + " bytes per line for " +
              std::to_string(width) + " pixels)");
@@ -52,56 +54,54 @@ Picture ReadPcx(const std::vector<uint8_t>& file, const std::string& path) {
         }
         dataEnd = file.size() - kPaletteTail;
     }
+    PictureRows rows(path, use, width, height, planes == 1);
+    if (planes == 1) {
+        Picture& picture = rows.picture();
+        picture.pal8.assign(file.end() - 768, file.end());
+        picture.paletteEntries = 256;
+    }
 
     // The scan lines: `planes` runs of `bytesPerLine` bytes each; runs may cross their ends.
     const size_t lineBytes = bytesPerLine * size_t(planes);
-    std::vector<uint8_t> lines(lineBytes * size_t(height));
+    const size_t total = lineBytes * size_t(height);
+    std::vector<uint8_t> line(lineBytes), row(planes == 1 ? size_t(width) : size_t(width) * 4);
     size_t in = kHeaderBytes, out = 0;
-    while (out < lines.size()) {
-        if (in >= dataEnd) {
-            Fail(path + ": damaged PCX file (its pixel data ends after " + std::to_string(out) +
-                 " of " + std::to_string(lines.size()) + " bytes)");
-        }
-        const uint8_t code = file[in++];
-        if (code < 0xC0) {
-            lines[out++] = code;
-            continue;
-        }
-        if (in >= dataEnd) continue;  // a run without its value: caught at the top
-        const uint8_t value = file[in++];
-        for (size_t n = code & 0x3F; n > 0 && out < lines.size(); --n) lines[out++] = value;
-    }
-
-    const size_t count = size_t(width) * size_t(height);
-    Picture picture;
-    picture.path = path;
-    picture.width = width;
-    picture.height = height;
-    if (planes == 1) {
-        picture.indexed = true;
-        picture.pixels.resize(count);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                picture.pixels[size_t(y) * width + x] = lines[size_t(y) * lineBytes + x];
+    int y = 0;
+    uint8_t value = 0;
+    size_t repeat = 0;
+    while (y < height) {
+        if (repeat == 0) {
+            if (in >= dataEnd) {
+                Fail(path + ": damaged PCX file (its pixel data ends after " +
+                     std::to_string(size_t(y) * lineBytes + out) + " of " + std::to_string(total) +
+                     " bytes)");
+            }
+            const uint8_t code = file[in++];
+            repeat = 1, value = code;
+            if (code >= 0xC0) {
+                repeat = 0;
+                if (in >= dataEnd) continue;  // a run without its value: caught at the top
+                repeat = code & 0x3F, value = file[in++];
+                if (repeat == 0) continue;
             }
         }
-        picture.pal8.assign(file.end() - 768, file.end());
-        picture.paletteEntries = 256;
-    } else {
-        picture.indexed = false;
-        picture.rgba.resize(count * 4);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* line = lines.data() + size_t(y) * lineBytes;
+        line[out++] = value;
+        --repeat;
+        if (out < lineBytes) continue;
+        if (planes == 1) {
+            std::copy_n(line.begin(), width, row.begin());
+        } else {
             for (int x = 0; x < width; ++x) {
-                uint8_t* p = picture.rgba.data() + (size_t(y) * width + x) * 4;
-                p[0] = line[x];
-                p[1] = line[bytesPerLine + x];
-                p[2] = line[2 * bytesPerLine + x];
-                p[3] = 0xFF;
+                row[4 * size_t(x)] = line[size_t(x)];
+                row[4 * size_t(x) + 1] = line[bytesPerLine + size_t(x)];
+                row[4 * size_t(x) + 2] = line[2 * bytesPerLine + size_t(x)];
+                row[4 * size_t(x) + 3] = 0xFF;
             }
         }
+        rows.Row(y++, row.data());
+        out = 0;
     }
-    return picture;
+    return rows.Take();
 }
 
 }  // namespace qv7pack

@@ -12,8 +12,8 @@ namespace qv7pack {
 
 bool IsPcx(const std::vector<uint8_t>& file);
 
-// Decodes the PCX file image `file` of `path` at the file's size. Every read is bounded by the
-// file image; damaged data is refused.
-Picture ReadPcx(const std::vector<uint8_t>& file, const std::string& path);
+// Decodes the PCX file image `file` of `path` for `use`. Every read is bounded by the file
+// image; damaged data is refused.
+Picture ReadPcx(const std::vector<uint8_t>& file, const std::string& path, const PictureUse& use);
 
 }  // namespace qv7pack

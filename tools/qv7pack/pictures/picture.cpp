@@ -1,10 +1,25 @@
-// Loading an input picture, whatever its file format.
+// Loading an input picture, whatever its file format: the formats this build reads, each
+// reader in a file of its own (those of a library the build lacks left out), and what every
+// picture is checked for whatever its format.
 #include "tools/qv7pack/pictures/picture.h"
+
+#include <algorithm>
+#include <cctype>
 
 #include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/pictures/bmp_read.h"
 #include "tools/qv7pack/pictures/pcx_read.h"
 #include "tools/qv7pack/pictures/png_io.h"
+#ifdef QV7_READS_GIF
+#include "tools/qv7pack/pictures/gif_read.h"
+#endif
+#ifdef QV7_READS_JPEG
+#include "tools/qv7pack/pictures/jpeg_read.h"
+#endif
+#ifdef QV7_READS_WEBP
+#include "tools/qv7pack/pictures/webp_read.h"
+#endif
 
 namespace qv7pack {
 
@@ -12,27 +27,97 @@ namespace {
 
 constexpr uint64_t kMaxPictureFileBytes = 64 << 20;
 
+struct Format {
+    const char* name;
+    const char* extensions;  // each with its dot, ending with a space
+    bool (*is)(const std::vector<uint8_t>& file);
+    Picture (*read)(const std::vector<uint8_t>& file, const std::string& path,
+                    const PictureUse& use);
+};
+
+const Format kFormats[] = {
+    {"PNG", ".png ", IsPng, ReadPng},
+    {"PCX", ".pcx ", IsPcx, ReadPcx},
+#ifdef QV7_READS_GIF
+    {"GIF", ".gif ", IsGif, ReadGif},
+#endif
+#ifdef QV7_READS_JPEG
+    {"JPEG", ".jpg .jpeg .jpe .jfif ", IsJpeg, ReadJpeg},
+#endif
+    {"BMP", ".bmp .dib ", IsBmp, ReadBmp},
+#ifdef QV7_READS_WEBP
+    {"WebP", ".webp ", IsWebp, ReadWebp},
+#endif
+};
+
+std::string Size(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// Every pixel opaque, with a warning when the file had any other.
+void DropTransparency(Picture& picture) {
+    bool transparency = false;
+    if (picture.indexed) {
+        for (uint8_t v : picture.pixels) transparency |= picture.alpha[v] != 0xFF;
+        std::fill(picture.alpha.begin(), picture.alpha.end(), 0xFF);
+    } else {
+        for (size_t i = 3; i < picture.rgba.size(); i += 4) {
+            transparency |= picture.rgba[i] != 0xFF;
+            picture.rgba[i] = 0xFF;
+        }
+    }
+    if (transparency) {
+        Warn(picture.path + ": transparency is ignored, every pixel is drawn opaque");
+    }
+}
+
 }  // namespace
 
-bool PictureSizeReadable(int width, int height) {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-           size_t(width) * size_t(height) <= kMaxPicturePixels;
+void CheckDeclaredSize(const std::string& path, const PictureUse& use, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Fail(path + ": damaged picture file (it declares " + Size(width, height) + " pixels)");
+    }
+    if (width > use.maxSide || height > use.maxSide) {
+        Fail(path + ": " + Size(width, height) + " pixels; " + use.what + " may be at most " +
+             Size(use.maxSide, use.maxSide) + " (it is brought to " + Size(use.width, use.height) +
+             ")");
+    }
 }
 
-void FailTooLarge(const std::string& path, int width, int height) {
-    Fail(path + ": " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more " +
-         "than qv7pack reads (sides of up to " + std::to_string(kMaxPictureSide) + ", " +
-         std::to_string(kMaxPicturePixels) + " pixels in all)");
+Picture LoadPicture(const std::string& path, const PictureUse& use) {
+    return DecodePicture(ReadWholeFile(path, kMaxPictureFileBytes), path, use);
 }
 
-Picture LoadPicture(const std::string& path) {
-    return DecodePicture(ReadWholeFile(path, kMaxPictureFileBytes), path);
+Picture DecodePicture(const std::vector<uint8_t>& file, const std::string& path,
+                      const PictureUse& use) {
+    for (const Format& format : kFormats) {
+        if (!format.is(file)) continue;
+        Picture picture = format.read(file, path, use);
+        if (!use.keepAlpha) DropTransparency(picture);
+        return picture;
+    }
+    Fail(path + ": not a picture file qv7pack reads (" + KnownPictureFormats() + ")");
 }
 
-Picture DecodePicture(const std::vector<uint8_t>& file, const std::string& path) {
-    if (IsPng(file)) return ReadPng(file, path);
-    if (IsPcx(file)) return ReadPcx(file, path);
-    Fail(path + ": neither a PNG nor a PCX file");
+std::string KnownPictureFormats() {
+    std::string list;
+    const size_t n = std::size(kFormats);
+    for (size_t i = 0; i < n; ++i) {
+        list += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + std::string(kFormats[i].name);
+    }
+    return list;
+}
+
+bool HasPictureExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = name.substr(dot) + " ";
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+    for (const Format& format : kFormats) {
+        if (std::string(format.extensions).find(ext) != std::string::npos) return true;
+    }
+    return false;
 }
 
 std::array<uint8_t, 3> PixelColour(const Picture& picture, size_t i) {
@@ -47,11 +132,13 @@ Picture AsTrueColour(const Picture& picture) {
     out.path = picture.path;
     out.width = picture.width;
     out.height = picture.height;
+    out.fileWidth = picture.fileWidth;
+    out.fileHeight = picture.fileHeight;
     out.rgba.resize(picture.pixels.size() * 4);
     for (size_t i = 0; i < picture.pixels.size(); ++i) {
         const std::array<uint8_t, 3> c = PixelColour(picture, i);
         out.rgba[4 * i] = c[0], out.rgba[4 * i + 1] = c[1], out.rgba[4 * i + 2] = c[2];
-        out.rgba[4 * i + 3] = 0xFF;
+        out.rgba[4 * i + 3] = picture.alpha.empty() ? 0xFF : picture.alpha[picture.pixels[i]];
     }
     return out;
 }

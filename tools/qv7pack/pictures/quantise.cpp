@@ -72,7 +72,7 @@ void Put(std::vector<uint8_t>& pal8, size_t entry, uint32_t key) {
 }  // namespace
 
 Quantiser::Quantiser(const Picture& picture, const std::vector<const Picture*>& sharers,
-                     int colours, int speed)
+                     int colours, int speed, const std::vector<uint32_t>& fixed)
     : picture_(picture) {
     OneThread();
     std::vector<const Picture*> all{&picture};
@@ -142,6 +142,10 @@ Quantiser::Quantiser(const Picture& picture, const std::vector<const Picture*>& 
     liq_histogram* histogram = liq_histogram_create(attr_);
     bool ok = image_ != nullptr && histogram != nullptr &&
               liq_histogram_add_image(histogram, attr_, image_) == LIQ_OK;
+    for (uint32_t key : fixed) {
+        const liq_color c = {uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key), 0xFF};
+        ok = ok && liq_histogram_add_fixed_color(histogram, c, 0) == LIQ_OK;
+    }
     for (const Picture* sharer : sharers) {
         if (!ok) break;
         std::vector<uint8_t> rgba = Rgba(*sharer);

@@ -20,8 +20,9 @@ class Quantiser {
     // of `sharers` (pictures that will be mapped onto the same palette) as well. When all their
     // colours fit, the palette is exactly those colours and no dithering is ever needed.
     // `speed` (1, slowest and best, to 10) trades quality for time; 0 is libimagequant's own.
+    // The colours `fixed` (0xRRGGBB) are entries of the palette whatever it is made of.
     Quantiser(const Picture& picture, const std::vector<const Picture*>& sharers, int colours,
-              int speed = 0);
+              int speed = 0, const std::vector<uint32_t>& fixed = {});
     ~Quantiser();
     Quantiser(const Quantiser&) = delete;
     Quantiser& operator=(const Quantiser&) = delete;

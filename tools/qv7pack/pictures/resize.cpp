@@ -62,6 +62,7 @@ Picture Resample(const Picture& p, double scale, int offsetX, int offsetY, int w
     if (p.indexed) {
         out.indexed = true;
         out.pal8 = p.pal8;
+        out.alpha = p.alpha;
         out.paletteEntries = p.paletteEntries;
         out.pixels.resize(size_t(width) * height);
         for (int y = 0; y < height; ++y) {
@@ -116,28 +117,48 @@ Picture Resample(const Picture& p, double scale, int offsetX, int offsetY, int w
 
 Picture ToSize(const Picture& picture, int width, int height, bool crop, std::string& note) {
     note.clear();
-    if (picture.width == width && picture.height == height) return picture;
-    const std::string had = Size(picture.width, picture.height);
+    // The size the file declares: the reader may have kept less of it (its middle for --crop,
+    // or averaged down).
+    const int fileWidth = picture.fileWidth != 0 ? picture.fileWidth : picture.width;
+    const int fileHeight = picture.fileHeight != 0 ? picture.fileHeight : picture.height;
+    if (picture.width == width && picture.height == height && fileWidth == width &&
+        fileHeight == height) {
+        return picture;
+    }
+    const std::string had = Size(fileWidth, fileHeight);
     if (crop) {
         if (picture.width < width || picture.height < height) {
             Fail(picture.path + ": " + had + " pixels, smaller than the " + Size(width, height) +
                  " it must have, so --crop cannot cut it out; without --crop it is scaled");
         }
         note = had + " pixels, its middle " + Size(width, height) + " taken (--crop)";
+        if (picture.width == width && picture.height == height) {
+            Picture out = picture;
+            out.fileWidth = out.fileHeight = 0;
+            return out;
+        }
         return Resample(picture, 1, (picture.width - width) / 2, (picture.height - height) / 2,
                         width, height);
     }
     // Scaled to cover the size, its proportions kept; the overflow cut evenly.
-    const double scale = std::max(double(width) / picture.width, double(height) / picture.height);
-    const int scaledWidth = std::max(width, int(std::lround(picture.width * scale)));
-    const int scaledHeight = std::max(height, int(std::lround(picture.height * scale)));
+    auto scaled = [&](int w, int h, int& scaledWidth, int& scaledHeight) {
+        const double scale = std::max(double(width) / w, double(height) / h);
+        scaledWidth = std::max(width, int(std::lround(w * scale)));
+        scaledHeight = std::max(height, int(std::lround(h * scale)));
+        return scale;
+    };
+    int scaledWidth = 0, scaledHeight = 0;
+    scaled(fileWidth, fileHeight, scaledWidth, scaledHeight);
     note = had + " pixels scaled to " + Size(scaledWidth, scaledHeight);
     if (scaledWidth != width || scaledHeight != height) {
         note += ", its middle " + Size(width, height) + " taken";
     }
     note += picture.indexed ? " (nearest pixel, its palette kept)" : "";
-    return Resample(picture, scale, (scaledWidth - width) / 2, (scaledHeight - height) / 2, width,
-                    height);
+    const double scale = scaled(picture.width, picture.height, scaledWidth, scaledHeight);
+    Picture out = Resample(picture, scale, (scaledWidth - width) / 2, (scaledHeight - height) / 2,
+                           width, height);
+    out.fileWidth = out.fileHeight = 0;
+    return out;
 }
 
 }  // namespace qv7pack

@@ -1,8 +1,8 @@
 // The rows are cut into runs by dynamic programming: for each pixel and each palette colour,
 // the least cost of the row up to there ending in a run of that colour, the cost being the
-// difference from the source plus `lambda` for each run begun. `lambda` is found by halving
-// until the data fits; the palette is then refined to the means of what its runs cover and the
-// rows cut again.
+// difference from the source plus `lambda` for each run begun; a pixel of detail allows only
+// its own entry. `lambda` is found by halving until the data fits; the palette (but for the
+// exact colours) is then refined to the means of what its runs cover and the rows cut again.
 #include "tools/qv7pack/pictures/simplify.h"
 
 #include <algorithm>
@@ -21,12 +21,17 @@ namespace qv7pack {
 namespace {
 
 // The colours of a simplified picture: enough for the runs to choose well, few enough that the
-// frames, which share the title's palette, keep most of its entries.
+// frames, which share the title's palette, keep most of its entries. Exact colours given take
+// their entries first, the detail's and the picture's share the rest.
 constexpr int kColours = 64;
 // The palette is only a start, refined to the runs afterwards: quantised quickly.
 constexpr int kSeedSpeed = 8;
+// The entries for the colours of the fine detail.
+constexpr int kDetailColours = 32;
 // What a pixel pays for a colour other than the one above it (summed over the components).
 constexpr int kAlign = 12;
+// The cost of a colour a pixel of detail may not take.
+constexpr int32_t kBarred = int32_t(1) << 29;
 // The largest run cost tried: beyond it every row is one run.
 constexpr double kMaxRunCost = 1e5;
 
@@ -46,6 +51,9 @@ class RowCutter {
             std::copy(c.begin(), c.end(), &rgb_[3 * i]);
         }
     }
+
+    // The entry each pixel must take (-1: any).
+    void SetForced(std::vector<int16_t> forced) { forced_ = std::move(forced); }
 
     // Takes the palette `pal8` of `colours` entries: every pixel's distance to each.
     void SetPalette(const std::vector<uint8_t>& pal8, int colours) {
@@ -81,12 +89,14 @@ class RowCutter {
                 y >= step ? &cut.indices[size_t(y / step - 1) * width_] : nullptr;
             int32_t best = 0;
             int bestColour = 0;
+            const int16_t* forced = forced_.empty() ? nullptr : &forced_[size_t(y) * width_];
             for (int c = 0; c < k; ++c) {
                 cost[size_t(c)] =
                     runCost + 4 * d[c] + (above != nullptr && above[0] != c ? align : 0);
                 from[size_t(c)] = uint8_t(c);
                 if (cost[size_t(c)] < cost[size_t(bestColour)]) bestColour = c;
             }
+            if (forced != nullptr && forced[0] >= 0) Bar(cost.data(), forced[0], bestColour);
             best = cost[size_t(bestColour)];
             int32_t* costs = cost.data();
             for (int x = 1; x < width_; ++x) {
@@ -102,6 +112,11 @@ class RowCutter {
                     came[c] = keep ? uint8_t(c) : before;
                 }
                 if (above != nullptr) costs[above[x]] -= align;
+                if (forced != nullptr && forced[x] >= 0) {
+                    Bar(costs, forced[x], bestColour);
+                    best = costs[bestColour];
+                    continue;
+                }
                 int32_t least = costs[0];
                 for (int c = 1; c < k; ++c) least = std::min(least, costs[c]);
                 int colour = 0;
@@ -121,15 +136,16 @@ class RowCutter {
         return cut;
     }
 
-    // Each entry the mean of the pixels its runs cover, as the DAC can show it.
-    void Refine(const Cut& cut, std::vector<uint8_t>& pal8, int colours) const {
+    // Each entry but the first `fixedFrom` on the mean of the pixels its runs cover, as the
+    // DAC can show it.
+    void Refine(const Cut& cut, std::vector<uint8_t>& pal8, int colours, int fixedFrom) const {
         std::vector<uint64_t> sum(size_t(colours) * 3, 0), count(size_t(colours), 0);
         for (size_t i = 0; i < cut.indices.size(); ++i) {
             const size_t e = cut.indices[i];
             for (int c = 0; c < 3; ++c) sum[3 * e + c] += rgb_[3 * i + c];
             ++count[e];
         }
-        for (int e = 0; e < colours; ++e) {
+        for (int e = 0; e < std::min(colours, fixedFrom); ++e) {
             if (count[size_t(e)] == 0) continue;
             for (int c = 0; c < 3; ++c) {
                 pal8[3 * size_t(e) + c] = NearestShown(
@@ -150,8 +166,17 @@ class RowCutter {
     size_t pixels() const { return size_t(width_) * height_; }
 
   private:
+    // Only `colour` left open to a pixel of detail.
+    void Bar(int32_t* costs, int colour, int& bestColour) const {
+        for (int c = 0; c < colours_; ++c) {
+            if (c != colour) costs[c] = kBarred;
+        }
+        bestColour = colour;
+    }
+
     int width_, height_;
     int colours_ = 0;
+    std::vector<int16_t> forced_;
     std::vector<uint8_t> rgb_;
     std::vector<uint16_t> distance_;
 };
@@ -191,47 +216,101 @@ std::vector<uint8_t> CutIntoRuns(const Picture& source, const std::vector<uint8_
     return std::move(cut.indices);
 }
 
-Simplified SimplifyToFit(const Picture& given, uint32_t room) {
+Simplified SimplifyToFit(const Picture& given, uint32_t room, const std::vector<uint8_t>& exact) {
     const Picture source = AsTrueColour(given);
+    const size_t pixels = size_t(source.width) * source.height;
     RowCutter cutter(source);
     Simplified best;
-    Quantiser quantiser(source, {}, kColours, kSeedSpeed);
+    best.detail = FindDetail(source, exact, room / 4 * 3);
+    const std::vector<uint8_t>& mask = best.detail.mask;
+
+    // The palette: the picture's colours, then the detail's, then the exact colours.
+    std::vector<uint8_t> exactColours;
+    for (size_t i = 0; i < pixels && !exact.empty(); ++i) {
+        if (!exact[i]) continue;
+        const uint8_t* c = &source.rgba[4 * i];
+        size_t e = 0;
+        while (e < exactColours.size() && !std::equal(c, c + 3, &exactColours[e])) e += 3;
+        if (e == exactColours.size()) exactColours.insert(exactColours.end(), c, c + 3);
+    }
+    const int left = 256 - int(exactColours.size() / 3);
+    const int detailColours = std::min(kDetailColours, left / 3);
+    Quantiser quantiser(source, {}, std::min(kColours, left - detailColours), kSeedSpeed);
     std::vector<uint8_t> pal8 = quantiser.Map(0).pal8;
-    best.colours = int(pal8.size() / 3);
     for (uint8_t& c : pal8) c = NearestShown(c);
+    Picture detailPixels;
+    detailPixels.path = source.path;
+    for (size_t i = 0; i < pixels; ++i) {
+        if (!mask[i] || (!exact.empty() && exact[i])) continue;
+        detailPixels.rgba.insert(detailPixels.rgba.end(), &source.rgba[4 * i],
+                                 &source.rgba[4 * i + 4]);
+    }
+    const int detailFrom = int(pal8.size() / 3);
+    if (!detailPixels.rgba.empty() && detailColours > 0) {
+        detailPixels.width = int(detailPixels.rgba.size() / 4), detailPixels.height = 1;
+        Quantiser detailQuantiser(detailPixels, {}, detailColours, kSeedSpeed);
+        for (uint8_t c : detailQuantiser.Map(0).pal8) pal8.push_back(NearestShown(c));
+    }
+    const int exactFrom = int(pal8.size() / 3);
+    pal8.insert(pal8.end(), exactColours.begin(), exactColours.end());
+    best.colours = int(pal8.size() / 3);
+    if (best.colours > 256) {
+        Fail(source.path + ": internal error: " + std::to_string(best.colours) + " colours kept");
+    }
+    std::vector<int16_t> forced(pixels, -1);
+    for (size_t i = 0; i < pixels && !exact.empty(); ++i) {
+        if (!exact[i]) continue;
+        const uint8_t* c = &source.rgba[4 * i];
+        int e = exactFrom;
+        while (!std::equal(c, c + 3, &pal8[3 * size_t(e)])) ++e;
+        forced[i] = int16_t(e);
+    }
+    for (size_t i = 0; i < pixels; ++i) {
+        if (!mask[i] || forced[i] >= 0) continue;
+        const uint8_t* c = &source.rgba[4 * i];
+        int nearest = detailFrom, least = 1 << 30;
+        for (int e = detailFrom; e < exactFrom; ++e) {
+            const uint8_t* p = &pal8[3 * size_t(e)];
+            const int d = std::abs(c[0] - p[0]) + std::abs(c[1] - p[1]) + std::abs(c[2] - p[2]);
+            if (d < least) least = d, nearest = e;
+        }
+        forced[i] = int16_t(nearest);
+    }
+    cutter.SetForced(std::move(forced));
+
     // Half the bytes of runs of the whole row's width: where a busy picture's search begins.
     double lambda = 200;
     Cut cut;
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass > 0) cutter.Refine(cut, pal8, best.colours);
+        if (pass > 0) cutter.Refine(cut, pal8, best.colours, exactFrom);
         cutter.SetPalette(pal8, best.colours);
         // Once refined, the palette moves the fitting run cost only a little.
         Cut again =
             pass == 0 ? FitRuns(cutter, room, lambda) : FitRuns(cutter, room, lambda, 4, 1.3);
-        if (again.bytes > room) break;
+        if (again.bytes > room) {
+            if (pass == 0) best.leastBytes = cutter.Run(kMaxRunCost).bytes;
+            break;
+        }
         cut = std::move(again);
     }
-    const bool found = !cut.indices.empty();
-    Cut& bestCut = cut;
-    const std::vector<uint8_t>& bestPal8 = pal8;
-    if (found) cut.error = cutter.Error(cut, pal8);
-    if (!found)
-        Fail(source.path + ": cannot be simplified to fit " + std::to_string(room) + " bytes");
+    best.fits = !cut.indices.empty();
+    if (!best.fits) return best;
+    cut.error = cutter.Error(cut, pal8);
     best.picture.path = source.path;
     best.picture.width = source.width;
     best.picture.height = source.height;
-    best.picture.rgba.resize(cutter.pixels() * 4);
+    best.picture.rgba.resize(pixels * 4);
     std::vector<bool> used(size_t(best.colours), false);
-    for (size_t i = 0; i < cutter.pixels(); ++i) {
-        const uint8_t* e = &bestPal8[3 * size_t(bestCut.indices[i])];
-        used[bestCut.indices[i]] = true;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* e = &pal8[3 * size_t(cut.indices[i])];
+        used[cut.indices[i]] = true;
         uint8_t* p = &best.picture.rgba[4 * i];
         p[0] = e[0], p[1] = e[1], p[2] = e[2], p[3] = 0xFF;
     }
     best.colours = int(std::count(used.begin(), used.end(), true));
-    best.bytes = bestCut.bytes;
-    best.error = double(bestCut.error) / double(3 * cutter.pixels());
-    best.runLength = double(cutter.pixels()) / double(bestCut.runs);
+    best.bytes = cut.bytes;
+    best.error = double(cut.error) / double(3 * pixels);
+    best.runLength = double(pixels) / double(cut.runs);
     return best;
 }
 
