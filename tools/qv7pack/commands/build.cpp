@@ -349,10 +349,14 @@ Picture SimplifyTitle(const Picture& title, uint32_t shortest, const Lettering& 
              "lettering over calmer parts of the picture (--lettering keeps a layer of it " +
              "exact and lets the picture under it be simplified)");
     }
-    how = "simplified to fit (--fit): " + Count(detail.pixels, "pixel") +
-          " of fine detail kept (a contrast of " + std::to_string(detail.contrast) +
-          " levels or more, " + std::to_string(detail.bytes) + " bytes on their own); " +
-          std::to_string(simple.colours) + " colours, runs of " + Levels(simple.runLength) +
+    const std::string kept = detail.pixels == 0
+                                 ? "no fine detail found"
+                                 : Count(detail.pixels, "pixel") +
+                                       " of fine detail kept (a contrast of " +
+                                       std::to_string(detail.contrast) + " levels or more, " +
+                                       std::to_string(detail.bytes) + " bytes on their own)";
+    how = "simplified to fit (--fit): " + kept + "; " + std::to_string(simple.colours) +
+          " colours, runs of " + Levels(simple.runLength) +
           " pixels on average along the rows, no dithering; " + Levels(simple.error) +
           " levels a channel from the picture on average (quantised, its PCX data took " +
           std::to_string(shortest) + " bytes)";
