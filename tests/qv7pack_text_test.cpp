@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "golden_reports.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 
@@ -33,8 +34,8 @@ TEST(Qv7packText, EveryCharacterBecomesItsCp437Byte) {
     struct Case {
         const char* name;
         std::string in;
-        std::string out;  // the file written
-        std::string err;
+        std::string out;       // the file written
+        std::string unformed;  // the characters a warning names, with where they are
     };
     const Case cases[] = {
         {"accents, LF", "Caf\u00e9 na\u00efve \u00c4\u00f1\u00e5\n",
@@ -52,22 +53,27 @@ TEST(Qv7packText, EveryCharacterBecomesItsCp437Byte) {
         {"a combining accent and letters the code page lacks",
          "e\u0301t\u00e9 \u00c3\u0142\u0160\u0153\n", "\x82t\x82 AlSoe\r\n" + kEnd, ""},
         {"an emoji has no form", "hi \U0001F600!\nok\n", "hi ?!\r\nok\r\n" + kEnd,
-         "qv7pack: warning: in.txt: no form in code page 437, written as '?': U+1F600 (line 1, "
-         "column 4)\n"},
+         "U+1F600 (line 1, column 4)"},
         {"a glyph whose code would end the line", "x\u25d9\u266a\n", "x??\r\n" + kEnd,
-         "qv7pack: warning: in.txt: no form in code page 437, written as '?': U+25D9 (line 1, "
-         "column 2), U+266A (line 1, column 3)\n"},
+         "U+25D9 (line 1, column 2), U+266A (line 1, column 3)"},
         {"code page 437 in, bare CR and no end of line", "Caf\x82 f\x81r\r\xB0\xB1",
          "Caf\x82 f\x81r\r\n\xB0\xB1\r\n" + kEnd, ""},
         {"empty lines and spaces at the end", "x  \n\n\n\n", "x\r\n" + kEnd, ""},
     };
+    std::string warnings;
     for (const Case& c : cases) {
         TempDir dir;
         const auto r = Convert(dir, c.in);
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
-        EXPECT_EQ(r.err, c.err) << c.name;
+        if (c.unformed.empty())
+            EXPECT_EQ(r.err, "") << c.name;
+        else
+            EXPECT_NE(r.err.find("written as '?': " + c.unformed + "\n"), std::string::npos)
+                << c.name << ": " << r.err;
         EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")), c.out) << c.name;
+        warnings += golden::Case(c.name, r.err);
     }
+    golden::ExpectReport("qv7pack_text_warnings", warnings);
 }
 
 // What other editors save: Windows-1252 ("ANSI") and code page 437 told by their bytes, UTF-16
@@ -150,46 +156,44 @@ TEST(Qv7packText, ATextOfUnsureEncodingIsRefusedNamingFrom) {
         std::string in;
         std::vector<std::string> from;
         int status;
-        std::string err;
+        std::string fault;  // what the message says is wrong
     };
     const Case cases[] = {
         {"one byte alone",
          "\xE9\r\n",
          {},
          2,
-         "qv7pack: in.txt: not UTF-8, and its bytes do not tell which code page it is in; say it "
-         "with --from (the likeliest: windows-1252, cp437 or cp850; \"ANSI\" in a Windows editor "
-         "is windows-1252 in Western Europe, windows-1250 in Central Europe, windows-1251 for "
-         "Cyrillic)\n"},
+         "not UTF-8, and its bytes do not tell which code page it is in; say it with --from (the "
+         "likeliest: windows-1252, cp437 or cp850;"},
         {"two readings",
          "f\x81r Gr\xFC\xDF"
          "e\n",
          {},
          2,
-         "qv7pack: in.txt: not UTF-8, and its bytes do not tell which code page it is in; say it "
-         "with --from (the likeliest: iso-8859-15, cp437 or cp850; \"ANSI\" in a Windows editor "
-         "is windows-1252 in Western Europe, windows-1250 in Central Europe, windows-1251 for "
-         "Cyrillic)\n"},
+         "not UTF-8, and its bytes do not tell which code page it is in; say it with --from (the "
+         "likeliest: iso-8859-15, cp437 or cp850;"},
         {"a byte Windows-1252 lacks",
          "ok\nf\x81r\n",
          {"--from", "windows-1252"},
          1,
-         "qv7pack: in.txt: byte 81h at line 2, column 2 is no character of Windows-1252\n"},
+         "byte 81h at line 2, column 2 is no character of Windows-1252"},
         {"UTF-16 cut short",
          std::string("\xFF\xFEh\0i", 5),
          {},
          1,
-         "qv7pack: in.txt: not UTF-16 at line 1, column 2 (byte 4, half a character at the "
-         "end)\n"},
+         "not UTF-16 at line 1, column 2"},
     };
+    std::string messages;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const auto r = Convert(dir, c.in, c.from);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(r.err.starts_with("qv7pack: in.txt: " + c.fault)) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "qv7_inf.dat"));
+        messages += golden::Case(c.name, r.err);
     }
+    golden::ExpectReport("qv7pack_text_unsure_encoding", messages);
 }
 
 // What was done is told: the encoding, the closest forms, the wrapped lines.
@@ -197,12 +201,10 @@ TEST(Qv7packText, TellsWhatItDid) {
     TempDir dir;
     const auto r = Convert(dir, "\xEF\xBB\xBF\u2018a\u2019 \u2018b\u2019\n\u2026\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "in.txt: UTF-8 with a byte-order mark, 2 lines\n"
-              "closest forms for characters code page 437 does not have: U+2018 \u2018 as ''' "
-              "(2 times), U+2019 \u2019 as ''' (2 times), U+2026 \u2026 as '...'\n"
-              "wrote qv7_inf.dat: 2 lines of code page 437 with CR LF and the 2 empty lines the "
-              "viewer needs at the end, 18 bytes\n");
+    golden::ExpectReport("qv7pack_text_told", r.out);
+    EXPECT_TRUE(r.out.starts_with("in.txt: UTF-8 with a byte-order mark, 2 lines\n")) << r.out;
+    EXPECT_NE(r.out.find("U+2026 \u2026 as '...'"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir / "qv7_inf.dat").size(), 18u);
 }
 
 // A line longer than the viewer shows is wrapped at the last space that keeps 78 characters,
@@ -226,10 +228,11 @@ TEST(Qv7packText, LongLinesAreWrappedAtAWordOrRefused) {
     const auto refused = Convert(dir, text, {"--no-wrap"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err,
-              "qv7pack: in.txt: longer than the 78 characters a line the viewer shows: lines 2 "
-              "(84 characters), 3 (100 characters); shorten them, or leave out --no-wrap to wrap "
-              "them at a word\n");
+    EXPECT_NE(refused.err.find("qv7pack: in.txt: longer than the 78 characters a line the viewer "
+                               "shows: lines 2 (84 characters), 3 (100 characters);"),
+              std::string::npos)
+        << refused.err;
+    golden::ExpectReport("qv7pack_text_no_wrap_refused", refused.err);
     EXPECT_EQ(AsString(ReadFile(dir / "qv7_inf.dat")), "old");
 
     // A line of exactly 78 characters stays whole.
@@ -274,9 +277,10 @@ TEST(Qv7packText, TheFarewellIsMadeFromUtf8AndPrintedAtTheEnd) {
     const auto r = Pack({"text", "end.txt", "-o", "qv7_end.dat", "--farewell"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(AsString(ReadFile(dir / "qv7_end.dat")), "Tsch\x81ss - ?\r\nSee you!\r\n");
-    EXPECT_EQ(r.err,
-              "qv7pack: warning: end.txt: no form in code page 437 that the program prints, "
-              "written as '?': code 01h (line 1, a control code)\n");
+    EXPECT_NE(r.err.find("qv7pack: warning: end.txt: no form in code page 437 that the program "
+                         "prints, written as '?': code 01h (line 1, a control code)"),
+              std::string::npos)
+        << r.err;
     testsupport::WriteFile(dir / "qv7_inv.dat",
                            testsupport::BuildArchive(testsupport::SampleArchive()));
     const auto run = testsupport::RunHeadless(dir, {"--keys", "5:Space,10:Esc"});
@@ -284,25 +288,26 @@ TEST(Qv7packText, TheFarewellIsMadeFromUtf8AndPrintedAtTheEnd) {
     EXPECT_EQ(run.out, "Tsch\x81ss - ?\n\rSee you!\n\r");
 
     struct Refused {
+        const char* name;
         std::string text;
-        std::string err;
+        std::string fault;  // what the message says is wrong
     };
     const Refused refused[] = {
-        {"one\ntwo\nthree\n",
-         "qv7pack: end.txt: 3 lines; the farewell has at most 2, printed in place of the two "
-         "credit lines\n"},
-        {std::string(79, 'x') + "\n",
-         "qv7pack: end.txt: longer than the 78 characters a farewell line has: line 1 (79 "
-         "characters)\n"},
-        {"\n \n", "qv7pack: end.txt: no text in it\n"},
+        {"three lines", "one\ntwo\nthree\n", "3 lines; the farewell has at most 2"},
+        {"79 characters", std::string(79, 'x') + "\n",
+         "longer than the 78 characters a farewell line has: line 1 (79 characters)"},
+        {"blank", "\n \n", "no text in it"},
     };
+    std::string messages = golden::Case("a control code", r.err);
     for (const Refused& c : refused) {
         testsupport::WriteFile(dir / "end.txt", c.text);
         const auto no = Pack({"text", "end.txt", "-o", "qv7_end.dat", "--farewell"}, dir.path());
         EXPECT_EQ(no.status, 1);
-        EXPECT_EQ(no.err, c.err);
+        EXPECT_TRUE(no.err.starts_with("qv7pack: end.txt: " + c.fault)) << no.err;
         EXPECT_EQ(AsString(ReadFile(dir / "qv7_end.dat")), "Tsch\x81ss - ?\r\nSee you!\r\n");
+        messages += golden::Case(c.name, no.err);
     }
+    golden::ExpectReport("qv7pack_text_farewell", messages);
 }
 
 // The converted text shows as meant; the UTF-8 one is named as such, with the command, and so
