@@ -5,6 +5,7 @@
 #include <random>
 
 #include "format/data_format.h"
+#include "golden_reports.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
 
@@ -65,6 +66,7 @@ TEST(Qv7packBuild, PicturesFillTheirBlocksExactlyOrAreRefused) {
         Indexed picture;
         bool fits;
     };
+    std::string refusals;
     const Case cases[] = {
         {"flat 05h title", true, Flat(0x05, pal8), true},
         {"flat 05h background", false, Flat(0x05, pal8), true},
@@ -87,18 +89,14 @@ TEST(Qv7packBuild, PicturesFillTheirBlocksExactlyOrAreRefused) {
         if (!c.fits) {
             EXPECT_EQ(r.status, 1) << c.name;
             EXPECT_EQ(r.out, "") << c.name;
-            EXPECT_EQ(r.err, c.title ? "qv7pack: title.png: the picture does not fit: its PCX data "
-                                       "takes 25767 bytes at the least, the title block has room "
-                                       "for 25766. Use fewer colours or larger areas of one colour "
-                                       "(less noise or texture, no dithering); or build --fit "
-                                       "simplifies the title until it fits, keeping its lettering "
-                                       "and fine detail, and --lettering FILE keeps a layer of "
-                                       "lettering exact\n"
-                                     : "qv7pack: background.png: the picture does not fit: its PCX "
-                                       "data takes 270491 bytes at the least, the background block "
-                                       "has room for 270490. Use fewer colours or larger areas of "
-                                       "one colour (less noise or texture, no dithering)\n")
-                << c.name;
+            const std::string room = c.title ? "title.png: the picture does not fit: its PCX "
+                                               "data takes 25767 bytes at the least, the title "
+                                               "block has room for 25766."
+                                             : "background.png: the picture does not fit: its "
+                                               "PCX data takes 270491 bytes at the least, the "
+                                               "background block has room for 270490.";
+            EXPECT_TRUE(r.err.starts_with("qv7pack: " + room)) << r.err;
+            refusals += golden::Case(c.name, r.err);
             EXPECT_TRUE(archive == OldArchive()) << c.name << ": old archive changed";
             EXPECT_EQ(Entries(dir.path()),
                       (std::vector<std::string>{"background.png", "font.raw", "frames",
@@ -111,6 +109,7 @@ TEST(Qv7packBuild, PicturesFillTheirBlocksExactlyOrAreRefused) {
         EXPECT_EQ(PcxFormFault(block), "") << c.name;
         EXPECT_TRUE(DecodeBlock(block).pixels == c.picture.pixels) << c.name;
     }
+    golden::ExpectReport("qv7pack_build_does_not_fit", refusals);
 }
 
 // A true-colour picture of few colours keeps them exactly; the title's palette keeps entry 0
@@ -298,11 +297,15 @@ TEST(Qv7packBuild, WarnsWhereColourZeroIsNotMeantWhite) {
     WriteSources(dir.path(), s);
     const auto r = Pack(BuildArgs(), dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err,
-              "qv7pack: warning: title.png: 1000 pixels of colour 0 (10, 20, 30), which shows "
-              "white during the animation\n"
-              "qv7pack: warning: frames/frame02.png: 50 pixels of colour 0 (10, 20, 30), which "
-              "shows white during the animation\n");
+    EXPECT_TRUE(
+        r.err.starts_with("qv7pack: warning: title.png: 1000 pixels of colour 0 (10, 20, "
+                          "30), which shows white"))
+        << r.err;
+    EXPECT_NE(r.err.find("\nqv7pack: warning: frames/frame02.png: 50 pixels of colour 0 (10, 20, "
+                         "30), which shows white"),
+              std::string::npos)
+        << r.err;
+    golden::ExpectReport("qv7pack_build_colour_zero", r.err);
     EXPECT_TRUE(FrameBlock(ReadFile(dir / "qv7_inv.dat"), 5) == s.frames[5].pixels);
 
     const auto checked = Pack({"check", "qv7_inv.dat"}, dir.path());
@@ -349,9 +352,11 @@ TEST(Qv7packBuild, ReadsPcxPictures) {
     testsupport::WriteFile(dir / "background.pcx", planes);
     const auto cut = Pack(args, dir.path());
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err,
-              "qv7pack: background.pcx: damaged PCX file (its pixel data ends after "
-              "921100 of 921600 bytes)\n");
+    EXPECT_TRUE(
+        cut.err.starts_with("qv7pack: background.pcx: damaged PCX file (its pixel data "
+                            "ends after 921100 of 921600 bytes)"))
+        << cut.err;
+    golden::ExpectReport("qv7pack_build_damaged_pcx", cut.err);
 }
 
 // Bad inputs are named with what is wrong; the old archive and the folder stay as they were.
@@ -361,7 +366,7 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
         std::string file;  // written into the build folder before the run
         Bytes bytes;
         std::vector<std::string> extra;  // more arguments
-        std::string err;
+        std::string fault;               // the file and what the message says is wrong in it
     };
     const Sources s = SampleSources();
     TempDir pngs;
@@ -377,53 +382,51 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
          "title.png",
          small,
          {"--crop"},
-         "qv7pack: title.png: 320x200 pixels, smaller than the 640x480 it must have, so --crop "
-         "cannot cut it out; without --crop it is scaled\n"},
+         "title.png: 320x200 pixels, smaller than the 640x480 it must have"},
         {"title not a picture",
          "title.png",
          Bytes(5000, 'x'),
          {},
-         "qv7pack: title.png: not a picture file qv7pack reads (PNG, PCX, GIF, JPEG, BMP or "
-         "WebP)\n"},
+         "title.png: not a picture file qv7pack reads"},
         {"title declaring a million by a million pixels",
          "title.png",
          DeclaringSize(title, 1000000, 1000000),
          {},
-         "qv7pack: title.png: 1000000x1000000 pixels; a title may be at most 8192x8192 (it is "
-         "brought to 640x480)\n"},
+         "title.png: 1000000x1000000 pixels; a title may be at most 8192x8192"},
         {"frame declaring the largest size PNG allows",
          "frames/frame04.png",
          DeclaringSize(small, 0x7FFFFFFF, 0x7FFFFFFF),
          {},
-         "qv7pack: frames/frame04.png: damaged PNG file (Invalid IHDR data)\n"},
+         "frames/frame04.png: damaged PNG file (Invalid IHDR data)"},
         {"title cut short",
          "title.png",
          Bytes(title.begin(), title.begin() + title.size() / 2),
          {},
-         "qv7pack: title.png: damaged PNG file ("},
+         "title.png: damaged PNG file ("},
         {"frame pixel past its palette",
          "frames/frame04.png",
          ReadFile(pngs / "short-palette.png"),
          {},
-         "qv7pack: frames/frame04.png: damaged PNG file (a pixel uses an entry past the 16 "
-         "of its palette)\n"},
+         "frames/frame04.png: damaged PNG file (a pixel uses an entry past the 16 of its "
+         "palette)"},
         {"twelve frames",
          "frames/frame11.png",
          small,
          {},
-         "qv7pack: frames: 12 pictures (PNG, PCX, GIF, JPEG, BMP or WebP files); the "
-         "animation needs 10 or 11\n"},
+         "frames: 12 pictures (PNG, PCX, GIF, JPEG, BMP or WebP files); the animation needs 10 or "
+         "11"},
         {"palette block of 700 bytes",
          "pal.bin",
          Bytes(700),
          {"--palette-block", "pal.bin"},
-         "qv7pack: pal.bin: 700 bytes; the palette block takes exactly 768\n"},
+         "pal.bin: 700 bytes; the palette block takes exactly 768"},
         {"missing palette block",
          "",
          {},
          {"--palette-block", "none.bin"},
-         "qv7pack: none.bin: cannot open: No such file or directory\n"},
+         "none.bin: cannot open: No such file or directory"},
     };
+    std::string messages;
     for (const Case& c : cases) {
         TempDir dir;
         WriteSources(dir.path(), s);
@@ -435,7 +438,8 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
         const auto r = Pack(args, dir.path());
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
-        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.name;
+        EXPECT_TRUE(r.err.starts_with("qv7pack: " + c.fault)) << r.err;
+        messages += golden::Case(c.name, r.err);
         EXPECT_TRUE(ReadFile(dir / "qv7_inv.dat") == OldArchive()) << c.name;
         EXPECT_EQ(Entries(dir.path()), before) << c.name;
     }
@@ -443,16 +447,18 @@ TEST(Qv7packBuild, BadInputsLeaveTheOldArchive) {
     // Nine frames, and an output in a folder that does not exist.
     TempDir dir;
     WriteSources(dir.path(), SampleSources(9));
-    EXPECT_EQ(Pack(BuildArgs(), dir.path()).err,
-              "qv7pack: frames: 9 pictures (PNG, PCX, GIF, JPEG, BMP or WebP files); the "
-              "animation needs 10 or 11\n");
+    const auto nine = Pack(BuildArgs(), dir.path());
+    EXPECT_EQ(nine.status, 1);
+    EXPECT_TRUE(nine.err.starts_with("qv7pack: frames: 9 pictures")) << nine.err;
+    messages += golden::Case("nine frames", nine.err);
     WriteSources(dir.path(), SampleSources(10));
     const auto r = Pack(BuildArgs("nowhere/qv7_inv.dat"), dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "qv7pack: nowhere/qv7_inv.dat: cannot create a file beside it: No such "
-              "file or directory\n");
+    EXPECT_TRUE(r.err.starts_with("qv7pack: nowhere/qv7_inv.dat: cannot create a file beside it"))
+        << r.err;
+    messages += golden::Case("output in a folder that does not exist", r.err);
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    golden::ExpectReport("qv7pack_build_bad_inputs", messages);
 }
 
 // The palette block is the title's palette in six bits unless a file gives it.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "golden_reports.h"
 #include "photograph_fixtures.h"
 #include "qv7pack_fixtures.h"
 #include "support.h"
@@ -69,7 +70,8 @@ TEST(Qv7packPhotograph, BusyTitleFitsWhenAsked) {
     args.push_back("--fit");
     const auto r = Pack(args, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "qv7pack: title.png: 800x600 pixels scaled to 640x480 (it must be 640x480)\n");
+    EXPECT_TRUE(r.err.starts_with("qv7pack: title.png: 800x600 pixels scaled to 640x480")) << r.err;
+    golden::ExpectReport("qv7pack_photograph_scaled", r.err);
     EXPECT_NE(r.out.find("title: title.png: simplified to fit (--fit): "), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find(" pixels on average along the rows, no dithering; "), std::string::npos);
@@ -135,9 +137,11 @@ TEST(Qv7packPhotograph, OtherSizesAreBroughtToTheirs) {
         args.push_back("--crop");
         const auto r = Pack(args, dir.path());
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err,
-                  "qv7pack: title.png: 680x520 pixels, its middle 640x480 taken (--crop) (it "
-                  "must be 640x480)\n");
+        EXPECT_TRUE(
+            r.err.starts_with("qv7pack: title.png: 680x520 pixels, its middle 640x480 "
+                              "taken (--crop)"))
+            << r.err;
+        golden::ExpectReport("qv7pack_photograph_cropped", r.err);
         EXPECT_EQ(DecodeBlock(TitleBlock(testsupport::ReadFile(dir / "qv7_inv.dat"))).pixels,
                   s.title.pixels);
     }
