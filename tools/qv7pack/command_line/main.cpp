@@ -111,6 +111,7 @@ Table BuildTable(qv7pack::BuildOptions& o) {
         {"--text", "TEXT", Into(o.text)},
         {"--from", "ENCODING", FromReader(o.from), 0, "--text"},
         {"--text-out", "FILE", Into(o.textOut), 0, "--text"},
+        {"--farewell", "FILE", Into(o.farewell), 0, "--text"},
     };
     return t;
 }
@@ -169,6 +170,11 @@ const char kBuildHelp[] =
     "    own glyphs for them; more than the codes hold is refused. The palette block then\n"
     "    records them and their codes, for the web page, which shows the text below the\n"
     "    picture.\n"
+    "    --farewell FILE makes the farewell with the font too, as qv7pack text --farewell\n"
+    "    does, into qv7_end.dat beside OUT: its letters code page 437 lacks take codes from\n"
+    "    80h on that neither text uses (or the info text's own there), and\n"
+    "    the record names them with the info text's, so that the hosts that show Unicode (a\n"
+    "    UTF-8 terminal, the message box, the page) show the farewell's own letters.\n"
     "    FILE gives the 768 bytes of the palette block, which nothing shows (the title's\n"
     "    palette, or the record of the letters laid, if not given); with letters laid, only\n"
     "    that record. OUT and the info text are put in place together once both are complete,\n"
@@ -182,7 +188,7 @@ Table TextTable(qv7pack::TextOptions& o) {
     t.rows = {
         {"IN", "", Into(o.in), kOperand | kRequired},     {"-o", "OUT", Into(o.out), kRequired},
         {"--from", "ENCODING", FromReader(o.from)},       {"--no-wrap", "", Set(o.noWrap)},
-        {"--farewell", "", Set(o.farewell), kOrPrevious},
+        {"--farewell", "", Set(o.farewell), kOrPrevious}, {"--archive", "ARCHIVE", Into(o.archive)},
     };
     return t;
 }
@@ -207,7 +213,11 @@ const char kTextHelp[] =
     "    (a farewell 64 KB), and no more lines than the program lays out.\n"
     "    --farewell makes the organiser's farewell OUT (qv7_end.dat) instead: one or two lines\n"
     "    of at most 78 characters, which the program prints in text mode at the end in place\n"
-    "    of its two credit lines.\n";
+    "    of its two credit lines.\n"
+    "    --archive ARCHIVE takes the letters code page 437 lacks that the archive's record\n"
+    "    names (qv7pack build --text laid them into its font) at their codes, from 80h on for\n"
+    "    the farewell, which the program prints as it is and the hosts that show Unicode show\n"
+    "    as its letters; other such letters take their closest forms.\n";
 
 struct CheckLine {
     std::string archive, infoText;

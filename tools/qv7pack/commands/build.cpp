@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -423,13 +424,9 @@ bool SharesTitlePalette(const Picture& frame, const std::vector<uint8_t>& titleP
 // else the title's palette (nothing shows the block's content; the palette in the DAC's 6 bits
 // fits it).
 std::vector<uint8_t> PaletteBlock(const std::string& path, const std::vector<uint8_t>& titlePal8,
-                                  const std::optional<InfoText>& text) {
+                                  const std::vector<qv7::LaidLetter>& letters) {
     std::vector<uint8_t> laid;
-    if (text && !text->placed.empty()) {
-        std::vector<qv7::LaidLetter> letters;
-        for (const auto& [code, c] : text->placed) letters.push_back({uint8_t(code), c});
-        laid = qv7::LaidLettersBlock(letters);
-    }
+    if (!letters.empty()) laid = qv7::LaidLettersBlock(letters);
     if (path.empty() && laid.empty()) {
         std::vector<uint8_t> block(768);
         for (int i = 0; i < 768; ++i) block[i] = titlePal8[i] >> 2;
@@ -542,6 +539,41 @@ std::vector<Picture> ReadFrames(const BuildOptions& options) {
     return std::move(gif.frames);
 }
 
+// The farewell made for `font` after the info text `text`: the text's letters at their codes
+// from 80h on, its own laid into codes from 80h on that neither text uses, their glyphs put
+// there in `glyphs`.
+InfoText MakeFarewellForFont(const BuildOptions& options, const LoadedFont& font,
+                             const InfoText& text, std::vector<uint8_t>& glyphs) {
+    OwnLetters own;
+    for (const auto& entry : font.characters) own.characters.insert(entry.first);
+    own.blank = font.lacking;
+    own.taken = text.used;
+    own.farewell = true;
+    for (const auto& [code, c] : text.placed) {
+        if (code >= 0x80) own.laid.emplace_back(code, c);
+    }
+    const InfoText made =
+        MakeFarewell(ReadWholeFile(options.farewell, kMaxFarewellFileBytes, "a farewell"),
+                     options.farewell, options.from, &own);
+    for (const auto& [code, c] : made.placed) {
+        const auto& rows = font.characters.at(c);
+        std::copy(rows.begin(), rows.end(), glyphs.begin() + code * kGlyphBytes);
+    }
+    return made;
+}
+
+// The letters laid for the texts, each code once, for the palette block's record.
+std::vector<qv7::LaidLetter> LaidLetters(const std::optional<InfoText>& text,
+                                         const std::optional<InfoText>& farewell) {
+    std::map<int, uint32_t> byCode;
+    for (const auto* made : {&text, &farewell}) {
+        if (*made) byCode.insert((*made)->placed.begin(), (*made)->placed.end());
+    }
+    std::vector<qv7::LaidLetter> letters;
+    for (const auto& [code, c] : byCode) letters.push_back({uint8_t(code), c});
+    return letters;
+}
+
 // Every file the build reads, for the test that no output is one of them: a folder of frames
 // by each of its entries.
 std::vector<Input> BuildInputs(const BuildOptions& options) {
@@ -553,6 +585,7 @@ std::vector<Input> BuildInputs(const BuildOptions& options) {
         inputs.push_back({"the palette block", options.paletteBlock});
     if (!options.lettering.empty()) inputs.push_back({"the lettering", options.lettering});
     if (!options.text.empty()) inputs.push_back({"the text", options.text});
+    if (!options.farewell.empty()) inputs.push_back({"the farewell", options.farewell});
     std::error_code error;
     if (fs::is_directory(options.frames, error)) {
         for (const fs::directory_entry& entry : fs::directory_iterator(options.frames, error))
@@ -567,11 +600,17 @@ std::string TextOutPath(const BuildOptions& options) {
                                    : options.textOut;
 }
 
-// Every file the build writes: the archive, and the info text when there is one.
+// Where the farewell made with the font goes: "qv7_end.dat" beside the archive.
+std::string FarewellOutPath(const BuildOptions& options) {
+    return (fs::path(options.out).parent_path() / qv7::kFarewellName).string();
+}
+
+// Every file the build writes: the archive, and the info text and farewell when there are.
 std::vector<Input> BuildOutputs(const BuildOptions& options) {
     std::vector<Input> outputs = {{"the archive", options.out}};
     if (!options.text.empty()) outputs.push_back({"the info text", TextOutPath(options)});
     if (!options.fitReport.empty()) outputs.push_back({"the fit report", options.fitReport});
+    if (!options.farewell.empty()) outputs.push_back({"the farewell", FarewellOutPath(options)});
     return outputs;
 }
 
@@ -589,6 +628,9 @@ void Build(const BuildOptions& options) {
     std::vector<uint8_t> glyphs = font.glyphs;
     std::optional<InfoText> text;
     if (!options.text.empty()) text = MakeTextForFont(options, font, glyphs);
+    std::optional<InfoText> farewell;
+    if (text && !options.farewell.empty())
+        farewell = MakeFarewellForFont(options, font, *text, glyphs);
     WarnBlankGlyphs(options, font, text);
     const int width = qv7::kScreenWidth, height = qv7::kScreenHeight;
     const PictureUse titleUse{"a title", kMaxScreenPictureSide, width, height, options.crop};
@@ -682,7 +724,8 @@ void Build(const BuildOptions& options) {
     if (blocks.frames.size() == 10) blocks.frames.push_back(blocks.frames[9]);
 
     blocks.font = glyphs;
-    blocks.paletteBlock = PaletteBlock(options.paletteBlock, titleStored.pal8, text);
+    const std::vector<qv7::LaidLetter> laidLetters = LaidLetters(text, farewell);
+    blocks.paletteBlock = PaletteBlock(options.paletteBlock, titleStored.pal8, laidLetters);
     // The archive and its info text go in place together: never a new archive beside an old
     // text, whose laid letters it would show wrongly.
     Outputs outputs;
@@ -691,6 +734,7 @@ void Build(const BuildOptions& options) {
     if (!options.fitReport.empty()) {
         outputs.Add(options.fitReport, FitReportPng(source, titleStored, gaveWay));
     }
+    if (farewell) outputs.Add(FarewellOutPath(options), farewell->file);
     outputs.Commit();
 
     Tell("font: " + options.font + ": " + DescribeFont(font));
@@ -709,7 +753,7 @@ void Build(const BuildOptions& options) {
     }
     Tell("animation: frames 0 to 9 in a loop, each for " + std::to_string(qv7::kRetracesPerFrame) +
          " retraces, about 20 frames a second; the delays of an animated GIF are not used");
-    const size_t laid = text ? text->placed.size() : 0;
+    const size_t laid = laidLetters.size();
     const std::string paletteBlock =
         !options.paletteBlock.empty() ? options.paletteBlock
         : laid > 0 ? "the record of " + Count(laid, "letter") + " laid into free codes, by " +
@@ -726,6 +770,13 @@ void Build(const BuildOptions& options) {
         written.in = options.text;
         written.out = TextOutPath(options);
         ReportText(*text, written);
+    }
+    if (farewell) {
+        TextOptions written;
+        written.in = options.farewell;
+        written.out = FarewellOutPath(options);
+        written.farewell = true;
+        ReportText(*farewell, written);
     }
 }
 

@@ -23,6 +23,10 @@ struct BuildOptions {
     std::string text;
     std::string from;
     std::string textOut;
+    // Optional, with the text: the farewell made with the font from `farewell` (its letters
+    // laid into codes both texts leave free, recorded with the info text's) into
+    // "qv7_end.dat" beside the archive.
+    std::string farewell;
     bool fit = false;       // a title too busy to fit is simplified until it does
     std::string lettering;  // optional: a picture with alpha drawn over the title, kept exact
     std::string fitReport;  // optional: a PNG of the title as given and as stored

@@ -1,8 +1,8 @@
 // Converting the info text file: read whole, converted, written complete or not at all.
 #include "tools/qv7pack/commands/text.h"
 
-
 #include "format/data_format.h"
+#include "format/laid_letters.h"
 #include "shared/encodings/cp437.h"
 #include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/messages/failure.h"
@@ -11,14 +11,35 @@
 
 namespace qv7pack {
 
+OwnLetters RecordedLetters(const std::string& path, bool farewell) {
+    const std::vector<uint8_t> archive = ReadWholeFile(path, qv7::kArchiveBytes, "an archive");
+    if (archive.size() != qv7::kArchiveBytes) {
+        Fail(path + ": " + std::to_string(archive.size()) + " bytes; an archive has " +
+             std::to_string(qv7::kArchiveBytes));
+    }
+    OwnLetters letters;
+    letters.farewell = farewell;
+    for (const qv7::LaidLetter& l : qv7::ReadLaidLetters(&archive[qv7::kPaletteBlockOffset])) {
+        if (farewell && l.code < 0x80) continue;  // the program prints no control code
+        letters.characters.insert(l.character);
+        letters.laid.emplace_back(l.code, l.character);
+    }
+    return letters;
+}
+
 void ConvertText(const TextOptions& options) {
-    RefuseOutputOverInput(options.out, {{"the text", options.in}});
+    std::vector<Input> inputs = {{"the text", options.in}};
+    if (!options.archive.empty()) inputs.push_back({"the archive", options.archive});
+    RefuseOutputOverInput(options.out, inputs);
+    const OwnLetters recorded =
+        options.archive.empty() ? OwnLetters{} : RecordedLetters(options.archive, options.farewell);
+    const OwnLetters* letters = options.archive.empty() ? nullptr : &recorded;
     const InfoText made =
         options.farewell
             ? MakeFarewell(ReadWholeFile(options.in, kMaxFarewellFileBytes, "a farewell"),
-                           options.in, options.from)
+                           options.in, options.from, letters)
             : MakeInfoText(ReadWholeFile(options.in, kMaxTextFileBytes, "an info text"), options.in,
-                           options.from, options.noWrap);
+                           options.from, options.noWrap, letters);
     if (!options.farewell) RefuseUnlaidText(made, options.in);
     WriteFileAtomically(options.out, made.file);
     ReportText(made, options);
@@ -42,10 +63,13 @@ void ReportText(const InfoText& made, const TextOptions& options) {
             encodings::AppendUtf8(character, c);
             placed.Add(CodePoint(c) + " " + character + " at " + Hex(code));
         }
-        Tell(
-            "the font's own glyphs for characters code page 437 does not have, laid into codes "
-            "the text leaves free: " +
-            placed.text());
+        // Made with a font (build) the letters were laid; with an archive, taken from its record.
+        Tell(std::string(options.farewell || !options.archive.empty()
+                             ? "letters code page 437 does not have, at the codes the "
+                               "archive's record names them by: "
+                             : "the font's own glyphs for characters code page 437 does not "
+                               "have, laid into codes the text leaves free: ") +
+             placed.text());
     }
     if (made.closest.count() > 0) {
         Tell("closest forms for characters code page 437 does not have: " + made.closest.text());

@@ -19,7 +19,14 @@ struct TextOptions {
     std::string from;       // "utf-8", "utf-16", a code page's name, or empty: told from the bytes
     bool noWrap = false;    // refuse lines longer than the viewer shows instead of wrapping them
     bool farewell = false;  // make the farewell qv7_end.dat instead of the info text
+    // The archive whose record of letters laid into free codes the text takes its letters
+    // from, or empty.
+    std::string archive;
 };
+
+// The letters the archive `path` records as laid into free codes, as a text's own letters at
+// their codes; for the farewell, printed as it is, only those from 80h on.
+OwnLetters RecordedLetters(const std::string& path, bool farewell);
 
 // Converts the text `in` into the info text `out` (see MakeInfoText), or the farewell. Tells on
 // standard output what it did and on standard error what it could not keep. Failures are thrown as

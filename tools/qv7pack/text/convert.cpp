@@ -379,7 +379,7 @@ void ConvertLines(const std::vector<uint8_t>& bytes, const std::string& path,
     // text uses and the characters that need codes, the second writes them.
     std::map<uint32_t, int> own;  // a character of the font's own: its code, -1 until laid
     if (font) {
-        for (const auto& [code, c] : font->laid) own[c] = code;
+        for (const auto& [code, c] : font->laid) own.emplace(c, code);  // the first code laid
     }
     std::vector<std::pair<uint32_t, std::string>> ownOrder;   // to lay, as they come, and where
     std::map<uint32_t, std::pair<std::string, int>> closest;  // character: its form, how often
