@@ -158,6 +158,21 @@ Bytes DeclaringSize(Bytes png, uint32_t width, uint32_t height) {
     return png;
 }
 
+Bytes DeclaringGif(uint16_t screenWidth, uint16_t screenHeight, uint16_t width, uint16_t height,
+                   int images) {
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    auto word = [&](uint16_t v) { gif.push_back(uint8_t(v)), gif.push_back(uint8_t(v >> 8)); };
+    word(screenWidth), word(screenHeight);
+    gif.insert(gif.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF});
+    for (int k = 0; k < images; ++k) {
+        gif.push_back(0x2C);
+        word(0), word(0), word(width), word(height);
+        gif.insert(gif.end(), {0, 2, 2, 0x4C, 0x01, 0});
+    }
+    gif.push_back(0x3B);
+    return gif;
+}
+
 testsupport::RunResult Pack(const std::vector<std::string>& args, const fs::path& cwd) {
     std::vector<std::string> argv{QV7PACK};
     argv.insert(argv.end(), args.begin(), args.end());

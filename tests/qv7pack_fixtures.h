@@ -28,6 +28,10 @@ void WriteIndexedPng(const fs::path& path, const Indexed& picture, int entries =
 void WriteRgbPng(const fs::path& path, int width, int height, const Bytes& rgb);
 // The PNG `png` declaring `width` x `height` pixels in its header, the header's CRC made right.
 Bytes DeclaringSize(Bytes png, uint32_t width, uint32_t height);
+// A GIF of a `screenWidth` x `screenHeight` screen and `images` images, each declaring `width` x
+// `height` pixels with the data of one.
+Bytes DeclaringGif(uint16_t screenWidth, uint16_t screenHeight, uint16_t width, uint16_t height,
+                   int images);
 // Reads an 8-bit indexed PNG; fails the test (and returns an empty picture) for anything else.
 Indexed ReadIndexedPng(const fs::path& path);
 // The colours of an indexed picture, 3 bytes per pixel.
