@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/data_format.h"
@@ -140,6 +142,44 @@ TEST(Qv7packFit, DetailThatCannotFitIsRefusedWithTheFigures) {
     EXPECT_NE(r.err.find("--lettering"), std::string::npos);
     EXPECT_TRUE(testsupport::ReadFile(dir / "qv7_inv.dat") == old);
     EXPECT_FALSE(fs::exists(dir / "report.png"));
+}
+
+// A photograph of detail everywhere (a forest stream) fits only with its less contrasted
+// detail let go: build names the regions, as boxes in the picture's coordinates, and the report
+// outlines the first of them on both halves.
+TEST(Qv7packFit, DetailThatGaveWayIsNamedAndMarked) {
+    if (!HavePhotograph(kDetailed)) GTEST_SKIP() << kDetailed.package << " is not installed";
+    TempDir dir;
+    WriteSources(dir.path(), SampleSources());
+    Photographs({"scale", kDetailed.path(), "title.png", "640", "480"}, dir);
+    const auto r = Pack(BuildWith({"--fit", "--fit-report", "report.png"}), dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string says = " levels gave way to flat runs in x ";
+    const size_t at = r.err.find(says);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("qv7pack: warning: title.png: to fit, detail of less contrast than ", at),
+              0u)
+        << r.err;
+    int left = -1, right = -1, top = -1, bottom = -1;
+    ASSERT_EQ(std::sscanf(r.err.c_str() + at + says.size() - 2, "x %d-%d, y %d-%d", &left, &right,
+                          &top, &bottom),
+              4)
+        << r.err;
+    EXPECT_TRUE(0 <= left && left < right && right < 640 && 0 <= top && top < bottom &&
+                bottom < 480)
+        << r.err;
+    EXPECT_NE(r.out.find("wrote report.png: the title as given and as stored, side by side, "
+                         "where detail gave way marked in magenta\n"),
+              std::string::npos)
+        << r.out;
+    const Rgba report = ReadRgbaPng(dir / "report.png");
+    ASSERT_EQ(report.width, 1280);
+    for (int half = 0; half < 2; ++half) {
+        for (const auto& [x, y] : {std::pair{left, top}, {right, bottom}, {left, bottom}}) {
+            const uint8_t* p = &report.pixels[(size_t(y) * 1280 + x + half * 640) * 4];
+            EXPECT_TRUE(p[0] == 255 && p[1] == 0 && p[2] == 255) << half << " " << x << "," << y;
+        }
+    }
 }
 
 // --lettering over a busy photograph with --fit: every opaque pixel of the layer is stored as

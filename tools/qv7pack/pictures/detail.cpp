@@ -1,5 +1,6 @@
 // Detail is found by the spread of lightness around each pixel; the boxes where detail gave way
-// are the cells of 16x16 pixels that held let-go detail, joined where they touch.
+// are the cells of 32x32 pixels in which a sixteenth or more was let-go detail, joined where
+// they share an edge.
 #include "tools/qv7pack/pictures/detail.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ namespace qv7pack {
 namespace {
 
 constexpr int kContrastStep = 16;
-constexpr int kCell = 16;
+constexpr int kCell = 32;
+constexpr int kCellShare = 16;  // of a cell's pixels, let go, for it to count
 
 // Lightness 0 to 255 (Rec. 601 weights) of each pixel.
 std::vector<uint8_t> Lightness(const Picture& p) {
@@ -49,16 +51,18 @@ std::vector<uint8_t> Spread(const std::vector<uint8_t>& y, int width, int height
     return spread;
 }
 
-// The cells holding let-go detail, joined into boxes where they touch (8 neighbours), the
-// largest first.
+// The cells dense with let-go detail, joined into boxes where they share an edge, the largest
+// first.
 std::vector<Box> GaveWay(const std::vector<uint8_t>& letGo, int width, int height) {
     const int cw = (width + kCell - 1) / kCell, ch = (height + kCell - 1) / kCell;
-    std::vector<uint8_t> cell(size_t(cw) * ch, 0);
+    std::vector<int> count(size_t(cw) * ch, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if (letGo[size_t(y) * width + x]) cell[size_t(y / kCell) * cw + x / kCell] = 1;
+            count[size_t(y / kCell) * cw + x / kCell] += letGo[size_t(y) * width + x];
         }
     }
+    std::vector<uint8_t> cell(count.size());
+    for (size_t i = 0; i < count.size(); ++i) cell[i] = count[i] * kCellShare >= kCell * kCell;
     std::vector<Box> boxes;
     std::vector<int> stack;
     for (int start = 0; start < cw * ch; ++start) {
@@ -73,13 +77,12 @@ std::vector<Box> GaveWay(const std::vector<uint8_t>& letGo, int width, int heigh
             box.left = std::min(box.left, cx * kCell), box.top = std::min(box.top, cy * kCell);
             box.right = std::max(box.right, std::min(width, (cx + 1) * kCell) - 1);
             box.bottom = std::max(box.bottom, std::min(height, (cy + 1) * kCell) - 1);
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = cx + dx, ny = cy + dy;
-                    if (nx < 0 || ny < 0 || nx >= cw || ny >= ch) continue;
-                    const size_t n = size_t(ny) * cw + nx;
-                    if (cell[n] == 1) cell[n] = 2, stack.push_back(int(n));
-                }
+            static const int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& step : kSteps) {
+                const int nx = cx + step[0], ny = cy + step[1];
+                if (nx < 0 || ny < 0 || nx >= cw || ny >= ch) continue;
+                const size_t n = size_t(ny) * cw + nx;
+                if (cell[n] == 1) cell[n] = 2, stack.push_back(int(n));
             }
         }
         boxes.push_back(box);
