@@ -1,7 +1,6 @@
 // Printing the findings of `check`.
 #include "tools/qv7pack/messages/report.h"
 
-
 #include "tools/qv7pack/messages/printable.h"
 #include "tools/qv7pack/messages/wording.h"
 
