@@ -25,9 +25,11 @@ declare -A adds=(
           python3 python3-pil strace valgrind help2man dpkg-dev man-db desktop-file-utils
           lintian lomiri-wallpapers-16.04 lomiri-wallpapers-20.04
           fonts-dejavu-core console-setup-linux"
-  # The web page (scripts/web.sh): emscripten, the npm tools, chromium for its tests; dpkg-dev
-  # unpacks the Debian sources of the libraries the studio builds for the browser.
-  [web]="emscripten nodejs npm chromium python3 dpkg-dev"
+  # The web page (scripts/web.sh): emscripten, the npm tools, and the three engines its tests
+  # drive: chromium, Firefox ESR (over WebDriver BiDi) and WebKitGTK (its WebKitWebDriver), the
+  # last on an X server of its own; dpkg-dev unpacks the Debian sources of the libraries the
+  # studio builds for the browser.
+  [web]="emscripten nodejs npm chromium firefox-esr webkit2gtk-driver xvfb xauth python3 dpkg-dev"
   # The Windows build, cross-compiled with mingw-w64 and tested under Wine.
   [windows]="mingw-w64 libz-mingw-w64-dev wine wine64 zip xvfb xauth xdotool openbox wmctrl x11-apps"
   # The fuzz targets (scripts/fuzz.sh): clang's libFuzzer and sanitizers.

@@ -49,7 +49,8 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DQV7_WEB_DIR="$PWD/build/web" \
   -DQV7_CLOSURE_COMPILER="$PWD/build/npm/build/node_modules/.bin/google-closure-compiler" \
-  -DQV7_TERSER="$PWD/build/npm/build/node_modules/.bin/terser" >/dev/null
+  -DQV7_TERSER="$PWD/build/npm/build/node_modules/.bin/terser" \
+  -DQV7_ESBUILD="$PWD/build/npm/build/node_modules/.bin/esbuild" >/dev/null
 cmake --build build/wasm -j "$jobs"
 cp build/release/demo/qv7_inv.dat build/release/demo/qv7_inf.dat build/web/
 echo "Built the page in build/web/."

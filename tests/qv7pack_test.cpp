@@ -178,7 +178,7 @@ TEST(Qv7pack, CommandLine) {
         "       qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
         "       qv7pack unpack ARCHIVE DIR\n"
         "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
-        "                    [--source-text FILE] [--title TEXT] [--web DIR]\n"
+        "                    [--source-text FILE] [--title TEXT] [--lang CODE] [--web DIR]\n"
         "                    [--show [--intro SECONDS] [--step SECONDS]]\n"
         "       qv7pack --help | --version\n";
     struct Case {
@@ -221,6 +221,12 @@ TEST(Qv7pack, CommandLine) {
         {{"page", "-o", "a.html", "--farwell", "end.dat"}, "page: unknown argument --farwell"},
         {{"page", "-o", "a.html", "--web"}, "page: --web needs a value"},
         {{"page", "-o", "a.html", "--step", "2"}, "page: --intro and --step go with --show"},
+        {{"page", "-o", "a.html", "--show", "--intro", "abc"},
+         "page: --intro wants seconds from 0 to 3600, not 'abc'"},
+        {{"page", "-o", "a.html", "--show", "--step", "0"},
+         "page: --step wants seconds above 0, up to 3600, not '0'"},
+        {{"page", "-o", "a.html", "--lang", "en\"><script>"},
+         "page: --lang takes a language tag (en, pl, pt-BR), not 'en\"><script>'"},
         // Alternatives of the usage are refused together.
         {{"text", "a.txt", "-o", "b", "--no-wrap", "--farewell"},
          "text: either --no-wrap or --farewell, not both"},

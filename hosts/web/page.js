@@ -16,7 +16,9 @@
 // canvas black in between; a run that ends with an error ends the show.
 //
 // While the tab is hidden the program's clock stands still: the yield that finds it hidden
-// waits for the tab to be shown (data-waits-for-tab on <body> meanwhile).
+// waits for the tab to be shown (data-waits-for-tab on <body> meanwhile). Under
+// prefers-reduced-motion the intro holds on its first frame (data-held-for-motion) until "Play
+// the animation" or a key.
 "use strict";
 
 (function () {
@@ -51,8 +53,9 @@
     screen: "",     // how the canvas draws: "webgl2", or "2d" without it
   });
 
-  // Opened from the disk, the folder page can read none of its parts and runs nothing.
-  const wasm = sources.fromDisk ? null : sources.program();
+  // Opened from the disk, the folder page can read none of its parts and runs nothing; nor does
+  // a page in a browser that lacks what it needs.
+  const wasm = sources.fromDisk || sources.lacks ? null : sources.program();
 
   let run = null;    // the running instance: { module, ended, stopped, out, err }
   // As the program asks for them; the farewell is optional, its absence worth no word.
@@ -63,7 +66,8 @@
   const fileNames = names.slice();  // the name each of them came by, as the program is given it
   const yours = names.map(() => false);  // which of them the visitor gave
   // The page's own files, fetched at once beside the program.
-  const fetched = wasm && Promise.all(names.map(sources.file)).then((results) => {
+  const fetched = wasm && Promise.all(names.map((n, i) => sources.file(n, i < kRequired)))
+    .then((results) => {
     files = results.map((r) => r.bytes || null);
     say(describeMissing(results));
     body.dataset.missing = results.slice(0, kRequired)
@@ -205,7 +209,7 @@
   // as large as fits, in whole device pixels of 4:3.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const full = document.fullscreenElement === stage;
+    const full = document.fullscreenElement === stage || "filled" in body.dataset;
     const padding = parseFloat(getComputedStyle(body).paddingLeft) * 2;
     const width = full ? window.innerWidth : document.documentElement.clientWidth - padding;
     const height = full ? window.innerHeight : window.innerHeight - 96;
@@ -216,14 +220,47 @@
       element.style.width = cssWidth + "px";
       element.style.height = cssHeight + "px";
     }
-    textScreen.style.fontSize = (cssWidth / kColumns / 0.6) + "px";
-    textScreen.style.lineHeight = (cssHeight / kRows) + "px";
+    // The text screen's 80 columns at the canvas's size, but never smaller than a text can be
+    // read: on a phone its lines then wrap.
+    const fontSize = Math.max(cssWidth / kColumns / 0.6, kSmallestTextPx);
+    textScreen.style.fontSize = fontSize + "px";
+    textScreen.style.lineHeight = Math.max(cssHeight / kRows, fontSize * 1.2) + "px";
+    textScreen.style.height = "";
+    textScreen.style.minHeight = cssHeight + "px";
+  }
+  const kSmallestTextPx = 12;
+
+  // Fullscreen where the browser lets the picture's element have it (iPhone Safari does not):
+  // else the picture fills the window, with a button back to the page. In fullscreen the
+  // page asks for Esc as a key of its own where the browser has that (the Keyboard Lock of
+  // Chromium: holding Esc then leaves); elsewhere Esc leaves fullscreen and never reaches it.
+  const canFullscreen = typeof stage.requestFullscreen === "function" &&
+    document.fullscreenEnabled !== false;
+  const restore = document.getElementById("restore");
+  if (!canFullscreen) document.getElementById("full").textContent = "Fill the window (Alt+Enter)";
+
+  function enterFullscreen() {
+    if (!canFullscreen) {
+      body.dataset.filled = "";
+      restore.hidden = false;
+      layout();
+      return;
+    }
+    stage.requestFullscreen().then(() => navigator.keyboard?.lock?.(["Escape"]))
+      .catch(() => {});
   }
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen().catch(() => {});
+    else if ("filled" in body.dataset) leaveFill();
+    else enterFullscreen();
     canvas.focus();
+  }
+
+  function leaveFill() {
+    delete body.dataset.filled;
+    restore.hidden = true;
+    layout();
   }
 
   // The program's text output as the text-mode screen shows it: carriage return, line feed,
@@ -260,7 +297,7 @@
   // ---- The files -------------------------------------------------------------------------
 
   // The organiser's own text (beside the folder page, or in the single file), once fetched.
-  const ownText = wasm && sources.file(body.dataset.sourceText)
+  const ownText = wasm && sources.file(body.dataset.sourceText, false)
     .then((r) => (r.bytes ? new TextDecoder().decode(r.bytes) : null));
   let partyText = null;
 
@@ -489,6 +526,7 @@
           self.wake = performance.now();
           resume(wake);
         };
+        if (heldForMotion(self, go)) return;
         if (ms > 0) {
           // A key that comes during a sleep past retraces ends it (press, below).
           const timer = setTimeout(go, ms);
@@ -589,7 +627,7 @@
   // page's. The page's own action of a PC key is prevented (Space and the cursor keys scroll),
   // except for Tab, the function keys and Ctrl or Meta combinations, which stay the browser's.
   window.addEventListener("keydown", (e) => {
-    if (e.altKey && e.code === "Enter") {
+    if (e.altKey && (e.code === "Enter" || e.code === "NumpadEnter")) {
       e.preventDefault();
       if (!e.repeat) toggleFullscreen();
       return;
@@ -599,6 +637,7 @@
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
       (e.getModifierState("CapsLock") ? 8 : 0) | (e.getModifierState("NumLock") ? 16 : 0);
     const known = press(e.code, modifiers);
+    if (known) playAnimation();
     if (known && !e.ctrlKey && !e.metaKey && e.code !== "Tab" && !/^F\d+$/.test(e.code)) {
       e.preventDefault();
     }
@@ -622,36 +661,78 @@
     return typed !== 0;
   }
 
+  // ---- Reduced motion ---------------------------------------------------------------------
+
+  // For a visitor who asked for less motion, the first run holds at its first sleep once the
+  // title has shown (the loading screen, then the title with the animation's first frame: two
+  // presents), until "Play the animation" or a key of the PC; the clock stands still meanwhile.
+  const play = document.getElementById("play");
+  let motionHold = !params.has("test") && !showing &&
+    window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
+  let motionWake = null;
+
+  function heldForMotion(self, wake) {
+    if (!motionHold || qv7.presents.length < 2) return false;
+    motionWake = wake;
+    body.dataset.heldForMotion = "";
+    play.hidden = false;
+    return true;
+  }
+
+  function playAnimation() {
+    if (!motionHold) return;
+    motionHold = false;
+    play.hidden = true;
+    delete body.dataset.heldForMotion;
+    if (motionWake) post(motionWake);
+    motionWake = null;
+  }
+
   function runAgain() {
     start();
     canvas.focus();
   }
 
   document.getElementById("full").addEventListener("click", toggleFullscreen);
+  restore.addEventListener("click", () => {
+    leaveFill();
+    canvas.focus();
+  });
+  play.addEventListener("click", () => {
+    playAnimation();
+    canvas.focus();
+  });
+  document.addEventListener("fullscreenchange", () => {
+    if (!document.fullscreenElement) navigator.keyboard?.unlock?.();
+  });
   again.addEventListener("click", runAgain);
   end.addEventListener("click", () => {
     press("Escape");
     canvas.focus();
   });
-  // The input is emptied once its files are taken, so that picking the same file again (changed
-  // since, perhaps) is a change too and starts a new run.
-  document.getElementById("files").addEventListener("change", (e) => {
-    useOwnFiles(e.target.files);
-    e.target.value = "";
-  });
-  window.addEventListener("dragover", (e) => e.preventDefault());
-  window.addEventListener("drop", (e) => {
-    e.preventDefault();
-    if (e.dataTransfer.files.length) useOwnFiles(e.dataTransfer.files);
-  });
+  // The organiser's preview of their own files (the folder page's; the page that qv7pack page
+  // makes for visitors has none). The input is emptied once its files are taken, so that
+  // picking the same file again (changed since, perhaps) is a change too and starts a new run.
+  const picker = document.getElementById("files");
+  if (picker) {
+    picker.addEventListener("change", (e) => {
+      useOwnFiles(e.target.files);
+      e.target.value = "";
+    });
+    window.addEventListener("dragover", (e) => e.preventDefault());
+    window.addEventListener("drop", (e) => {
+      e.preventDefault();
+      if (e.dataTransfer.files.length) useOwnFiles(e.dataTransfer.files);
+    });
+  }
   window.addEventListener("resize", layout);
   document.addEventListener("fullscreenchange", layout);
   layout();
   canvas.focus();
   if (!wasm) {
-    say(sources.fromDisk);
-    body.dataset.fromDisk = "";
-    document.getElementById("files").disabled = true;
+    say(sources.fromDisk || sources.lacks);
+    body.dataset[sources.fromDisk ? "fromDisk" : "lacks"] = "";
+    if (picker) picker.disabled = true;
     end.hidden = true;
   } else if (showing) {
     // A browser enters fullscreen only on a gesture: the show starts with one.
@@ -660,7 +741,7 @@
     button.hidden = false;
     button.addEventListener("click", () => {
       button.hidden = true;
-      stage.requestFullscreen().catch(() => {});
+      enterFullscreen();
       canvas.focus();
       start();
     }, { once: true });

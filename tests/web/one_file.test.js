@@ -12,6 +12,7 @@ const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const {
   launchBrowser, headlessPictures, canvasPixels, assertSame, waitForPicture, laidLetters,
+  shownText, strayMarkup, openIn,
 } = require("./support.js");
 
 const webDir = process.env.QV7_WEB_DIR;
@@ -50,13 +51,8 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-async function open(url, context = browser) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(url);
-  page.errors = errors;
-  return page;
+function open(url, context = browser) {
+  return openIn(context, url);
 }
 
 test("the single file from the disk: Space and Down as on the headless host; the organiser's " +
@@ -74,14 +70,15 @@ test("the single file from the disk: Space and Down as on the headless host; the
   await waitForPicture(page, viewer[90], "the viewer after Space and Down");
 
   assert.equal(await page.title(), "\u0141\u00f3d\u017a Demoparty 2027");
-  assert.equal(await page.textContent("#info"), kSourceText);
+  assert.equal(await shownText(page), kSourceText);
   const links = await page.$$eval("#info a", (as) => as.map((a) =>
     [a.getAttribute("href"), a.rel, a.textContent]));
   assert.deepEqual(links, [
     ["https://party.example.org/2027/?a=1&b=2", "noopener", "https://party.example.org/2027/?a=1&b=2"],
     ["mailto:orga@party.example.org", "noopener", "orga@party.example.org"],
   ]);
-  assert.equal(await page.$$eval("#info *", (all) => all.length), 2, "nothing but the links");
+  assert.equal(await page.$$eval("#info a", (all) => all.length), 2);
+  assert.deepEqual(await strayMarkup(page), [], "nothing but the links");
   assert.equal(await page.evaluate(() => window.hacked), undefined);
   assert.deepEqual(page.errors, []);
   await page.close();
@@ -97,7 +94,8 @@ test("an info text that looks like HTML shows as text; --title names the page", 
   await page.waitForFunction(() => document.getElementById("info").textContent.length > 0);
   assert.equal(await page.title(), "<Party> & \"friends\" $& $1");
   assert.match(await page.textContent("#info"), /^<h1>Party<\/h1> <img src=x onerror="window.hacked=1"> & more\n/);
-  assert.equal(await page.$$eval("#info *", (all) => all.length), 0);
+  assert.equal(await page.$$eval("#info a", (all) => all.length), 0);
+  assert.deepEqual(await strayMarkup(page), []);
   await page.waitForTimeout(100);
   assert.equal(await page.evaluate(() => window.hacked), undefined);
   await page.close();
@@ -110,7 +108,7 @@ test("without the organiser's text, the info text shows the letters its archive 
   const page = await open(makePage("laid.html",
     ["--archive", path.join(dir, kArchive), "--text", path.join(dir, kInfo)]));
   await page.waitForSelector("body[data-info='shown']", { state: "attached" });
-  assert.equal(await page.textContent("#info"), expected);
+  assert.equal(await shownText(page), expected);
   assert.equal(await page.title(), "Zapraszamy: \u0142 \u015b \u017c \u00f3!");
   assert.deepEqual(page.errors, []);
   await page.close();
@@ -197,45 +195,6 @@ test("the folder page from the disk says that it must be served or made into one
   await page.close();
 });
 
-test("own files said plainly: one picked beside the page's other, or waited for", async () => {
-  const ownInfo = Buffer.from("Our own party\r\n\r\n\r\n", "latin1");
-  const page = await open(plainPage + "?test&keys=40:Space,45:Esc");
-  await page.waitForSelector("body[data-status='0']");
-  await page.setInputFiles("#files", [{ name: "Qv7_Inf.DAT", mimeType: "text/plain", buffer: ownInfo }]);
-  await page.waitForFunction(() => document.getElementById("info").textContent.startsWith("Our own"));
-  assert.equal(await page.textContent("#message"),
-    "Running your Qv7_Inf.DAT with this page's own qv7_inv.dat (yours are read in this page, " +
-    "not uploaded).");
-  assert.equal(await page.title(), "Our own party");
-  await page.close();
-
-  // A page without an info text of its own waits for the visitor's.
-  const bare = path.join(work, "bare");
-  fs.mkdirSync(bare);
-  for (const name of fs.readdirSync(webDir)) {
-    if (name !== kInfo) fs.copyFileSync(path.join(webDir, name), path.join(bare, name));
-  }
-  const out = path.join(work, "bare.html");
-  assert.equal(pack(["-o", out, "--web", bare]).status, 0);
-  const waiting = await open(pathToFileURL(out).href + "?test&keys=40:Space,45:Esc");
-  await waiting.waitForSelector("body[data-status='0']");
-  assert.equal(await waiting.textContent("#message"), kInfo + " is not in this page. " +
-    "The intro runs; the info viewer has no text to show.");
-  const archive = fs.readFileSync(path.join(webDir, kArchive));
-  await waiting.setInputFiles("#files", [{ name: kArchive, mimeType: "application/octet-stream",
-    buffer: archive }]);
-  await waiting.waitForFunction(() => document.getElementById("message").textContent.startsWith("Read"));
-  assert.equal(await waiting.textContent("#message"), "Read your " + kArchive + " (in this " +
-    "page, not uploaded); this page has no " + kInfo + " of its own: give yours too and the " +
-    "intro runs.");
-  await waiting.setInputFiles("#files", [{ name: kInfo, mimeType: "text/plain", buffer: ownInfo }]);
-  await waiting.waitForFunction(() => document.getElementById("message").textContent.startsWith("Running"));
-  assert.equal(await waiting.textContent("#message"), "Running your " + kArchive + " and " + kInfo +
-    " (yours are read in this page, not uploaded).");
-  await waiting.waitForSelector("body[data-status='0']");
-  await waiting.close();
-});
-
 test("run again: the button, then Space, start the run over with the title", async () => {
   const title = headlessPictures(webDir, "40:Space,45:Esc", [1])[1];
   const page = await open(plainPage + "?test&keys=40:Space,45:Esc&hold=1");
@@ -258,11 +217,10 @@ test("qv7pack page refuses: no built page (naming the command), a damaged archiv
      "says), a text that is not UTF-8", () => {
   const empty = fs.mkdtempSync(path.join(work, "empty-"));
   const out = path.join(empty, "invitation.html");
-  const unbuilt = pack(["-o", out], empty);
+  const unbuilt = pack(["-o", out, "--web", empty], empty);
   assert.equal(unbuilt.status, 1);
   assert.equal(unbuilt.stderr, "qv7pack: page: the web page is not built: no index.html and " +
-    "qv7inv.wasm in build/web; scripts/web.sh build makes it in build/web (--web DIR names " +
-    "another folder)\n");
+    "qv7inv.wasm in " + empty + "; scripts/web.sh build makes it in build/web\n");
 
   const damaged = path.join(empty, kArchive);
   fs.writeFileSync(damaged, fs.readFileSync(path.join(webDir, kArchive)).subarray(0, 300000));
@@ -280,4 +238,107 @@ test("qv7pack page refuses: no built page (naming the command), a damaged archiv
   assert.equal(notUtf8.status, 1);
   assert.match(notUtf8.stderr, /latin1\.txt: no UTF-8 at byte 2/);
   assert.equal(fs.existsSync(out), false);
+});
+
+test("the handed-out page is the visitors': no file picker, in the text's language or --lang's, " +
+     "nothing fetched but itself, no console error", async () => {
+  const page = await open(plainPage);
+  await page.waitForFunction(() => qv7.presents.length >= 3);
+  assert.equal(await page.$("#files"), null);
+  assert.equal(await page.$("#own"), null);
+  assert.equal(await page.getAttribute("html", "lang"), "en");
+  assert.deepEqual(page.fetched.filter((u) => !u.startsWith("data:")), [plainPage]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+
+  const source = path.join(work, "polish.txt");
+  fs.writeFileSync(source, "Zapraszamy na imprez\u0119! \u017b\u00f3\u0142w, \u015bnieg i \u0107ma.\n");
+  for (const [args, lang] of [[[], "pl"], [["--lang", "de-AT"], "de-AT"]]) {
+    const html = fs.readFileSync(new URL(makePage("lang.html", ["--source-text", source, ...args])), "utf8");
+    assert.match(html, new RegExp('^<!doctype html>\\n<html lang="' + lang + '">'));
+  }
+});
+
+test("JavaScript off: the party's text and a line saying that the picture needs JavaScript", async () => {
+  const source = path.join(work, "noscript.txt");
+  fs.writeFileSync(source, kSourceText + "\x1b[31m \u009b2J\n");
+  const url = makePage("noscript.html", ["--source-text", source]);
+  const context = await browser.newContext({ javaScriptEnabled: false });
+  const page = await context.newPage();
+  await page.goto(url);
+  const shown = await page.evaluate(() => document.body.innerText);
+  assert.match(shown, /The invitation's picture needs JavaScript/);
+  assert.ok(shown.includes(kSourceText.split("\n")[0]), shown);
+  assert.ok(shown.includes("<script>window.hacked = 1</script>"), "markup stays text");
+  assert.ok(shown.includes("\\x1B[31m U+009B2J"), "control characters shown escaped");
+  for (const hidden of ["#stage", "#bar"]) assert.equal(await page.isVisible(hidden), false, hidden);
+  await context.close();
+});
+
+test("without DecompressionStream and requestFullscreen the single file plays; the button " +
+     "fills the window with the picture, and a button goes back", async () => {
+  const viewer = headlessPictures(webDir, "40:Space,60:Down,100:Esc", [55]);
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    delete window.DecompressionStream;
+    delete Element.prototype.requestFullscreen;
+  });
+  const page = await openIn(context, plainPage);
+  assert.equal(await page.evaluate(() => typeof DecompressionStream), "undefined");
+  await page.waitForFunction(() => qv7.presents.length >= 2);
+  await page.keyboard.press("Space");
+  await waitForPicture(page, viewer[55], "the viewer after Space");
+  assert.equal(await page.textContent("#full"), "Fill the window (Alt+Enter)");
+  await page.click("#full");
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("stage").getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height, innerWidth, innerHeight];
+  });
+  assert.deepEqual(box.slice(0, 4), [0, 0, box[4], box[5]]);
+  await page.click("#restore");
+  assert.equal(await page.getAttribute("body", "data-filled"), null);
+  await page.keyboard.press("Alt+Enter");
+  assert.equal(await page.getAttribute("body", "data-filled"), "");
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+// The text below the picture wraps at a readable size: on a phone and at 200 % zoom (half the
+// CSS pixels of the window, each two device pixels) neither the page nor the text scrolls
+// sideways; the lines of box drawing that do not fit scroll on their own.
+for (const [what, viewport, scale] of [["a 390 px phone", { width: 390, height: 844 }, 3],
+                                       ["200 % zoom", { width: 640, height: 400 }, 2]]) {
+  test(`${what}: the text wraps at a readable size, no sideways scroll`, async () => {
+    const context = await browser.newContext({ viewport, deviceScaleFactor: scale });
+    const page = await openIn(context, plainPage);
+    await page.waitForSelector("body[data-info='shown']", { state: "attached" });
+    const m = await page.evaluate(() => {
+      const info = document.getElementById("info");
+      const wide = [...info.querySelectorAll(".whole")];
+      return {
+        page: document.documentElement.scrollWidth, info: info.scrollWidth - info.clientWidth,
+        font: parseFloat(getComputedStyle(info).fontSize), blocks: wide.length,
+        scrolled: wide.filter((b) => b.scrollWidth > b.clientWidth).length,
+        inside: wide.every((b) => b.getBoundingClientRect().right <= innerWidth),
+      };
+    });
+    assert.equal(m.page, viewport.width, "the page scrolls sideways");
+    assert.equal(m.info, 0, "the text scrolls sideways");
+    assert.ok(m.font >= 16, "the text is " + m.font + " px");
+    assert.ok(m.blocks > 0 && m.scrolled > 0 && m.inside, JSON.stringify(m));
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+}
+
+test("qv7pack page refuses an output that is one of the page's own parts, before writing", () => {
+  const web = fs.mkdtempSync(path.join(work, "web-"));
+  for (const name of fs.readdirSync(webDir)) fs.copyFileSync(path.join(webDir, name), path.join(web, name));
+  const before = fs.readFileSync(path.join(web, "page.js"));
+  for (const part of ["page.js", "qv7inv.js", "inflate.js", "index.html", "qv7inv.wasm", kArchive]) {
+    const run = pack(["-o", path.join(web, part), "--web", web]);
+    assert.equal(run.status, 2, part + ": " + run.stderr);
+    assert.match(run.stderr, /is the same file as/, part);
+  }
+  assert.deepEqual(fs.readFileSync(path.join(web, "page.js")), before);
 });

@@ -13,6 +13,7 @@ const os = require("node:os");
 const path = require("node:path");
 const {
   launchBrowser, headlessPictures, canvasPixels, differences, assertSame, waitForPicture, laidLetters,
+  shownText, openIn,
 } = require("./support.js");
 
 const webDir = process.env.QV7_WEB_DIR;
@@ -27,7 +28,9 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), "qv7web-"));
 
 // The page's folder over HTTP; under /missing/ the same folder without the archive, under
 // /farewell/ the same folder with an organiser's farewell beside the other two files, under
-// /party/ the same folder with the organiser's own text beside the files.
+// /party/ the same folder with the organiser's own text beside the files (each listed in the
+// page's data-optional-files, as an organiser who copies them there lists them), under
+// /noinfo/ without the info text.
 const farewell = Buffer.from("Tsch\x81ss!\r\nSee you at Easter 2027\r\n", "latin1");
 const kFarewellText = "Tsch\u00fcss!\nSee you at Easter 2027";
 const kPartyText = "Party by the \u0141ake \u2014 2027\nhttps://lake.example.org\n";
@@ -36,12 +39,18 @@ function serve() {
   server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, "http://x").pathname);
     let dir = webDir;
+    let optional = "";
     if (name.startsWith("/missing/")) {
       name = name.slice("/missing".length);
       if (name === "/" + kArchive) name = "/nothing-here";
     }
+    if (name.startsWith("/noinfo/")) {
+      name = name.slice("/noinfo".length);
+      if (name === "/" + kInfo) name = "/nothing-here";
+    }
     if (name.startsWith("/farewell/")) {
       name = name.slice("/farewell".length);
+      optional = kFarewell;
       if (name === "/" + kFarewell) {
         response.writeHead(200, { "Content-Type": "application/octet-stream" });
         response.end(farewell);
@@ -50,6 +59,7 @@ function serve() {
     }
     if (name.startsWith("/party/")) {
       name = name.slice("/party".length);
+      optional = "qv7_inf.txt";
       if (name === "/qv7_inf.txt") {
         response.writeHead(200, { "Content-Type": "text/plain; charset=utf-8" });
         response.end(kPartyText);
@@ -65,7 +75,8 @@ function serve() {
         return;
       }
       response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
-      response.end(data);
+      response.end(name === "/index.html" ?
+        data.toString("utf8").replace('data-optional-files=""', `data-optional-files="${optional}"`) : data);
     });
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
@@ -86,12 +97,7 @@ after(async () => {
 });
 
 async function openPage(query = "", prefix = "/") {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(base + prefix + query);
-  page.errors = errors;
-  return page;
+  return openIn(browser, base + prefix + query);
 }
 
 const demoDir = () => webDir;
@@ -236,14 +242,14 @@ test("the info text below the canvas is qv7_inf.dat decoded from CP437", async (
     ".replace('\\r\\n', '\\n').encode('utf-8'))"], { input: bytes }).toString("utf8");
   const page = await openPage();
   await page.waitForFunction(() => document.getElementById("info").textContent.length > 0);
-  assert.equal(await page.textContent("#info"), expected);
+  assert.equal(await shownText(page), expected);
   await page.close();
 });
 
 test("the organiser's qv7_inf.txt beside the page is the text below the canvas and its title", async () => {
   const page = await openPage("", "/party/");
   await page.waitForFunction(() => document.getElementById("info").textContent.startsWith("Party"));
-  assert.equal(await page.textContent("#info"), kPartyText);
+  assert.equal(await shownText(page), kPartyText);
   assert.equal(await page.getAttribute("#info a", "href"), "https://lake.example.org");
   assert.equal(await page.title(), "Party by the \u0141ake \u2014 2027");
   assert.deepEqual(page.errors, []);
@@ -263,9 +269,9 @@ test("a picked archive whose text laid letters into free codes decodes the text 
     await page.waitForSelector("body[data-status='0']");
   };
   await pick("Qv7_Inf.DAT", kInfo, "Zapraszamy: \u263a");
-  assert.equal(await page.textContent("#info"), "Zapraszamy: \u263a \u263b \u2665 \u00f3!\n\n\n");
+  assert.equal(await shownText(page), "Zapraszamy: \u263a \u263b \u2665 \u00f3!\n\n\n");
   await pick("QV7_INV.DAT", kArchive, "Zapraszamy: \u0142");
-  assert.equal(await page.textContent("#info"), expected);
+  assert.equal(await shownText(page), expected);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -306,7 +312,7 @@ test("missing archive: the page says so; picked and dropped files run instead", 
   await page.setInputFiles("#files", ["QV7_INV.DAT", "Qv7_Inf.dat"].map((n) => path.join(own, "upload", n)));
   await page.waitForSelector("body[data-held='4']");
   assertSame(await canvasPixels(page), expected, "the picked archive at retrace 4");
-  assert.equal(await page.textContent("#info"), "Our own party\n\u25ba \u03b1\u00df\n");
+  assert.equal(await shownText(page), "Our own party\n\u25ba \u03b1\u00df\n");
   await page.evaluate(() => qv7.resume());
   await page.waitForSelector("body[data-status='0']");
   await page.close();
@@ -328,7 +334,8 @@ test("missing archive: the page says so; picked and dropped files run instead", 
   await dropPage.dispatchEvent("main", "drop", { dataTransfer: transfer });
   await dropPage.waitForSelector("body[data-held='4']");
   assertSame(await canvasPixels(dropPage), expected, "the dropped archive at retrace 4");
-  assert.deepEqual(dropPage.errors, []);
+  assert.deepEqual(dropPage.errors, [
+    "console: Failed to load resource: the server responded with a status of 404 (Not Found)"]);
   await dropPage.close();
 });
 
@@ -605,4 +612,97 @@ test("refused names are quoted, anything invisible in them shown", async () => {
   assert.equal(await page.textContent("#message"), "None of qv7_inv.dat, qv7_inf.dat, qv7_end.dat was " +
     "among \"qv7_inv.dat\\u{200B}\", \"my \\\"info\\\".txt\": give the invitation's files by these names.");
   await page.close();
+});
+
+test("own files said plainly: one picked beside the page's other, or waited for", async () => {
+  const ownInfo = Buffer.from("Our own party\r\n\r\n\r\n", "latin1");
+  const page = await openPage("?test&keys=40:Space,45:Esc");
+  await page.waitForSelector("body[data-status='0']");
+  await page.setInputFiles("#files", [{ name: "Qv7_Inf.DAT", mimeType: "text/plain", buffer: ownInfo }]);
+  await page.waitForFunction(() => document.getElementById("info").textContent.startsWith("Our own"));
+  assert.equal(await page.textContent("#message"),
+    "Running your Qv7_Inf.DAT with this page's own qv7_inv.dat (yours are read in this page, " +
+    "not uploaded).");
+  assert.equal(await page.title(), "Our own party");
+  await page.close();
+
+  // A page without an info text of its own waits for the visitor's.
+  const waiting = await openPage("?test&keys=40:Space,45:Esc", "/noinfo/");
+  await waiting.waitForSelector("body[data-status='0']");
+  assert.equal(await waiting.textContent("#message"), kInfo + " could not be fetched from " +
+    base + "/noinfo/" + kInfo + " (404 Not Found). The intro runs; the info viewer has no text to show.");
+  await waiting.setInputFiles("#files", [{ name: kInfo, mimeType: "text/plain", buffer: ownInfo }]);
+  await waiting.waitForFunction(() => document.getElementById("message").textContent.startsWith("Running"));
+  assert.equal(await waiting.textContent("#message"), "Running your " + kInfo + " with this page's own " +
+    kArchive + " (yours are read in this page, not uploaded).");
+  await waiting.waitForSelector("body[data-status='0']");
+  await waiting.close();
+});
+
+// What a visitor meets around the picture: every file fetched once (the optional ones only when
+// listed), no console error, the title and headings read joined, the controls marked English.
+test("the folder page: each file fetched once, nothing probed, no console error; the title " +
+     "and the spaced headings read joined", async () => {
+  const page = await openPage();
+  await page.waitForSelector("body[data-info='shown']", { state: "attached" });
+  await page.waitForFunction(() => qv7.presents.length >= 3);
+  const names = page.fetched.map((u) => new URL(u).pathname);
+  assert.deepEqual([...names].sort(),
+    ["/", "/page.js", "/qv7_inf.dat", "/qv7_inv.dat", "/qv7inv.js", "/qv7inv.wasm"]);
+  assert.equal(await page.title(), "QUANTUM VII \u00b7 THE SEVENTH");
+  const read = await page.$$eval("#info .joined", (all) => all.map((e) => e.textContent));
+  assert.deepEqual(read.slice(0, 2), ["QUANTUM VII", "THE SEVENTH"]);
+  assert.equal(await page.getAttribute("#info", "aria-label"), null);
+  assert.equal(await page.getAttribute("#bar", "lang"), "en");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("Alt with either Enter toggles fullscreen; in fullscreen Esc reaches the program", async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => qv7.presents.length >= 1);
+  await page.keyboard.press("Alt+NumpadEnter");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+  await page.keyboard.press("Alt+NumpadEnter");
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.keyboard.press("Alt+Enter");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+  await page.keyboard.press("Space");
+  await page.waitForTimeout(300);
+  await page.keyboard.press("Escape");
+  await page.waitForSelector("body[data-status='0']", { state: "attached" });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("the canvas shows a focus ring when the keyboard brings it the focus", async () => {
+  const page = await openPage();
+  await page.waitForFunction(() => qv7.presents.length >= 1);
+  await page.evaluate(() => document.getElementById("end").focus());
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+  const outline = await page.evaluate(() => getComputedStyle(document.getElementById("screen")).outlineStyle);
+  assert.equal(outline, "solid");
+  await page.close();
+});
+
+// Reduced motion: the first run holds on the title with the animation's first frame until the
+// button (or a key); the clock stands still meanwhile, and then the animation runs.
+test("prefers-reduced-motion: held on the first frame until \"Play the animation\"", async () => {
+  const first = headlessPictures(demoDir(), "40:Space,45:Esc", [1])[1];
+  const context = await browser.newContext({ reducedMotion: "reduce" });
+  const page = await openIn(context, base + "/");
+  await page.waitForSelector("body[data-held-for-motion]", { state: "attached" });
+  assert.equal(await page.isVisible("#play"), true);
+  assertSame(await canvasPixels(page), first, "the first frame");
+  const presents = await page.evaluate(() => qv7.presents.length);
+  await page.waitForTimeout(700);  // some twelve frames of the animation, had it run
+  assert.equal(await page.evaluate(() => qv7.presents.length), presents, "nothing drawn while held");
+  assertSame(await canvasPixels(page), first, "the first frame, still");
+  await page.click("#play");
+  await page.waitForFunction(() => qv7.presents.length >= 4);
+  assert.ok(differences(await canvasPixels(page), first, kWindow, true).length > 0, "the animation runs");
+  assert.equal(await page.isVisible("#play"), false);
+  assert.deepEqual(page.errors, []);
+  await context.close();
 });

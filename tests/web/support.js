@@ -116,7 +116,42 @@ function laidLetters(dir, webDir) {
   return text + "\n\n";
 }
 
+// The text below the canvas as it shows: its text without what only screen readers read (the
+// spaced words joined).
+function shownText(page) {
+  return page.evaluate(() => {
+    const copy = document.getElementById("info").cloneNode(true);
+    for (const read of copy.querySelectorAll(".joined")) read.remove();
+    return copy.textContent;
+  });
+}
+
+// What only a test's own page may hold of the text below the canvas: its links, the blocks of
+// whole lines and the spaced words (shown, and read joined).
+function strayMarkup(page) {
+  return page.$$eval("#info *", (all) => all.filter((e) => !(
+    (e.localName === "a" && e.getAttributeNames().join() === "href,rel") ||
+    (e.localName === "span" && ["class=whole", "class=joined", "aria-hidden=true"]
+      .includes(e.getAttributeNames().map((n) => n + "=" + e.getAttribute(n)).join()))))
+    .map((e) => e.outerHTML));
+}
+
+// Opens `url` in a new page of `context`: page.errors holds the exceptions and console errors
+// it has had since, page.fetched the addresses it fetched.
+async function openIn(context, url) {
+  const page = await context.newPage();
+  page.errors = [];
+  page.fetched = [];
+  page.on("pageerror", (e) => page.errors.push(e.message));
+  page.on("console", (m) => {
+    if (m.type() === "error") page.errors.push("console: " + m.text());
+  });
+  page.on("request", (r) => page.fetched.push(r.url()));
+  if (url) await page.goto(url);
+  return page;
+}
+
 module.exports = {
-  launchBrowser, kWidth, kHeight, headlessPictures, canvasPixels, differences, assertSame, waitForPicture,
+  launchBrowser, shownText, strayMarkup, openIn, kWidth, kHeight, headlessPictures, canvasPixels, differences, assertSame, waitForPicture,
   laidLetters,
 };

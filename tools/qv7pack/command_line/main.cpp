@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/options/option_values.h"
+#include "hosts/show/show_schedule.h"
 #include "machine/memory.h"
 #include "shared/command_line/option_table.h"
 #include "shared/encodings/code_pages.h"
@@ -15,6 +16,7 @@
 #include "tools/qv7pack/commands/build.h"
 #include "tools/qv7pack/commands/check.h"
 #include "tools/qv7pack/commands/page.h"
+#include "tools/qv7pack/commands/page_html.h"
 #include "tools/qv7pack/commands/text.h"
 #include "tools/qv7pack/commands/unpack.h"
 #include "tools/qv7pack/messages/failure.h"
@@ -272,6 +274,15 @@ const char kUnpackHelp[] =
     "    block records laid into free codes too) and a sheet of its 256 glyphs (font.png).\n"
     "    Files that are already there are never replaced, and DIR is made whole or not at all.\n";
 
+// A show's seconds as the hosts take them (`option` is --intro or --step), into `seconds`.
+command_line::Reader SecondsReader(const char* option, std::string& seconds) {
+    return [option, &seconds](const std::string& value) {
+        const show::SecondsOption parsed = show::ParseSecondsOption(option, value);
+        if (parsed.error.empty()) seconds = value;
+        return parsed.error;
+    };
+}
+
 Table PageTable(qv7pack::PageOptions& o) {
     Table t;
     t.wording = WordingOf("page");
@@ -282,22 +293,32 @@ Table PageTable(qv7pack::PageOptions& o) {
         {"--farewell", "FILE", Into(o.farewell)},
         {"--source-text", "FILE", Into(o.sourceText), kNewLine},
         {"--title", "TEXT", Into(o.title)},
+        {"--lang", "CODE",
+         [&o](const std::string& value) {
+             if (!qv7pack::IsLanguageTag(value))
+                 return "--lang takes a language tag (en, pl, pt-BR), not '" + value + "'";
+             o.language = value;
+             return std::string();
+         }},
         {"--web", "DIR", Into(o.web)},
         {"--show", "", Set(o.show), kNewLine},
-        {"--intro", "SECONDS", Into(o.intro), 0, "--show"},
-        {"--step", "SECONDS", Into(o.step), 0, "--show"},
+        {"--intro", "SECONDS", SecondsReader("--intro", o.intro), 0, "--show"},
+        {"--step", "SECONDS", SecondsReader("--step", o.step), 0, "--show"},
     };
     return t;
 }
 
 const char kPageHelp[] =
     "    Writes the invitation as one HTML file that plays when opened from the disk, with\n"
-    "    no server: the web page of DIR (build/web, made by scripts/web.sh build) with its\n"
+    "    no server: the web page of DIR (the installed one in share/qv7inv/web, or in the\n"
+    "    build tree build/web, made by scripts/web.sh build) with its\n"
     "    program, the archive, the info text (qv7_inf.dat) and the farewell in it, gzipped;\n"
     "    each is DIR's own unless given. Below the picture the page shows the organiser's\n"
     "    own UTF-8 text given by --source-text (else the info text), its web and mail\n"
     "    addresses as links, and it is titled TEXT (else the text's first line with\n"
-    "    letters). An archive or info text that check finds problems in is refused.\n"
+    "    letters); where JavaScript is off, the page shows the text. It is in the language\n"
+    "    CODE (en, pl, pt-BR), else the one the text's letters tell, else English. An\n"
+    "    archive or info text that check finds problems in is refused.\n"
     "    --show makes it open as a show for a big screen, as the page's ?show does: a button\n"
     "    starts it fullscreen, and it runs by itself for ever (--intro and --step as qv7inv's).\n";
 
