@@ -1,5 +1,5 @@
-// The page's program: what index.html loads (its scripts, and the wasm the run-time fetches,
-// which it preloads), the data files aside, within 40 KB gzipped.
+// The page's program: what index.html loads (its scripts, and the wasm that the page's script
+// fetches), the data files aside, within 40 KB gzipped.
 // Run by scripts/web.sh test (QV7_WEB_DIR set there).
 "use strict";
 
@@ -14,8 +14,7 @@ const kMostGzippedBytes = 40960;
 
 test("the page's program is at most 40 KB gzipped, each file as gzip -9 makes it", () => {
   const html = fs.readFileSync(path.join(webDir, "index.html"), "utf8");
-  const files = [...html.matchAll(/<script src="([^"]+)"|<link rel="preload" href="([^"]+\.wasm)"/g)]
-    .map((m) => m[1] || m[2]);
+  const files = [...html.matchAll(/<script src="([^"]+)"/g)].map((m) => m[1]).concat("qv7inv.wasm");
   assert.ok(files.includes("qv7inv.js") && files.includes("qv7inv.wasm") && files.includes("page.js"),
     "index.html loads " + files.join(", "));
   const sizes = files.map((f) => [f, execFileSync("gzip", ["-9c", path.join(webDir, f)]).length]);
