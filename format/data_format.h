@@ -19,6 +19,10 @@ constexpr const char* kFarewellName = "qv7_end.dat";
 constexpr int kFarewellLines = 2;
 constexpr int kFarewellLineChars = 78;
 constexpr uint32_t kFarewellMaxBytes = 1024;
+// The invitation's own window title, optional, beside the data files: one line of UTF-8 that
+// the window hosts show as their title (qv7pack windows writes it from --title). No program data.
+constexpr const char* kWindowTitleName = "qv7_ttl.txt";
+constexpr uint32_t kWindowTitleMaxBytes = 256;
 // Every file the program reads: no host writes over one of them.
 constexpr const char* kDataFileNames[] = {kArchiveName, kInfoName, kFarewellName};
 

@@ -12,8 +12,8 @@ declare -A adds=(
   # Build the three programs and the default demo, and show it. FFmpeg's libraries are left
   # out: without them the headless host records GIFs but no videos.
   [run]="g++ make cmake ninja-build pkg-config libpng-dev zlib1g-dev libgif-dev
-         libjpeg62-turbo-dev libwebp-dev libimagequant-dev libsdl2-dev libx11-dev libxext-dev
-         libxrender-dev"
+         libjpeg62-turbo-dev libwebp-dev libimagequant-dev libzip-dev libsdl2-dev libx11-dev
+         libxext-dev libxrender-dev"
   # The GoogleTest suite and the benchmarks (scripts/test.sh): the window under Xvfb and
   # Weston, videos checked with ffprobe, the install, the manual pages, the package, and real
   # photographs for qv7pack (lomiri-wallpapers-16.04 and -20.04, lettered in DejaVu Sans),

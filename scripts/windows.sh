@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Windows programs, qv7inv.exe and qv7inv-headless.exe: installs what is missing of
-# mingw-w64 and Wine (scripts/setup.sh windows), cross-builds into build/windows/ and
+# mingw-w64 and Wine (scripts/setup.sh windows), cross-builds into build/windows/, puts what
+# a zip to hand out takes (qv7inv.exe, its README.txt and the licence texts it needs) into
+# build/windows/parts/, where qv7pack windows finds them, and
 #   scripts/windows.sh [build]            only builds
 #   scripts/windows.sh test               runs the Windows tests under Wine (and Xvfb)
-#   scripts/windows.sh zip [--folder DIR] makes build/windows/qv7inv-win64.zip: qv7inv.exe,
-#                                         the default demo's data files (or DIR's, with its
-#                                         qv7_end.dat if it has one), README.txt and the
-#                                         licence texts the exe needs
+#   scripts/windows.sh zip [--folder DIR] makes build/windows/qv7inv-win64.zip with qv7pack
+#                                         windows: the default demo's data files (or DIR's,
+#                                         with its qv7_end.dat if it has one)
 # QV7_JOBS sets how many compilers run at once (all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,9 +33,37 @@ cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build build/windows -j "$jobs"
 echo "Built build/windows/hosts/win32/qv7inv.exe and build/windows/hosts/headless/qv7inv-headless.exe."
+
+# The parts of a zip, the texts with Windows line ends.
+parts=build/windows/parts
+rm -rf "$parts"
+mkdir -p "$parts"
+cp build/windows/hosts/win32/qv7inv.exe "$parts/"
+crlf() { sed 's/$/\r/'; }
+crlf <hosts/win32/README.txt >"$parts/README.txt"
+crlf <LICENSE >"$parts/COPYING.txt"
+{
+  echo "qv7inv.exe contains, linked into it, the run-time libraries of GCC (libgcc and"
+  echo "libstdc++, under the GPL version 3 with the GCC Runtime Library Exception), of"
+  echo "mingw-w64 (its C run-time start-up and winpthreads) and zlib. Their notices follow,"
+  echo "as Debian's packages of them state them. qv7inv itself is under the GPL (COPYING.txt)."
+  echo
+  echo "==== GCC: the GCC Runtime Library Exception (libgcc, libstdc++) ===="
+  echo
+  sed -n '/^GCC RUNTIME LIBRARY EXCEPTION/,/requirements of the license of GCC\./p' \
+    /usr/share/doc/gcc-mingw-w64-base/copyright
+  echo
+  echo "==== mingw-w64 (run-time start-up, winpthreads) ===="
+  echo
+  cat /usr/share/doc/mingw-w64-common/copyright
+  echo
+  echo "==== zlib ===="
+  echo
+  cat /usr/share/doc/libz-mingw-w64-dev/copyright
+} | crlf >"$parts/LICENSES.txt"
 # The demo's data, and for the tests the Linux programs to compare with, come from the native
 # build.
-native_targets=(demo)
+native_targets=(demo qv7pack)
 [ "$what" = test ] && native_targets+=(qv7_windows_tests qv7inv-headless qv7inv)
 if [ "$what" != build ]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -74,48 +103,22 @@ case "$what" in
     QV7_WINDOWS_BUILD="$PWD/build/windows" build/release/tests/qv7_windows_tests
     ;;
   zip)
-    # The folder qv7inv/ of the zip: the exe, the data files under the names the program reads
-    # (found in any case, as it finds them), and the texts with Windows line ends.
+    # The data files under the names the program reads (found in any case, as it finds them).
     data=${folder:-build/release/demo}
-    stage=build/windows/zip/qv7inv
-    rm -rf build/windows/zip build/windows/qv7inv-win64.zip
-    mkdir -p "$stage"
-    cp build/windows/hosts/win32/qv7inv.exe "$stage/"
-    for name in qv7_inv.dat qv7_inf.dat; do
-      file=$(find "$data" -maxdepth 1 -type f -iname "$name" | LC_ALL=C sort | head -n 1)
+    found() { find "$data" -maxdepth 1 -type f -iname "$1" | LC_ALL=C sort | head -n 1; }
+    args=()
+    for option in archive:qv7_inv.dat text:qv7_inf.dat; do
+      file=$(found "${option#*:}")
       if [ -z "$file" ]; then
-        echo "scripts/windows.sh: no $name in $data" >&2
+        echo "scripts/windows.sh: no ${option#*:} in $data" >&2
         exit 66
       fi
-      cp "$file" "$stage/$name"
+      args+=("--${option%%:*}" "$file")
     done
-    # The organiser's farewell, when the folder has one.
-    farewell=$(find "$data" -maxdepth 1 -type f -iname qv7_end.dat | LC_ALL=C sort | head -n 1)
-    [ -z "$farewell" ] || cp "$farewell" "$stage/qv7_end.dat"
-    build/release/tools/qv7pack/qv7pack check "$stage/qv7_inv.dat" "$stage/qv7_inf.dat" >/dev/null
-    crlf() { sed 's/$/\r/'; }
-    crlf <hosts/win32/README.txt >"$stage/README.txt"
-    crlf <LICENSE >"$stage/COPYING.txt"
-    {
-      echo "qv7inv.exe contains, linked into it, the run-time libraries of GCC (libgcc and"
-      echo "libstdc++, under the GPL version 3 with the GCC Runtime Library Exception), of"
-      echo "mingw-w64 (its C run-time start-up and winpthreads) and zlib. Their notices follow,"
-      echo "as Debian's packages of them state them. qv7inv itself is under the GPL (COPYING.txt)."
-      echo
-      echo "==== GCC: the GCC Runtime Library Exception (libgcc, libstdc++) ===="
-      echo
-      sed -n '/^GCC RUNTIME LIBRARY EXCEPTION/,/requirements of the license of GCC\./p' \
-        /usr/share/doc/gcc-mingw-w64-base/copyright
-      echo
-      echo "==== mingw-w64 (run-time start-up, winpthreads) ===="
-      echo
-      cat /usr/share/doc/mingw-w64-common/copyright
-      echo
-      echo "==== zlib ===="
-      echo
-      cat /usr/share/doc/libz-mingw-w64-dev/copyright
-    } | crlf >"$stage/LICENSES.txt"
-    (cd build/windows/zip && zip -9 -q -X -r ../qv7inv-win64.zip qv7inv)
+    farewell=$(found qv7_end.dat)  # the organiser's farewell, when the folder has one
+    [ -z "$farewell" ] || args+=(--farewell "$farewell")
+    build/release/tools/qv7pack/qv7pack windows -o build/windows/qv7inv-win64.zip "${args[@]}" \
+      --windows "$parts" >/dev/null
     echo "Made build/windows/qv7inv-win64.zip ($(stat -c %s build/windows/qv7inv-win64.zip) bytes)."
     ;;
 esac

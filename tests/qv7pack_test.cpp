@@ -180,6 +180,8 @@ TEST(Qv7pack, CommandLine) {
         "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
         "                    [--source-text FILE] [--title TEXT] [--lang CODE] [--web DIR]\n"
         "                    [--show [--intro SECONDS] [--step SECONDS]]\n"
+        "       qv7pack windows -o NAME.zip --archive FILE --text FILE [--farewell FILE]\n"
+        "                       [--title TEXT] [--source-text FILE] [--windows DIR]\n"
         "       qv7pack --help | --version\n";
     struct Case {
         std::vector<std::string> args;
@@ -255,7 +257,7 @@ TEST(Qv7pack, CommandLine) {
              {"build -o OUT", "check ARCHIVE [INFOTEXT]", "unpack ARCHIVE DIR",
               "--palette-block FILE", "Exit status", "text IN -o OUT", "--text-colour COLOUR",
               "one text colour (entries 224 to 255)", "contrast 4.5:1 with it", "page -o OUT.html",
-              "opened from the disk"}) {
+              "opened from the disk", "windows -o NAME.zip"}) {
             EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
         }
     }

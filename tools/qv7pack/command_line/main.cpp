@@ -19,6 +19,7 @@
 #include "tools/qv7pack/commands/page_html.h"
 #include "tools/qv7pack/commands/text.h"
 #include "tools/qv7pack/commands/unpack.h"
+#include "tools/qv7pack/commands/windows.h"
 #include "tools/qv7pack/messages/failure.h"
 #include "tools/qv7pack/messages/printable.h"
 #include "tools/qv7pack/pictures/contrast.h"
@@ -322,6 +323,31 @@ const char kPageHelp[] =
     "    --show makes it open as a show for a big screen, as the page's ?show does: a button\n"
     "    starts it fullscreen, and it runs by itself for ever (--intro and --step as qv7inv's).\n";
 
+Table WindowsTable(qv7pack::WindowsOptions& o) {
+    Table t;
+    t.wording = WordingOf("windows");
+    t.rows = {
+        {"-o", "NAME.zip", Into(o.out), kRequired},
+        {"--archive", "FILE", Into(o.archive), kRequired},
+        {"--text", "FILE", Into(o.text), kRequired},
+        {"--farewell", "FILE", Into(o.farewell)},
+        {"--title", "TEXT", Into(o.title), kNewLine},
+        {"--source-text", "FILE", Into(o.sourceText)},
+        {"--windows", "DIR", Into(o.windows)},
+    };
+    return t;
+}
+
+const char kWindowsHelp[] =
+    "    Writes the invitation as a zip to hand out for Windows: a folder qv7inv with\n"
+    "    qv7inv.exe (the installed one in share/qv7inv/windows, or in the build tree\n"
+    "    build/windows/parts, made by scripts/windows.sh build; --windows DIR names another),\n"
+    "    the archive, the info text and the farewell, a README.txt that starts with the\n"
+    "    party's title TEXT and its text (the organiser's UTF-8 text given by --source-text,\n"
+    "    else the info text) before what qv7inv.exe does, and the licences. The window of\n"
+    "    qv7inv.exe is titled TEXT (qv7_ttl.txt beside the data). An archive or info text\n"
+    "    that check finds problems in is refused.\n";
+
 // Reads `args` through `table`: the message of a wrong command line, or empty.
 std::string Read(const Table& table, const std::vector<std::string>& args) {
     return command_line::Parse(table, args).error;
@@ -377,6 +403,14 @@ const Command kCommands[] = {
          if (!(wrong = Read(PageTable(options), args)).empty()) return kBadCommandLine;
          options.memoryMegabytes = pc::kDefaultExtendedMegabytes;  // the page's PC, unless ?memory=
          qv7pack::MakePage(options);
+         return 0;
+     }},
+    {"windows", kWindowsHelp, [](size_t indent) { return SynopsisOf(WindowsTable, indent); },
+     [](const std::vector<std::string>& args, std::string& wrong) {
+         qv7pack::WindowsOptions options;
+         if (!(wrong = Read(WindowsTable(options), args)).empty()) return kBadCommandLine;
+         options.memoryMegabytes = pc::kDefaultExtendedMegabytes;  // the exe's PC, unless --memory
+         qv7pack::MakeWindowsZip(options);
          return 0;
      }},
 };

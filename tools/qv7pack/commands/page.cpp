@@ -25,7 +25,7 @@ constexpr uint64_t kMaxPageFileBytes = 16 << 20;
 constexpr uint64_t kMaxArchiveFileBytes = 64 << 20;
 constexpr const char* kProgramName = "qv7inv.wasm";
 constexpr const char* kInflaterName = "inflate.js";
-// The most of the info text that the page shows where JavaScript is off, as page.js shows it.
+// The most of the info text shown where JavaScript is off (as page.js shows it) or in a README.
 constexpr size_t kShownBytes = 512 * 1024;
 
 // A data file of the page: its name in the page and the file it comes from.
@@ -37,37 +37,6 @@ struct Source {
 
 std::string Text(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
-}
-
-void RefuseNonUtf8(const std::string& path, const std::vector<uint8_t>& bytes) {
-    size_t at = 0;
-    uint32_t c = 0;
-    while (at < bytes.size()) {
-        if (!encodings::NextUtf8(bytes.data(), bytes.size(), at, c)) {
-            Fail("page: " + path + ": no UTF-8 at byte " + std::to_string(at) +
-                 "; --source-text takes the organiser's text in UTF-8 (qv7pack text makes " +
-                 "qv7_inf.dat from it)");
-        }
-    }
-}
-
-// The info text as the viewer shows it, in UTF-8: code page 437 but for the letters that the
-// archive's palette block records laid into codes; CR LF ends a line.
-std::string DecodeInfoText(const std::vector<uint8_t>& text, const std::vector<uint8_t>& archive) {
-    uint32_t characters[256];
-    for (int code = 0; code < 256; ++code) characters[code] = encodings::kCp437ToUnicode[code];
-    if (archive.size() >= qv7::kPaletteBlockOffset + qv7::kPaletteBlockBytes) {
-        for (const qv7::LaidLetter& letter :
-             qv7::ReadLaidLetters(archive.data() + qv7::kPaletteBlockOffset))
-            characters[letter.code] = letter.character;
-    }
-    std::string out;
-    const size_t end = std::min(text.size(), kShownBytes);
-    for (size_t at = 0; at < end; ++at) {
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
-        encodings::AppendUtf8(out, text[at] == '\n' ? '\n' : characters[text[at]]);
-    }
-    return out;
 }
 
 // The page's folder, refused with the command that makes it when the page is not there.
@@ -90,6 +59,36 @@ std::string PageFolder(const std::string& given) {
 }
 
 }  // namespace
+
+void RefuseNonUtf8(const std::string& command, const std::string& path,
+                   const std::vector<uint8_t>& bytes) {
+    size_t at = 0;
+    uint32_t c = 0;
+    while (at < bytes.size()) {
+        if (!encodings::NextUtf8(bytes.data(), bytes.size(), at, c)) {
+            Fail(command + ": " + path + ": no UTF-8 at byte " + std::to_string(at) +
+                 "; --source-text takes the organiser's text in UTF-8 (qv7pack text makes " +
+                 "qv7_inf.dat from it)");
+        }
+    }
+}
+
+std::string DecodeInfoText(const std::vector<uint8_t>& text, const std::vector<uint8_t>& archive) {
+    uint32_t characters[256];
+    for (int code = 0; code < 256; ++code) characters[code] = encodings::kCp437ToUnicode[code];
+    if (archive.size() >= qv7::kPaletteBlockOffset + qv7::kPaletteBlockBytes) {
+        for (const qv7::LaidLetter& letter :
+             qv7::ReadLaidLetters(archive.data() + qv7::kPaletteBlockOffset))
+            characters[letter.code] = letter.character;
+    }
+    std::string out;
+    const size_t end = std::min(text.size(), kShownBytes);
+    for (size_t at = 0; at < end; ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+        encodings::AppendUtf8(out, text[at] == '\n' ? '\n' : characters[text[at]]);
+    }
+    return out;
+}
 
 void MakePage(const PageOptions& options) {
     const std::string web = PageFolder(options.web);
@@ -142,7 +141,7 @@ void MakePage(const PageOptions& options) {
              (text.path.empty() ? "" : " and " + text.path) +
              " would not show as meant (the problems above, as qv7pack check tells them)");
     }
-    if (!organisers.path.empty()) RefuseNonUtf8(organisers.path, organisers.bytes);
+    if (!organisers.path.empty()) RefuseNonUtf8("page", organisers.path, organisers.bytes);
 
     page.parts.push_back(
         {kProgramName, ReadWholeFile(web + "/" + kProgramName, kMaxPageFileBytes)});

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv7pack {
 
@@ -26,5 +27,13 @@ struct PageOptions {
 // an `out` that is one of the inputs or of the page's own parts.
 // Failures are thrown as Failure; `out` is then untouched.
 void MakePage(const PageOptions& options);
+
+// Refuses, for `command`, the organiser's text at `path` where `bytes` are no UTF-8.
+void RefuseNonUtf8(const std::string& command, const std::string& path,
+                   const std::vector<uint8_t>& bytes);
+
+// The info text as the viewer shows it, in UTF-8: code page 437 but for the letters that the
+// palette block of `archive` records laid into codes; CR LF ends a line.
+std::string DecodeInfoText(const std::vector<uint8_t>& text, const std::vector<uint8_t>& archive);
 
 }  // namespace qv7pack

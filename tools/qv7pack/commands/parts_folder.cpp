@@ -14,7 +14,9 @@ PartsFolder FindPartsFolder(const std::string& name) {
     const fs::path tree = fs::weakly_canonical(QV7_BUILD_TREE, error);
     const std::string relative = fs::relative(self, tree, error).string();
     if (!self.empty() && !error && relative.rfind("..", 0) != 0) {
-        return {std::string(QV7_SOURCE_BUILD) + "/" + name, "scripts/" + name + ".sh build"};
+        // The Windows build keeps what a zip takes apart from its build files.
+        const std::string built = name == "windows" ? "windows/parts" : name;
+        return {std::string(QV7_SOURCE_BUILD) + "/" + built, "scripts/" + name + ".sh build"};
     }
     const fs::path installed = self.parent_path().parent_path() / "share" / "qv7inv" / name;
     return {installed.string(), "the package qv7inv"};

@@ -1,7 +1,7 @@
 // Where qv7pack finds the parts of what it hands out that other builds make (the web page's
 // program, the Windows exe): beside an installed qv7pack in its share/qv7inv/, or, run from
 // its build tree, in the folders of the source tree's build/ that scripts/web.sh and
-// scripts/windows.sh fill.
+// scripts/windows.sh fill (build/web, build/windows/parts).
 #pragma once
 
 #include <string>
