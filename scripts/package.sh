@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the three programs, build/qv7inv_VERSION_ARCH.deb: builds them in
 # build/package (installed under /usr), installs them with their manual pages, desktop entry,
-# icon, default demo and documentation into build/package/root, adds the copyright file
+# icon, default demo and documentation into build/package/root, with the web page's program
+# (scripts/web.sh build) and the Windows exe with its texts (scripts/windows.sh build) in
+# /usr/share/qv7inv/web and windows, where qv7pack page and windows find them; adds the copyright file
 # (dist/copyright) and a changelog, takes the dependencies from the shared libraries the
 # programs link (dpkg-shlibdeps), packs it with dpkg-deb and checks it with lintian.
 # The maintainer is DEBFULLNAME <DEBEMAIL> where those are set, else the git user.
@@ -20,6 +22,15 @@ cmake --build "$dir" -j "$(nproc)"
 root=$dir/root
 rm -rf "$root"
 DESTDIR=$root cmake --install "$dir" --strip >/dev/null
+# What qv7pack page and qv7pack windows hand out, built by their own scripts.
+scripts/web.sh build >/dev/null
+scripts/windows.sh build >/dev/null
+share=$root/usr/share/qv7inv
+mkdir -p "$share/web" "$share/windows"
+for part in index.html page.js qv7inv.js qv7inv.wasm inflate.js; do
+  install -m 644 "build/web/$part" "$share/web/"
+done
+install -m 644 build/windows/parts/* "$share/windows/"
 
 version=$("$root/usr/bin/qv7pack" --version | cut -d' ' -f2)
 arch=$(dpkg --print-architecture)

@@ -39,6 +39,7 @@ elsewhere=$(mktemp -d)
   [ "$(qv7inv-headless "${keys[@]}" --shot 150:title.png | od -c)" = "$credits" ] && [ -s title.png ] &&
   qv7inv --version && qv7pack check qv7_inv.dat qv7_inf.dat >/dev/null && man -w qv7inv-headless)
 rm -rf "$elsewhere"
+tests/dist/package_test.sh
 $sudo apt-get remove -y qv7inv
 if command -v qv7inv-headless; then exit 1; fi
 echo "The package installed, ran the default demo and was removed."
