@@ -19,7 +19,9 @@
 #include "tools/qv7pack/commands/page_html.h"
 #include "tools/qv7pack/commands/text.h"
 #include "tools/qv7pack/commands/unpack.h"
+#ifdef QV7_WINDOWS_COMMAND  // not in the studio's build for the browser, which has no libzip
 #include "tools/qv7pack/commands/windows.h"
+#endif
 #include "tools/qv7pack/messages/failure.h"
 #include "tools/qv7pack/messages/printable.h"
 #include "tools/qv7pack/pictures/contrast.h"
@@ -323,6 +325,7 @@ const char kPageHelp[] =
     "    --show makes it open as a show for a big screen, as the page's ?show does: a button\n"
     "    starts it fullscreen, and it runs by itself for ever (--intro and --step as qv7inv's).\n";
 
+#ifdef QV7_WINDOWS_COMMAND
 Table WindowsTable(qv7pack::WindowsOptions& o) {
     Table t;
     t.wording = WordingOf("windows");
@@ -347,6 +350,7 @@ const char kWindowsHelp[] =
     "    else the info text) before what qv7inv.exe does, and the licences. The window of\n"
     "    qv7inv.exe is titled TEXT (qv7_ttl.txt beside the data). An archive or info text\n"
     "    that check finds problems in is refused.\n";
+#endif
 
 // Reads `args` through `table`: the message of a wrong command line, or empty.
 std::string Read(const Table& table, const std::vector<std::string>& args) {
@@ -405,6 +409,7 @@ const Command kCommands[] = {
          qv7pack::MakePage(options);
          return 0;
      }},
+#ifdef QV7_WINDOWS_COMMAND
     {"windows", kWindowsHelp, [](size_t indent) { return SynopsisOf(WindowsTable, indent); },
      [](const std::vector<std::string>& args, std::string& wrong) {
          qv7pack::WindowsOptions options;
@@ -413,6 +418,7 @@ const Command kCommands[] = {
          qv7pack::MakeWindowsZip(options);
          return 0;
      }},
+#endif
 };
 
 // Each command's synopsis after "qv7pack ", the first line after `first`, the others after as
