@@ -119,7 +119,7 @@ need_version CMake "$(cmake --version | sed -n '1s/.* //p')" \
   "$(sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)"
 need_version GCC "$(g++ -dumpfullversion)" 12
 if [[ " $* " == *" web "* ]]; then
-  have=$(emcc --version | head -n1 | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -n1)
+  have=$(emcc --version | sed -n 1p | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -n1)
   [ "$have" = 3.1.6 ] ||
     echo "scripts/setup.sh: warning: the web page is made with emscripten 3.1.6, this is $have" >&2
 fi
