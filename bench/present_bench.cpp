@@ -23,6 +23,12 @@
 
 namespace {
 
+// The window host's present: the core takes the picture, the presenter draws what changed.
+std::optional<SDL_Rect> Present(window::Presenter& presenter, core::ShownPicture& shown,
+                                SDL_Surface* surface, const pc::VisiblePicture& picture) {
+    return presenter.Update(surface, shown, shown.Take(picture));
+}
+
 using Bytes = std::vector<uint8_t>;
 
 // Two pictures of random indices, the second differing from the first in the animation window
@@ -76,10 +82,11 @@ void BM_DrawChangedColours(benchmark::State& state) {
     const Scene& scene = TheScene();
     SDL_Surface* surface = SurfaceOf(state);
     window::Presenter presenter;
+    core::ShownPicture shown;
     uint64_t k = 0;
     for (auto _ : state) {
         ++k;
-        presenter.Update(surface, scene.Picture(0, k));
+        Present(presenter, shown, surface, scene.Picture(0, k));
         benchmark::ClobberMemory();
     }
     SDL_FreeSurface(surface);
@@ -91,10 +98,11 @@ void BM_DrawAnimationWindow(benchmark::State& state) {
     const Scene& scene = TheScene();
     SDL_Surface* surface = SurfaceOf(state);
     window::Presenter presenter;
+    core::ShownPicture shown;
     uint64_t k = 0;
     for (auto _ : state) {
         ++k;
-        presenter.Update(surface, scene.Picture(k, 0));
+        Present(presenter, shown, surface, scene.Picture(k, 0));
         benchmark::ClobberMemory();
     }
     SDL_FreeSurface(surface);
@@ -106,9 +114,10 @@ void BM_UnchangedFrame(benchmark::State& state) {
     const Scene& scene = TheScene();
     SDL_Surface* surface = SurfaceOf(state);
     window::Presenter presenter;
-    presenter.Update(surface, scene.Picture(0, 0));
+    core::ShownPicture shown;
+    Present(presenter, shown, surface, scene.Picture(0, 0));
     for (auto _ : state) {
-        if (presenter.Update(surface, scene.Picture(0, 0)))
+        if (Present(presenter, shown, surface, scene.Picture(0, 0)))
             state.SkipWithError("the frame was taken as changed");
     }
     SDL_FreeSurface(surface);
@@ -123,7 +132,8 @@ void BM_UnchangedTextWindow(benchmark::State& state) {
     const Scene& scene = TheScene();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32, SDL_PIXELFORMAT_RGB888);
     window::Presenter presenter;
-    presenter.Update(surface, scene.Picture(0, 0));
+    core::ShownPicture shown;
+    Present(presenter, shown, surface, scene.Picture(0, 0));
     bool rows[pc::kVisibleHeight] = {};
     std::fill(rows + qv7::kTextWindowTop, rows + qv7::kTextWindowTop + qv7::kTextWindowRows, true);
     pc::VisiblePicture picture = scene.Picture(0, 0);
@@ -136,7 +146,7 @@ void BM_UnchangedTextWindow(benchmark::State& state) {
             benchmark::ClobberMemory();
             state.ResumeTiming();
         }
-        if (presenter.Update(surface, picture))
+        if (Present(presenter, shown, surface, picture))
             state.SkipWithError("the frame was taken as changed");
     }
     state.SetLabel(cold ? "caches cold" : "caches warm");
@@ -214,10 +224,12 @@ void BM_PresentAnimationWindowToTheWindow(benchmark::State& state) {
     }
     const Scene& scene = TheScene();
     window::Presenter presenter;
+    core::ShownPicture shown;
     uint64_t k = 0;
     for (auto _ : state) {
         ++k;
-        const std::optional<SDL_Rect> changed = presenter.Update(surface, scene.Picture(k, 0));
+        const std::optional<SDL_Rect> changed =
+            Present(presenter, shown, surface, scene.Picture(k, 0));
         if (changed) SDL_UpdateWindowSurfaceRects(display.window, &*changed, 1);
     }
     state.SetLabel(display.label);

@@ -8,30 +8,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
-#include "hosts/show/show_runs.h"
-#include "hosts/show/show_schedule.h"
-#include "machine/machine.h"
+#include "hosts/core/host_core.h"
 
 namespace {
 
-// The headless host's clock with the show's keys.
-class VirtualShow : public pc::Host {
+// A screen that shows nothing, for the host core's show on its virtual clock.
+class NoScreen : public core::Screen {
   public:
-    explicit VirtualShow(show::ShowTimes times) : schedule_(times) {}
-    uint64_t Now() override { return now_; }
-    void WaitUntil(uint64_t time) override { now_ = std::max(now_, time); }
-    void WaitForKey(pc::Machine& m) override {
-        m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : now_ + pc::kFrameTicks);
+    bool IsOpen() const override { return true; }
+    void Open(const pc::VisiblePicture&, const std::string&) override {}
+    void Close(const core::ShownPicture&, uint64_t) override {}
+    bool Show(const core::ShownPicture&, const core::Change& change, uint64_t) override {
+        return change.Any();
     }
-    void ModeChanged(pc::Machine&, bool graphics) override {
-        if (graphics) schedule_.Start();
-    }
-    void RetraceStarted(pc::Machine& m, uint64_t n) override { schedule_.RetraceStarted(m, n); }
-
-  private:
-    show::ShowSchedule schedule_;
-    uint64_t now_ = 0;
 };
 
 long PeakResidentKb() {
@@ -51,9 +42,11 @@ void BM_ShowMemoryOver100Runs(benchmark::State& state) {
     std::freopen("/dev/null", "w", stdout);
     long second = 0, last = 0;
     for (auto _ : state) {
-        VirtualShow host({2, 0.5});
+        core::VirtualClock clock;
+        NoScreen screen;
+        core::HostCore host(clock, screen, {});
         int runs = 0;
-        const int status = show::RunShow(host, {}, [&] {
+        const int status = host.RunShow({2, 0.5}, {}, [&] {
             if (++runs == 2) second = PeakResidentKb();
             return runs < kRuns;
         });

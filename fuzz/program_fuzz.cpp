@@ -1,9 +1,9 @@
 // Fuzz target: the whole program on the machine, one run per input and all in one process. The
 // input makes the data archive (the default demo's, cut short and overwritten), the info text,
 // a key script and the PC's memory (fuzz_case.h). The program's ends come back through the
-// seam (RunEnded), and the machine releases what a run left. Each run must end without a
-// machine fault, in text mode, with one of the program's statuses, and after a normal end with
-// nothing left on the heap.
+// seam to the hosts' one run function, and the machine releases what a run left. Each run must end
+// without a machine fault, in text mode, with one of the program's statuses, and after a normal end
+// with nothing left on the heap.
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "format/data_format.h"
 #include "fuzz/fuzz_case.h"
+#include "hosts/core/run.h"
 #include "machine/machine.h"
 #include "src/program.h"
 
@@ -99,31 +100,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::FuzzCase c = fuzz::MakeCase(data, size, fuzz::DemoArchive());
     WriteOrRemove(qv7::kArchiveName, c.haveArchive, c.archive);
     WriteOrRemove(qv7::kInfoName, c.haveInfo, c.info);
-    qv7::ResetProgram();  // every run starts the program as a fresh process would
 
     ScriptHost host(c.keys);
     pc::MachineConfig config;
     config.extendedMegabytes = c.memoryMegabytes;
     config.refuseAlloc = c.refuseAlloc;
-    config.endsUnwind = true;
-    pc::Machine machine(std::move(config), host);
-    pc::Install(&machine);
-    int status = 0;
-    try {
-        char name[] = "qv7inv";
-        char* argv[] = {name, nullptr};
-        status = qv7::main(1, argv);
-    } catch (const pc::RunEnded& end) {
-        if (end.fault) Finding("the machine stopped the run on a fault");
-        status = end.status;
-    }
-    pc::Install(nullptr);
-    std::fflush(stdout);
-
-    if (status < qv7::kStatusNormal || status > qv7::kStatusLastError)
+    bool graphics = false;
+    uint64_t heapBlocks = 0;
+    const core::RunEnd end =
+        core::RunProgram(host, std::move(config), nullptr, {{}, [&](pc::Machine& m) {
+                                                                graphics = m.Graphics();
+                                                                heapBlocks = m.HeapBlocks();
+                                                            }});
+    if (end.fault) Finding("the machine stopped the run on a fault");
+    if (end.status < qv7::kStatusNormal || end.status > qv7::kStatusLastError)
         Finding("an exit status the program does not have");
-    if (machine.Graphics()) Finding("the run ended in a graphics mode");
-    if (status == qv7::kStatusNormal && machine.HeapBlocks() != 0)
+    if (graphics) Finding("the run ended in a graphics mode");
+    if (end.status == qv7::kStatusNormal && heapBlocks != 0)
         Finding("a normal end left heap blocks held");
     return 0;
 }

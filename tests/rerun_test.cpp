@@ -13,6 +13,7 @@
 
 #include "dumps.h"
 #include "format/data_format.h"
+#include "hosts/core/run.h"
 #include "hosts/keyboard/key_script.h"
 #include "machine/machine.h"
 #include "src/program.h"
@@ -117,7 +118,6 @@ Outcome InProcess(const RunCase& run) {
     pc::MachineConfig config;
     config.refuseAlloc = run.refuseAlloc;
     config.log = log;
-    config.endsUnwind = true;
 
     const std::filesystem::path home = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
@@ -128,20 +128,9 @@ Outcome InProcess(const RunCase& run) {
     close(outFile);
 
     Outcome o;
-    {
-        pc::Machine machine(std::move(config), host);
-        pc::Install(&machine);
-        qv7::ResetProgram();
-        try {
-            char name[] = "qv7inv";
-            char* argv[] = {name, nullptr};
-            o.status = qv7::main(1, argv);
-        } catch (const pc::RunEnded& end) {
-            o.status = end.status;
-        }
-        pc::Install(nullptr);
-        machine.LogSummary();
-    }
+    o.status = core::RunProgram(host, std::move(config), nullptr,
+                                {{}, [](pc::Machine& m) { m.LogSummary(); }})
+                   .status;
 
     std::fflush(stdout);
     dup2(savedStdout, 1);

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "format/data_format.h"
+#include "hosts/core/host_core.h"
 #include "hosts/keyboard/key_script.h"
-#include "hosts/show/show_runs.h"
 #include "hosts/show/show_schedule.h"
+#include "recording_screen.h"
 #include "src/program.h"
 #include "support.h"
 
@@ -29,35 +30,27 @@ struct Typed {
     uint8_t scan;
 };
 
-// The headless host's clock with the show's keys, and a person's keys (a key script) in the
-// first run.
-class ShowHost : public pc::Host {
+// The show through the host core on the virtual clock, with a person's keys (a key script) in
+// the first run typed as the window's events bring them; the show's keys as the screen is told
+// of them.
+class ShowScreen : public testsupport::RecordingScreen {
   public:
-    ShowHost(const std::string& person)
-        : schedule_(kTimes), person_(keyboard::ParseKeyScript(person).keys) {}
-    uint64_t Now() override { return now_; }
-    void WaitUntil(uint64_t time) override { now_ = std::max(now_, time); }
-    void WaitForKey(pc::Machine& m) override {
-        m.AdvanceTo(m.Graphics() ? m.RetraceStartTime(m.Retraces() + 1) : now_ + pc::kFrameTicks);
+    ShowScreen(core::VirtualClock& clock, const std::string& person)
+        : RecordingScreen(clock), person_(keyboard::ParseKeyScript(person).keys) {}
+    void TakeEvents() override {
+        if (runs != 1) return;
+        while (next_ < person_.size() && person_[next_].retrace <= lastN)
+            core->Type(person_[next_++].key);
     }
-    void ModeChanged(pc::Machine&, bool graphics) override {
-        if (!graphics) return;
-        ++runs;
-        schedule_.Start();
-    }
-    void RetraceStarted(pc::Machine& m, uint64_t n) override {
-        if (runs == 1) person_.TypeDue(m, n);
-        if (const std::optional<pc::Keystroke> k = schedule_.RetraceStarted(m, n))
-            typed.push_back({runs, n, k->scan});
-    }
+    void ShowTyped(const pc::Keystroke& key) override { typed.push_back({runs, lastN, key.scan}); }
 
-    int runs = 0;
+    core::HostCore* core = nullptr;
+    int runs = 1;
     std::vector<Typed> typed;
 
   private:
-    show::ShowSchedule schedule_;
-    keyboard::KeySchedule person_;
-    uint64_t now_ = 0;
+    std::vector<keyboard::ScheduledKey> person_;
+    size_t next_ = 0;
 };
 
 // A show of `runs` runs (or fewer, if one ends it) in `dir`, its output caught.
@@ -75,16 +68,22 @@ Show RunShowIn(const TempDir& dir, int runs, const std::string& person = "") {
     const int file = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(file, 1);
     close(file);
-    ShowHost host(person);
+    core::VirtualClock clock;
+    ShowScreen screen(clock, person);
+    core::HostCore host(clock, screen, {});
+    screen.core = &host;
     Show show;
-    show.status = show::RunShow(host, {}, [&] { return ++show.asked < runs; });
+    show.status = host.RunShow(kTimes, {}, [&] {
+        ++screen.runs;
+        return ++show.asked < runs;
+    });
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);
     const std::vector<uint8_t> out = testsupport::ReadFile(dir / "out.txt");
     show.out.assign(out.begin(), out.end());
     std::filesystem::current_path(home);
-    show.typed = host.typed;
+    show.typed = screen.typed;
     return show;
 }
 

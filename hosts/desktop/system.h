@@ -5,16 +5,16 @@
 
 #include <cstdint>
 
+#include "hosts/core/clock.h"
+
 namespace desktop {
 
-constexpr int64_t kNsPerSecond = 1000000000;
+using core::kNsPerSecond;
 
 // Readies the sleeps (timer slack, a high-resolution timer); once, before the first.
 void PrepareSleeps();
 // Nanoseconds of the monotonic clock.
 int64_t MonotonicNs();
-// A wait until a moment of MonotonicNs() that never comes: a wait with no deadline.
-constexpr int64_t kNoDeadline = INT64_MAX;
 // Sleeps until MonotonicNs() reaches `deadline`, or less long (a signal).
 void SleepUntilNs(int64_t deadline);
 #ifdef _WIN32

@@ -1,9 +1,7 @@
-// The headless host's clock, key script and picture files.
+// The headless host's picture files, recordings and signals.
 #include "hosts/headless/headless_host.h"
 
-#include <algorithm>
 #include <csignal>
-#include <cstdlib>
 
 #include "hosts/headless/recorders.h"
 #include "shared/files/whole_file.h"
@@ -41,54 +39,36 @@ int EndingSignal() {
     return endingSignal;
 }
 
-HeadlessHost::HeadlessHost(const Options& options)
-    : options_(options),
-      keys_(options.keys),
-      keepShown_(!options.lastDump.empty() || !options.lastShot.empty()) {
+Recordings::Recordings(const Options& options) : options_(options) {
     for (const std::string& path : options.records) {
         std::unique_ptr<Recorder> recorder = OpenRecorder(path, options.recordThreads);
-        if (!recorder) std::exit(kOutputFailedStatus);
+        if (!recorder) {
+            failed_ = true;
+            return;
+        }
         recorders_.push_back(std::move(recorder));
     }
 }
 
-void HeadlessHost::StopIfInterrupted(pc::Machine& m) {
-    if (endingSignal)
-        Stop(m, endingSignal == SIGINT    ? "interrupted (SIGINT)"
-                : endingSignal == SIGTERM ? "terminated (SIGTERM)"
-                                          : "hung up (SIGHUP)");
+const char* Recordings::StopReason() {
+    if (!endingSignal) return nullptr;
+    return endingSignal == SIGINT    ? "interrupted (SIGINT)"
+           : endingSignal == SIGTERM ? "terminated (SIGTERM)"
+                                     : "hung up (SIGHUP)";
 }
 
-void HeadlessHost::Stop(pc::Machine& m, const char* why) {
-    std::fprintf(stderr, "qv7inv-headless: run stopped at retrace %llu: %s\n",
-                 (unsigned long long)m.Retraces(), why);
-    m.Log("host: run stopped: %s", why);
-    std::fflush(stdout);
-    std::exit(keyboard::kStoppedStatus);
-}
-
-// The program waits for a key and the buffer is empty: time jumps to the next scripted key.
-void HeadlessHost::WaitForKey(pc::Machine& m) {
-    StopIfInterrupted(m);
-    const std::optional<uint64_t> retrace = keys_.NextKeyRetrace(m);
-    if (!retrace) Stop(m, keyboard::kScriptRanOut);
-    m.AdvanceTo(m.RetraceStartTime(*retrace));
-}
-
-void HeadlessHost::ModeChanged(pc::Machine& m, bool graphics) {
-    if (graphics || !haveShown_) return;
-    // Text mode is back: what the screen showed last is the run's last picture.
-    if (!options_.lastDump.empty() && !WriteDump(options_.lastDump, shown_.Picture()))
-        failed_ = true;
-    if (!options_.lastShot.empty() && !WritePng(options_.lastShot, shown_.Picture()))
-        failed_ = true;
+void Recordings::Close(const core::ShownPicture& last, uint64_t retraces) {
+    if (!shownAny_) return;
+    const pc::VisiblePicture picture = last.Picture();
+    if (!options_.lastDump.empty() && !WriteDump(options_.lastDump, picture)) failed_ = true;
+    if (!options_.lastShot.empty() && !WritePng(options_.lastShot, picture)) failed_ = true;
     for (auto& recorder : recorders_) {
-        if (!recorder->Close(m.Retraces() + 1)) failed_ = true;
+        if (!recorder->Close(retraces)) failed_ = true;
     }
 }
 
-void HeadlessHost::RetraceStarted(pc::Machine& m, uint64_t n) {
-    const pc::VisiblePicture picture = m.Picture();
+bool Recordings::Show(const core::ShownPicture& shown, const core::Change& change, uint64_t n) {
+    const pc::VisiblePicture picture = shown.Picture();
     lastRetrace_ = n;
     for (const ScheduledFile& d : options_.dumps) {
         if (d.retrace == n && !WriteDump(d.path, picture)) failed_ = true;
@@ -96,21 +76,14 @@ void HeadlessHost::RetraceStarted(pc::Machine& m, uint64_t n) {
     for (const ScheduledFile& s : options_.shots) {
         if (s.retrace == n && !WritePng(s.path, picture)) failed_ = true;
     }
-    if (keepShown_) shown_.Take(picture);
-    haveShown_ = true;
+    shownAny_ = true;
     for (auto& recorder : recorders_) {
         if (recorder->IsOpen()) recorder->Frame(n, picture);
     }
-    keys_.TypeDue(m, n);
-    StopIfInterrupted(m);
-    if (n >= options_.maxRetraces) Stop(m, "the retrace limit was reached");
+    return change.Any();
 }
 
-bool HeadlessHost::Ending() {
-    return endingSignal != 0;
-}
-
-bool HeadlessHost::Finish() {
+bool Recordings::Finish() {
     for (auto& recorder : recorders_) {
         if (!recorder->Close(lastRetrace_ + 1)) failed_ = true;
     }

@@ -1,42 +1,41 @@
-// The headless host: a virtual clock that moves only while the program waits, keys from a
-// script, and the screen written to files at chosen retraces.
+// The headless host's screen: what the machine shows written to files at chosen retraces (dumps,
+// screenshots, the last picture) and to recordings, on the host core's virtual clock with keys
+// from a script; and the signals that stop a run.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "hosts/core/screen.h"
 #include "hosts/headless/options.h"
 #include "hosts/headless/picture_files.h"
-#include "hosts/keyboard/key_script.h"
-#include "machine/machine.h"
 
 namespace headless {
 
-class HeadlessHost : public pc::Host {
+class Recordings : public core::Screen {
   public:
-    explicit HeadlessHost(const Options& options);
+    // Opens the recordings; Failed() says whether one could not be.
+    explicit Recordings(const Options& options);
 
-    uint64_t Now() override { return now_; }
-    void WaitUntil(uint64_t time) override { now_ = std::max(now_, time); }
-    void WaitForKey(pc::Machine& m) override;
-    void ModeChanged(pc::Machine& m, bool graphics) override;
-    void RetraceStarted(pc::Machine& m, uint64_t n) override;
-    bool Ending() override;  // a signal came
-    // At process exit: completes the recordings. False when an output of the run could not be
-    // written (each told on stderr, none left behind).
+    // The files are there from the first retrace to the end of the run: no window to open.
+    bool IsOpen() const override { return true; }
+    void Open(const pc::VisiblePicture&, const std::string&) override {}
+    // Text mode is back: what the screen showed last is the run's last picture.
+    void Close(const core::ShownPicture& last, uint64_t retraces) override;
+    bool Show(const core::ShownPicture& shown, const core::Change& change, uint64_t n) override;
+    const char* StopReason() override;  // a signal came
+
+    // At the end of the run: completes the recordings. False when an output of the run could
+    // not be written (each told on stderr, none left behind).
     bool Finish();
+    bool Failed() const { return failed_; }
 
     static constexpr int kOutputFailedStatus = 73;  // EX_CANTCREAT
 
   private:
-    [[noreturn]] void Stop(pc::Machine& m, const char* why);
-    void StopIfInterrupted(pc::Machine& m);
-
     const Options& options_;
-    uint64_t now_ = 0;
-    keyboard::KeySchedule keys_;
-    bool keepShown_;  // the last picture is written when text mode returns
-    Shown shown_;
-    bool haveShown_ = false;
+    bool shownAny_ = false;  // a retrace was shown: there is a last picture
     uint64_t lastRetrace_ = 0;
     std::vector<std::unique_ptr<Recorder>> recorders_;
     bool failed_ = false;  // an output could not be written

@@ -10,18 +10,12 @@
 #include <utility>
 
 #include "format/data_format.h"
+#include "hosts/core/host_core.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/dos_files.h"
 #include "shared/files/whole_file.h"
-#include "src/program.h"
 
 namespace {
-
-headless::Options options;
-std::unique_ptr<headless::HeadlessHost> host;
-std::unique_ptr<pc::Machine> machine;
-files::WholeFile logFile;
-FILE* logStream = nullptr;
 
 // Every file the run may write, with the option that names it.
 std::vector<std::pair<std::string, std::string>> Outputs(const headless::Options& o) {
@@ -54,7 +48,7 @@ bool OutputsSpareInputs(const headless::Options& o) {
 #ifdef _WIN32
 // Windows has no fopencookie: the log's stream writes into a copy of the whole file's
 // descriptor, and a failed write shows when the stream closes.
-FILE* OpenLogStream() {
+FILE* OpenLogStream(files::WholeFile& logFile) {
     const int fd = _dup(logFile.Descriptor());
     FILE* stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
     if (!stream && fd >= 0) _close(fd);
@@ -66,77 +60,71 @@ ssize_t WriteLog(void* file, const char* bytes, size_t size) {
     return static_cast<files::WholeFile*>(file)->Write(bytes, size) ? ssize_t(size) : -1;
 }
 
-FILE* OpenLogStream() {
+FILE* OpenLogStream(files::WholeFile& logFile) {
     return fopencookie(&logFile, "w", {nullptr, WriteLog, nullptr, nullptr});
 }
 #endif
 
 // The log into place; false (told on stderr, no file left) when it could not be written.
-bool FinishLog() {
+bool FinishLog(const std::string& path, files::WholeFile& logFile, FILE* logStream) {
     if (!logStream) return true;
     const bool closed = std::fclose(logStream) == 0;
-    logStream = nullptr;
 #ifdef _WIN32
     if (!closed) {
         logFile.Discard();
-        return headless::Complain(options.log, "cannot write the log");
+        return headless::Complain(path, "cannot write the log");
     }
 #else
     (void)closed;  // a failed write is the whole file's to tell, with its reason
 #endif
     std::string error;
-    return logFile.Commit(error) || headless::Complain(options.log, error);
+    return logFile.Commit(error) || headless::Complain(path, error);
 }
 
-// The program ends through exit() wherever it stops: the machine's log and the recordings are
-// completed here. An output that could not be written ends the process with its own status;
-// a stop by a signal ends it by that signal once the files are complete.
-void AtExit() {
-    bool written = true;
-    if (host) written = host->Finish();
-    if (machine) machine->LogSummary();
-    written = FinishLog() && written;
+}  // namespace
+
+// The run ends back here however the program stops: the machine's log and the recordings are
+// completed before the process ends. An output that could not be written ends it with its own
+// status; a stop by a signal ends it by that signal once the files are complete.
+int main(int argc, char** argv) {
+    std::optional<headless::Options> parsed = headless::ParseOptions(argc, argv);
+    if (!parsed) return 64;
+    headless::Options options = std::move(*parsed);
+    if (!OutputsSpareInputs(options)) return 64;
+    headless::CatchEndingSignals();
+    files::WholeFile logFile;
+    FILE* logStream = nullptr;
+    if (!options.log.empty()) {
+        std::string error;
+        if (!logFile.Begin(options.log, files::WholeFile::Target::kStream, error)) {
+            headless::Complain(options.log, error);
+            return headless::Recordings::kOutputFailedStatus;
+        }
+        logStream = OpenLogStream(logFile);
+        if (!logStream) {
+            headless::Complain(options.log, "cannot write the log");
+            return headless::Recordings::kOutputFailedStatus;
+        }
+        std::setvbuf(logStream, nullptr, _IOLBF, 1 << 16);
+        options.machine.log = logStream;
+    }
+    headless::Recordings recordings(options);
+    if (recordings.Failed()) return headless::Recordings::kOutputFailedStatus;
+    core::VirtualClock clock;
+    core::Settings settings;
+    settings.host = "qv7inv-headless";
+    settings.script = options.keys;
+    settings.maxRetraces = options.maxRetraces;
+    core::HostCore host(clock, recordings, std::move(settings));
+    const int status =
+        host.Run(options.machine, nullptr, {{}, [](pc::Machine& m) { m.LogSummary(); }}).status;
+
+    bool written = recordings.Finish();
+    written = FinishLog(options.log, logFile, logStream) && written;
     std::fflush(stdout);
     if (const int signal = headless::EndingSignal()) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
     }
-    if (!written) _exit(headless::HeadlessHost::kOutputFailedStatus);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::optional<headless::Options> parsed = headless::ParseOptions(argc, argv);
-    if (!parsed) return 64;
-    options = std::move(*parsed);
-    if (!OutputsSpareInputs(options)) return 64;
-    headless::CatchEndingSignals();
-    if (!options.log.empty()) {
-        std::string error;
-        if (!logFile.Begin(options.log, files::WholeFile::Target::kStream, error)) {
-            headless::Complain(options.log, error);
-            return headless::HeadlessHost::kOutputFailedStatus;
-        }
-        logStream = OpenLogStream();
-        if (!logStream) {
-            headless::Complain(options.log, "cannot write the log");
-            return headless::HeadlessHost::kOutputFailedStatus;
-        }
-        std::setvbuf(logStream, nullptr, _IOLBF, 1 << 16);
-        options.machine.log = logStream;
-    }
-    host = std::make_unique<headless::HeadlessHost>(options);
-    machine = std::make_unique<pc::Machine>(options.machine, *host);
-    pc::Install(machine.get());
-    std::atexit(AtExit);
-    // Like the DOS console, standard output is written as the program writes it, so a log sent
-    // to the same place reads in the order things happened.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-
-    std::vector<char*> programArgv{argv[0]};
-    for (std::string& a : options.programArgs) programArgv.push_back(a.data());
-    programArgv.push_back(nullptr);
-    const int status = qv7::main(int(programArgv.size() - 1), programArgv.data());
-    std::exit(status);
+    return written ? status : headless::Recordings::kOutputFailedStatus;
 }

@@ -4,29 +4,14 @@
 // by the real clock. Without any display it says so in one line and ends with status 69. A show
 // runs it again and again with nobody at the keyboard, each run on a fresh PC.
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <utility>
 
+#include "hosts/core/host_core.h"
 #include "hosts/desktop/command_line.h"
-#include "hosts/show/show_runs.h"
-#include "hosts/show/show_schedule.h"
+#include "hosts/desktop/monotonic_clock.h"
 #include "hosts/window/trace.h"
-#include "hosts/window/window_host.h"
-#include "src/program.h"
-
-namespace {
-
-std::unique_ptr<window::WindowHost> host;
-std::unique_ptr<pc::Machine> machine;
-
-// The program may end through exit() anywhere: the window and SDL are taken down here.
-void AtExit() {
-    if (host) host->Close();
-}
-
-}  // namespace
+#include "hosts/window/window_screen.h"
 
 int main(int argc, char** argv) {
     window::Trace("start");
@@ -35,27 +20,24 @@ int main(int argc, char** argv) {
     const std::string here = desktop::EnterFolder(line.folder);
     if (here.empty()) return desktop::kNoFolderStatus;
 
-    host = std::make_unique<window::WindowHost>();
-    host->SetFolder(here, desktop::NameOf(here));
-    if (!host->OpenDisplay()) {
+    desktop::MonotonicClock clock;
+    desktop::CatchInterrupt();
+    window::WindowScreen screen;
+    screen.SetFolder(here);
+    if (!screen.OpenDisplay()) {
         std::fputs("qv7inv: no display to open a window on (neither X11 nor Wayland answered)\n",
                    stderr);
         return desktop::kNoDisplayStatus;
     }
-    std::atexit(AtExit);
-
-    int status;
-    if (line.show) {
-        show::ShowSchedule schedule(line.times);
-        host->StartShow(schedule);
-        status = show::RunShow(*host, line.machine, [] { return !host->Ending(); });
-    } else {
-        machine = std::make_unique<pc::Machine>(std::move(line.machine), *host);
-        pc::Install(machine.get());
-        char* programArgv[] = {argv[0], nullptr};
-        status = qv7::main(1, programArgv);
-    }
+    core::Settings settings;
+    settings.sleepsPast = true;
+    settings.folder = desktop::NameOf(here);
+    core::HostCore host(clock, screen, std::move(settings));
+    screen.Attach(host);
+    const int status = line.show ? host.RunShow(line.times, line.machine)
+                                 : host.Run(std::move(line.machine)).status;
+    screen.Shutdown();
     window::Trace("end", uint64_t(status));
     desktop::ReportMissingArchive(status, here);
-    std::exit(status);
+    return status;
 }

@@ -3,9 +3,6 @@
 
 #include <cstring>
 
-#include "shared/changes/picture_change.h"
-#include "shared/dac/dac.h"
-
 namespace window {
 
 SDL_Rect Letterbox(int w, int h, int width, int height) {
@@ -35,8 +32,6 @@ bool AllBlack(const pc::VisiblePicture& picture) {
     return true;
 }
 
-Presenter::Presenter() : shown_(pc::kVisibleBytes) {}
-
 void Axis::Fit(int sources, int length) {
     source.resize(size_t(length));
     for (int i = 0; i < length; ++i)
@@ -50,8 +45,10 @@ void Axis::Fit(int sources, int length) {
 }
 
 // A new surface: where the picture goes in it, and black around it.
-void Presenter::Layout(SDL_Surface* surface) {
+void Presenter::Layout(SDL_Surface* surface, int width, int height) {
     surface_ = surface;
+    shownWidth_ = width;
+    shownHeight_ = height;
     width_ = surface->w;
     height_ = surface->h;
     picture_ = Letterbox(width_, height_, shownWidth_, shownHeight_);
@@ -77,7 +74,8 @@ void RepeatRow(uint32_t* __restrict d, const uint8_t* __restrict s, int n, const
 
 // The output pixels of the source rectangle `box`: each row drawn once and copied where the
 // scale repeats it.
-void Presenter::Draw(SDL_Surface* surface, const SDL_Rect& box) const {
+void Presenter::Draw(SDL_Surface* surface, const pc::VisiblePicture& picture,
+                     const SDL_Rect& box) const {
     uint32_t t[256];
     std::memcpy(t, table_, sizeof t);
     const int x0 = columns_.first[size_t(box.x)], x1 = columns_.first[size_t(box.x + box.w)];
@@ -90,7 +88,7 @@ void Presenter::Draw(SDL_Surface* surface, const SDL_Rect& box) const {
     for (int y = y0; y < y1; ++y) {
         uint32_t* __restrict d = reinterpret_cast<uint32_t*>(base + size_t(y) * surface->pitch);
         const uint16_t from = rows_.source[size_t(y)];
-        const uint8_t* __restrict s = shown_.data() + size_t(from) * size_t(shownWidth_);
+        const uint8_t* __restrict s = picture.pixels + size_t(from) * size_t(shownWidth_);
         if (previous && rows_.source[size_t(y) - 1] == from) {
             std::memcpy(d + x0, previous + x0, size_t(x1 - x0) * 4);
         } else if (whole == 1) {
@@ -106,45 +104,31 @@ void Presenter::Draw(SDL_Surface* surface, const SDL_Rect& box) const {
     }
 }
 
-std::optional<SDL_Rect> Presenter::Update(SDL_Surface* surface, const pc::VisiblePicture& picture) {
-    const bool resized = picture.width != shownWidth_ || picture.height != shownHeight_;
-    if (resized) {
-        shownWidth_ = picture.width;
-        shownHeight_ = picture.height;
-        shown_.resize(picture.Pixels());
-    }
-    const bool fresh =
-        resized || surface != surface_ || surface->w != width_ || surface->h != height_;
-    const bool colours = fresh || std::memcmp(picture.dac, dac_, pc::kDacBytes) != 0;
-    changes::Box changedBox;
-    if (!colours) changedBox = changes::ChangedBox(shown_.data(), picture.pixels, picture.rows);
-    const SDL_Rect box = colours ? SDL_Rect{0, 0, shownWidth_, shownHeight_}
-                                 : SDL_Rect{changedBox.x, changedBox.y, changedBox.w, changedBox.h};
+std::optional<SDL_Rect> Presenter::Update(SDL_Surface* surface, const core::ShownPicture& shown,
+                                          const core::Change& change) {
+    const pc::VisiblePicture picture = shown.Picture();
+    const bool fresh = surface != surface_ || surface->w != width_ || surface->h != height_ ||
+                       picture.width != shownWidth_ || picture.height != shownHeight_;
+    const bool colours = fresh || change.colours;
+    const SDL_Rect box = colours ? SDL_Rect{0, 0, picture.width, picture.height}
+                                 : SDL_Rect{change.box.x, change.box.y, change.box.w, change.box.h};
     if (box.w == 0) return std::nullopt;
-    const size_t row = size_t(shownWidth_);
-    std::memcpy(shown_.data() + box.y * row, picture.pixels + box.y * row, size_t(box.h) * row);
-    dacChanges_ = picture.dacChanges;
     if (colours) {
-        std::memcpy(dac_, picture.dac, pc::kDacBytes);
-        uint8_t rgb[pc::kDacBytes];
-        dac::WidenPalette(picture.dac, rgb);
+        const uint8_t* rgb = shown.Rgb();
         for (int i = 0; i < 256; ++i)
             table_[i] = SDL_MapRGB(surface->format, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
     }
-    if (fresh) Layout(surface);
-    Draw(surface, box);
+    if (fresh) Layout(surface, picture.width, picture.height);
+    Draw(surface, picture, box);
     if (fresh) return SDL_Rect{0, 0, width_, height_};
     const int x0 = columns_.first[size_t(box.x)], y0 = rows_.first[size_t(box.y)];
     return SDL_Rect{picture_.x + x0, picture_.y + y0, columns_.first[size_t(box.x + box.w)] - x0,
                     rows_.first[size_t(box.y + box.h)] - y0};
 }
 
-std::optional<SDL_Rect> Presenter::Refresh(SDL_Surface* surface) {
+std::optional<SDL_Rect> Presenter::Refresh(SDL_Surface* surface, const core::ShownPicture& shown) {
     if (surface == surface_ && surface->w == width_ && surface->h == height_) return std::nullopt;
-    uint8_t dac[pc::kDacBytes];
-    std::memcpy(dac, dac_, pc::kDacBytes);
-    const std::vector<uint8_t> pixels = shown_;
-    return Update(surface, {shownWidth_, shownHeight_, pixels.data(), dac, dacChanges_});
+    return Update(surface, shown, {});
 }
 
 }  // namespace window

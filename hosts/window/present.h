@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/core/shown_picture.h"
 #include "machine/vga.h"
 
 namespace window {
@@ -29,39 +30,30 @@ struct Axis {
     void Fit(int sources, int length);
 };
 
-// Keeps a window surface (4 bytes a pixel, any layout of them) showing the machine's picture;
-// before the first one, a black picture of the VGA's visible size.
+// Keeps a window surface (4 bytes a pixel, any layout of them) showing the host core's picture.
 class Presenter {
   public:
-    Presenter();
-
-    // Brings `surface` up to date with `picture`: the part of the surface that changed, when any
-    // did. A surface other than the last one (new, resized) is drawn whole.
-    std::optional<SDL_Rect> Update(SDL_Surface* surface, const pc::VisiblePicture& picture);
-    // Draws the picture last shown into `surface` if that is not the surface it was drawn into:
-    // all of the surface, when it did.
-    std::optional<SDL_Rect> Refresh(SDL_Surface* surface);
+    // Brings `surface` up to date with `shown`, of which `change` changed since the last
+    // Update: the part of the surface that changed, when any did. A surface other than the last
+    // one (new, resized, or after Forget) is drawn whole.
+    std::optional<SDL_Rect> Update(SDL_Surface* surface, const core::ShownPicture& shown,
+                                   const core::Change& change);
+    // Draws `shown` into `surface` if that is not the surface it was drawn into: all of the
+    // surface, when it did.
+    std::optional<SDL_Rect> Refresh(SDL_Surface* surface, const core::ShownPicture& shown);
     // The surface given is not the last one, whatever its address and size.
     void Forget() { surface_ = nullptr; }
 
-    // What the surface shows.
-    pc::VisiblePicture Shown() const {
-        return {shownWidth_, shownHeight_, shown_.data(), dac_, dacChanges_};
-    }
-
   private:
-    void Layout(SDL_Surface* surface);
-    void Draw(SDL_Surface* surface, const SDL_Rect& box) const;
+    void Layout(SDL_Surface* surface, int width, int height);
+    void Draw(SDL_Surface* surface, const pc::VisiblePicture& picture, const SDL_Rect& box) const;
 
     SDL_Surface* surface_ = nullptr;  // the surface last drawn into
     int width_ = 0, height_ = 0;
-    SDL_Rect picture_ = {};  // where the picture lies in it
+    int shownWidth_ = 0, shownHeight_ = 0;  // the picture's size it was laid out for
+    SDL_Rect picture_ = {};                 // where the picture lies in it
     Axis columns_, rows_;
     uint32_t table_[256] = {};  // the DAC as pixels of the surface's format
-    int shownWidth_ = pc::kVisibleWidth, shownHeight_ = pc::kVisibleHeight;
-    std::vector<uint8_t> shown_;
-    uint8_t dac_[pc::kDacBytes] = {};
-    uint64_t dacChanges_ = 0;
 };
 
 }  // namespace window

@@ -2,9 +2,9 @@
 // that on the first such block freed, which would keep the next runs' blocks in its heap.
 #include <malloc.h>
 
-#include "hosts/show/large_blocks.h"
+#include "hosts/core/large_blocks.h"
 
-namespace show {
+namespace core {
 
 namespace {
 
@@ -16,4 +16,4 @@ void GiveLargeBlocksBack() {
     mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
 }
 
-}  // namespace show
+}  // namespace core

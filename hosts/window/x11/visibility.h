@@ -27,7 +27,7 @@ std::optional<bool> X11Obscured(const SDL_Event& e);
 
 // Blocks until the display of `window` (an X server or a Wayland compositor) has an event for
 // SDL or `wakeFd` (a signal's pipe) can be read, or until the monotonic clock reaches `until`
-// (nanoseconds; desktop::kNoDeadline: no timeout): the requests still buffered go out first.
+// (nanoseconds; core::kNoDeadline: no timeout): the requests still buffered go out first.
 // False when `window` lives on neither, so that nothing was waited for.
 bool WaitForDisplay(SDL_Window* window, int wakeFd, int64_t until);
 

@@ -1,9 +1,9 @@
 // The look at the X connection's events.
-#include "hosts/window/x11_events.h"
+#include "hosts/window/x11/events.h"
 
 #include <poll.h>
 
-#include "hosts/window/x11_window.h"
+#include "hosts/window/x11/window.h"
 
 namespace window {
 

@@ -1,5 +1,5 @@
 // The X11 present path: MIT-SHM image, pixmap, and an XRender composite scaled by the server.
-#include "hosts/window/x11_present.h"
+#include "hosts/window/x11/present.h"
 
 #include <SDL_syswm.h>
 #include <X11/extensions/XShm.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hosts/window/present.h"
-#include "hosts/window/x11_window.h"
+#include "hosts/window/x11/window.h"
 #include "machine/vga.h"
 
 namespace window {

@@ -3,9 +3,9 @@
 // grow from run to run. One source file for each C library.
 #pragma once
 
-namespace show {
+namespace core {
 
 // Makes the C library give large blocks back to the system when they are freed.
 void GiveLargeBlocksBack();
 
-}  // namespace show
+}  // namespace core

@@ -1,5 +1,5 @@
 // The Windows host's window, drawing, keyboard and ending.
-#include "hosts/win32/win32_host.h"
+#include "hosts/win32/win32_screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,6 @@
 #include "hosts/keyboard/pc_keys.h"
 #include "machine/vga.h"
 #include "shared/changes/picture_change.h"
-#include "shared/dac/dac.h"
 
 namespace win32 {
 
@@ -23,9 +22,10 @@ constexpr wchar_t kClassName[] = L"qv7inv";
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr int kIconResource = 1;
 
+// The window cannot be had: one line on stderr, and the run ends with the host's status.
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "qv7inv: %s (error %lu)\n", what, GetLastError());
-    std::exit(desktop::kNoDisplayStatus);
+    throw pc::RunEnded{desktop::kNoDisplayStatus, false};
 }
 
 std::wstring Wide(const std::string& text) {
@@ -49,7 +49,7 @@ unsigned ModifiersNow() {
 
 }  // namespace
 
-Win32Host::Win32Host(HINSTANCE instance) : instance_(instance), shown_(pc::kVisibleBytes) {
+Win32Screen::Win32Screen(HINSTANCE instance) : instance_(instance) {
     bitmap_.header.biSize = sizeof bitmap_.header;
     bitmap_.header.biPlanes = 1;
     bitmap_.header.biBitCount = 8;
@@ -57,18 +57,13 @@ Win32Host::Win32Host(HINSTANCE instance) : instance_(instance), shown_(pc::kVisi
     bitmap_.header.biClrUsed = 256;
 }
 
-Win32Host::~Win32Host() {
+Win32Screen::~Win32Screen() {
     CloseWindow();
-}
-
-void Win32Host::SetFolder(const std::string& path, const std::string& name) {
-    folder_ = path;
-    folderName_ = name;
 }
 
 // The window opens at the largest whole multiple of the picture whose window fits the desktop's
 // work area, centred in it.
-void Win32Host::OpenWindow(const pc::VisiblePicture&) {
+void Win32Screen::Open(const pc::VisiblePicture&, const std::string& title) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_OWNDC;
@@ -100,7 +95,7 @@ void Win32Host::OpenWindow(const pc::VisiblePicture&) {
     if (!window_) Fail("cannot open a window");
     dc_ = GetDC(window_);
     SetStretchBltMode(dc_, COLORONCOLOR);  // nearest pixel; an own DC keeps it, BeginPaint's too
-    ShowTitle();
+    SetTitle(title);
     Layout();
     ShowWindow(window_, SW_SHOWNORMAL);
     if (Showing()) ToggleFullscreen();
@@ -108,7 +103,7 @@ void Win32Host::OpenWindow(const pc::VisiblePicture&) {
     UpdateWindow(window_);
 }
 
-void Win32Host::CloseWindow() {
+void Win32Screen::CloseWindow() {
     if (!window_) return;
     const HWND window = window_;
     window_ = nullptr;
@@ -122,7 +117,7 @@ void Win32Host::CloseWindow() {
 
 // The largest whole multiple of the picture that fits the client area, centred; in a client
 // area smaller than the picture, the largest 4:3 rectangle.
-void Win32Host::Layout() {
+void Win32Screen::Layout() {
     RECT client;
     GetClientRect(window_, &client);
     const int w = client.right, h = client.bottom;
@@ -138,24 +133,25 @@ void Win32Host::Layout() {
 // Rows y to y + h of the picture, columns x to x + w, into the window: nearest pixel, the
 // source given as a top-down DIB of its own rows so that no origin convention of StretchDIBits
 // comes in.
-void Win32Host::Draw(HDC dc, int x, int y, int w, int h) {
+void Win32Screen::Draw(HDC dc, int x, int y, int w, int h) {
+    const uint8_t* shown = core_->Shown().Picture().pixels;
     bitmap_.header.biWidth = kWidth;
     bitmap_.header.biHeight = -h;
     if (scale_ > 0) {
         StretchDIBits(dc, picture_.left + x * scale_, picture_.top + y * scale_, w * scale_,
-                      h * scale_, x, 0, w, h, shown_.data() + size_t(y) * kWidth,
+                      h * scale_, x, 0, w, h, shown + size_t(y) * kWidth,
                       reinterpret_cast<BITMAPINFO*>(&bitmap_), DIB_RGB_COLORS, SRCCOPY);
         return;
     }
     const int pw = picture_.right - picture_.left, ph = picture_.bottom - picture_.top;
     StretchDIBits(dc, picture_.left, picture_.top + y * ph / kHeight, pw,
                   (y + h) * ph / kHeight - y * ph / kHeight, 0, 0, kWidth, h,
-                  shown_.data() + size_t(y) * kWidth, reinterpret_cast<BITMAPINFO*>(&bitmap_),
+                  shown + size_t(y) * kWidth, reinterpret_cast<BITMAPINFO*>(&bitmap_),
                   DIB_RGB_COLORS, SRCCOPY);
 }
 
 // The whole client area: the picture and black around it.
-void Win32Host::Paint() {
+void Win32Screen::Paint() {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(window_, &paint);
     RECT client;
@@ -172,57 +168,44 @@ void Win32Host::Paint() {
     EndPaint(window_, &paint);
 }
 
-// The machine's picture: what changed since the last retrace is drawn, all of it when the
-// colours changed. A picture that did not change costs a comparison.
-bool Win32Host::Present(pc::Machine& m, uint64_t) {
-    const pc::VisiblePicture picture = m.Picture();
-    const uint8_t* visible = picture.pixels;
-    changes::Box box = {0, 0, kWidth, kHeight};
-    if (std::memcmp(dac_, picture.dac, sizeof dac_) != 0) {
-        std::memcpy(dac_, picture.dac, sizeof dac_);
-        uint8_t rgb[768];
-        dac::WidenPalette(dac_, rgb);
+// What changed since the last retrace is drawn, all of it when the colours changed. A picture
+// that did not change costs nothing here.
+bool Win32Screen::Show(const core::ShownPicture& shown, const core::Change& change, uint64_t) {
+    if (!change.Any()) return false;
+    if (change.colours) {
+        const uint8_t* rgb = shown.Rgb();
         for (int i = 0; i < 256; ++i)
             bitmap_.colours[i] = {rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 0};
-    } else {
-        box = changes::ChangedBox(shown_.data(), visible);
-        if (box.w == 0) return false;
+        Draw(dc_, 0, 0, kWidth, kHeight);
+        return true;
     }
-    std::memcpy(shown_.data() + size_t(box.y) * kWidth, visible + size_t(box.y) * kWidth,
-                size_t(box.h) * kWidth);
+    const changes::Box& box = change.box;
     Draw(dc_, scale_ > 0 ? box.x : 0, box.y, scale_ > 0 ? box.w : kWidth, box.h);
     return true;
 }
 
-// Black between the runs of a show: the picture's indices and colours all 0.
-void Win32Host::ShowBlack() {
-    if (!window_) return;
-    std::fill(shown_.begin(), shown_.end(), 0);
-    std::memset(dac_, 0, sizeof dac_);
-    std::memset(bitmap_.colours, 0, sizeof bitmap_.colours);
-    Draw(dc_, 0, 0, kWidth, kHeight);
+void Win32Screen::Screenshot(const pc::VisiblePicture& picture) {
+    desktop::WriteScreenshot(folder_, picture);
 }
 
-void Win32Host::Pump() {
+bool Win32Screen::Lost() {
+    return desktop::Interrupted();
+}
+
+// The messages waiting.
+void Win32Screen::TakeEvents() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
-// The messages waiting.
-void Win32Host::HandleEvents(pc::Machine& m) {
-    machine_ = &m;
-    Pump();
-    machine_ = nullptr;
-}
-
 // Minimized, or hidden: nobody sees the window, and nothing is drawn into it.
-bool Win32Host::Hidden() const {
+bool Win32Screen::Hidden() const {
     return window_ && (IsIconic(window_) || !IsWindowVisible(window_));
 }
 
 // The console's Ctrl-C posts the thread a message, which ends this wait too.
-bool Win32Host::AwaitEvents(int64_t until) {
-    if (until == desktop::kNoDeadline)
+bool Win32Screen::AwaitNews(int64_t until) {
+    if (until == core::kNoDeadline)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
     else
         desktop::SleepUntilNsOrMessage(until);
@@ -230,24 +213,24 @@ bool Win32Host::AwaitEvents(int64_t until) {
 }
 
 // Shown again: all of the window is painted anew.
-void Win32Host::HiddenChanged(bool hidden) {
+void Win32Screen::HiddenChanged(bool hidden) {
     if (!hidden) InvalidateRect(window_, nullptr, FALSE);
 }
 
-LRESULT CALLBACK Win32Host::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+LRESULT CALLBACK Win32Screen::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l);
         SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
     }
-    auto* host = reinterpret_cast<Win32Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* host = reinterpret_cast<Win32Screen*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!host || host->window_ != window) return DefWindowProcW(window, message, w, l);
     return host->Handle(message, w, l);
 }
 
-LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT Win32Screen::Handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_CLOSE:  // the close button, Alt+F4, the taskbar
-            EndFromOutside();
+            core_->EndFromOutside();
             return 0;
         case WM_SIZE:
             Layout();
@@ -280,40 +263,21 @@ LRESULT Win32Host::Handle(UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcW(window_, message, w, l);
 }
 
-// The window's own keys never reach the program; Alt+F4 is left to Windows, which closes the
-// window. Every other key goes to the BIOS buffer, repeats included, and a full buffer drops it;
-// while paused, nothing does. True when the key was taken.
-bool Win32Host::HandleKey(WPARAM w, LPARAM l) {
+// The keys go to the core, which keeps the window's own; Alt+F4 is left to Windows, which closes
+// the window. True when the key was taken.
+bool Win32Screen::HandleKey(WPARAM w, LPARAM l) {
     const unsigned modifiers = ModifiersNow();
     if (w == VK_F4 && (modifiers & keyboard::kAlt)) return false;
     const bool repeat = (l >> 30) & 1;
     const unsigned usage = w == VK_PAUSE
-                               ? desktop::kPauseUsage
+                               ? core::kPauseUsage
                                : keyboard::UsageOfScanCode((l >> 16) & 0xFF, (l >> 24) & 1);
-    const desktop::HostKey hostKey = desktop::HostKeyOf(usage, modifiers, Showing());
-    if (hostKey == desktop::HostKey::kEndShow) {
-        EndFromOutside();
-        return true;
-    }
-    if (hostKey != desktop::HostKey::kNone) {
-        if (repeat) return true;
-        if (hostKey == desktop::HostKey::kPause) {
-            SetPaused(!Paused());
-        } else if (hostKey == desktop::HostKey::kScreenshot) {
-            desktop::WriteScreenshot(folder_, {kWidth, kHeight, shown_.data(), dac_, 0});
-        } else {
-            ToggleFullscreen();
-        }
-        return true;
-    }
-    if (Paused() || !machine_) return true;
-    if (const std::optional<pc::Keystroke> k = keyboard::KeystrokeOfUsage(usage, modifiers))
-        machine_->TypeKey(*k);
+    core_->KeyDown(usage, modifiers, repeat);
     return true;
 }
 
 // Borderless fullscreen on the window's monitor, and back to where the window was.
-void Win32Host::ToggleFullscreen() {
+void Win32Screen::ToggleFullscreen() {
     if (!fullscreen_) {
         placement_.length = sizeof placement_;
         GetWindowPlacement(window_, &placement_);
@@ -334,11 +298,7 @@ void Win32Host::ToggleFullscreen() {
     }
 }
 
-// "qv7inv - FOLDER", and while paused, how to go on.
-void Win32Host::ShowTitle() {
-    std::string title = "qv7inv";
-    if (!folderName_.empty()) title += " - " + folderName_;
-    if (Paused()) title += " (paused: Pause goes on)";
+void Win32Screen::SetTitle(const std::string& title) {
     SetWindowTextW(window_, Wide(title).c_str());
 }
 

@@ -1,5 +1,5 @@
 // The window host's window, presenting, keyboard and ending.
-#include "hosts/window/window_host.h"
+#include "hosts/window/window_screen.h"
 
 #include <unistd.h>
 
@@ -14,9 +14,9 @@
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/trace.h"
-#include "hosts/window/x11_events.h"
-#include "hosts/window/x11_guard.h"
-#include "hosts/window/x11_visibility.h"
+#include "hosts/window/x11/events.h"
+#include "hosts/window/x11/guard.h"
+#include "hosts/window/x11/visibility.h"
 
 namespace window {
 
@@ -27,23 +27,24 @@ constexpr int kHeldWaitMs = 500;  // a held wait's timeout where no display can 
 // waits to settle, keeping the screen saver off), even when the X server sends nothing.
 constexpr int kPumpEvery = 30;
 
+// The window cannot be had: one line on stderr, and the run ends with the host's status.
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "qv7inv: %s: %s\n", what, SDL_GetError());
-    std::exit(desktop::kNoDisplayStatus);
+    throw pc::RunEnded{desktop::kNoDisplayStatus, false};
 }
 
 }  // namespace
 
-WindowHost::WindowHost() = default;
+WindowScreen::WindowScreen() = default;
 
-WindowHost::~WindowHost() {
-    Close();
+WindowScreen::~WindowScreen() {
+    Shutdown();
 }
 
 // SDL falls back on drivers that show nothing to anyone (offscreen, dummy): for people, those
 // mean no display. What libwayland and Xlib write on stderr while SDL looks is kept aside and
 // dropped, so that the host's own line is the only one.
-bool WindowHost::OpenDisplay() {
+bool WindowScreen::OpenDisplay() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::fflush(stderr);
     FILE* aside = std::tmpfile();
@@ -62,7 +63,7 @@ bool WindowHost::OpenDisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
     for (const char* none : {"offscreen", "dummy", "evdev"}) {
         if (driver && std::strcmp(driver, none) == 0) {
-            Close();
+            Shutdown();
             return false;
         }
     }
@@ -77,40 +78,36 @@ bool WindowHost::OpenDisplay() {
     return true;
 }
 
-void WindowHost::SetFolder(const std::string& path, const std::string& name) {
-    folder_ = path;
-    folderName_ = name;
-}
-
 // After another client destroyed the window, the process's exit closes the connection to the X
 // server in place of SDL_Quit.
-void WindowHost::Close() {
+void WindowScreen::Shutdown() {
     CloseWindow();
     if (videoOpen_ && !X11WindowEverLost()) SDL_Quit();
     videoOpen_ = false;
 }
 
 // A retrace starts: it is presented.
-bool WindowHost::Present(pc::Machine& m, uint64_t n) {
+bool WindowScreen::Show(const core::ShownPicture& shown, const core::Change& change, uint64_t n) {
     Trace("retrace", n);
-    const pc::VisiblePicture picture = m.WatchedPicture();
     // The first picture that the window's background cannot show waits for it to be on the screen.
-    if (mapping_ && !AllBlack(picture)) AwaitMap(m);
-    const bool changed = Show(&picture, n);
-    m.PictureSeen();
-    return changed;
+    if (mapping_ && !AllBlack(shown.Picture())) AwaitMap();
+    return Draw(shown, &change, n);
 }
 
-void WindowHost::ShowTyped(const pc::Keystroke& key) {
+void WindowScreen::ShowTyped(const pc::Keystroke& key) {
     Trace("show", key.scan);
 }
 
-bool WindowHost::WindowLost() {
-    return X11WindowLost();
+bool WindowScreen::Lost() {
+    return desktop::Interrupted() || X11WindowLost();
+}
+
+void WindowScreen::Screenshot(const pc::VisiblePicture& picture) {
+    desktop::WriteScreenshot(folder_, picture);
 }
 
 // The window opens at the largest whole multiple of the picture that fits the desktop.
-void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
+void WindowScreen::Open(const pc::VisiblePicture& picture, const std::string& title) {
     int scale = 1;
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
@@ -125,7 +122,7 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
                                    (Showing() && !x11 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (Showing()) SDL_ShowCursor(SDL_DISABLE);
     if (!window_) Fail("cannot open a window");
-    ShowTitle();
+    SetTitle(title);
     GuardX11Window(window_);
     WatchX11Visibility(window_);
     // On X11 the window maps while the program goes on, and shows black until it draws.
@@ -141,7 +138,7 @@ void WindowHost::OpenWindow(const pc::VisiblePicture& picture) {
     Trace("window", uint64_t(w), uint64_t(h));
 }
 
-void WindowHost::CloseWindow() {
+void WindowScreen::CloseWindow() {
     if (!window_) return;
     GuardX11Window(window_);  // a driver may have put its own error handler back
     // A window that another client destroyed is left to the process's exit: SDL would first wait
@@ -156,24 +153,27 @@ void WindowHost::CloseWindow() {
     Trace("closed");
 }
 
-// Brings the window's surface up to date with `picture` (or, with none, with the picture last
-// shown, which a new surface needs) and sends the display what changed, or all
-// of it again when the display lost it. The surface keeps what was drawn, so a picture that did
-// not change costs a comparison and nothing is sent.
-bool WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
-    if (X11WindowLost()) return false;
+// Brings the window's surface up to date with `shown`, of which `change` changed (or, with no
+// change, with all that a new surface lacks) and sends the display what changed, or all of it
+// again when the display lost it. The surface keeps what was drawn, so a picture that did not
+// change costs nothing here and nothing is sent. A picture not drawn leaves the surface to be
+// drawn whole the next time.
+bool WindowScreen::Draw(const core::ShownPicture& shown, const core::Change* change, uint64_t n) {
     // The window's black background shows the picture until anything else is to be shown.
-    if (blank_ && (!picture || AllBlack(*picture))) return false;
+    if (X11WindowLost() || (blank_ && (!change || AllBlack(shown.Picture())))) {
+        presenter_.Forget();
+        return false;
+    }
     blank_ = false;
     if (x11_) {
-        if (const std::optional<bool> changed = ShowByServer(picture, n)) return *changed;
+        if (const std::optional<bool> changed = DrawByServer(shown, change, n)) return *changed;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) Fail("cannot draw in the window");
     if (surface->format->BytesPerPixel != 4)
         Fail("cannot draw in a window of other than 32-bit pixels");
     const std::optional<SDL_Rect> rect =
-        picture ? presenter_.Update(surface, *picture) : presenter_.Refresh(surface);
+        change ? presenter_.Update(surface, shown, *change) : presenter_.Refresh(surface, shown);
     if (rect) {
         SDL_UpdateWindowSurfaceRects(window_, &*rect, 1);
         Trace("present", n, uint64_t(rect->h));
@@ -190,10 +190,9 @@ bool WindowHost::Show(const pc::VisiblePicture* picture, uint64_t n) {
 // whole multiple the host's scaling, which copies whole rows and runs of one pixel, and the
 // server's copy of what it sends cost less than the server's scaling does: the host scales. A
 // window too large for the server's scaling hands it to the host for good.
-std::optional<bool> WindowHost::ShowByServer(const pc::VisiblePicture* picture, uint64_t n) {
-    const pc::VisiblePicture shown = presenter_.Shown();
-    const int width = picture ? picture->width : shown.width;
-    const int height = picture ? picture->height : shown.height;
+std::optional<bool> WindowScreen::DrawByServer(const core::ShownPicture& shown,
+                                               const core::Change* change, uint64_t n) {
+    const int width = shown.Picture().width, height = shown.Picture().height;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     const SDL_Rect r = Letterbox(w, h, width, height);
@@ -209,7 +208,7 @@ std::optional<bool> WindowHost::ShowByServer(const pc::VisiblePicture* picture, 
     bool waited = false;
     SDL_Surface* image = x11_->Image(waited);
     const std::optional<SDL_Rect> rect =
-        picture ? presenter_.Update(image, *picture) : presenter_.Refresh(image);
+        change ? presenter_.Update(image, shown, *change) : presenter_.Refresh(image, shown);
     x11_->Show(rect, exposed_);
     if (rect || exposed_) Trace("present", n, uint64_t(rect ? rect->h : h));
     pumpDue_ = pumpDue_ || waited;
@@ -219,59 +218,58 @@ std::optional<bool> WindowHost::ShowByServer(const pc::VisiblePicture* picture, 
 
 // On X11, SDL's pump runs only when the server sent something, a present waited for the server,
 // the window is new (SDL queues its first events itself), or its time has come.
-void WindowHost::HandleEvents(pc::Machine& m) {
+void WindowScreen::TakeEvents() {
     if (x11_) x11_->Settle();
     if (!pumpDue_ && ++sincePump_ < kPumpEvery && !X11EventsWaiting(window_).value_or(true)) return;
     pumpDue_ = false;
     sincePump_ = 0;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(m, e);
+    while (SDL_PollEvent(&e)) HandleEvent(e);
 }
 
 // On X11 and Wayland the wait is on the display's connection; elsewhere SDL's own wait, which
 // wakes at least twice a second so that Ctrl-C is seen, and which cannot end at a retrace.
-bool WindowHost::AwaitEvents(int64_t until) {
-    if (until != desktop::kNoDeadline) Trace("sleep", uint64_t(until));
+bool WindowScreen::AwaitNews(int64_t until) {
+    if (until != core::kNoDeadline) Trace("sleep", uint64_t(until));
     if (!WaitForDisplay(window_, desktop::InterruptWakeFd(), until)) {
-        if (until != desktop::kNoDeadline) return false;
+        if (until != core::kNoDeadline) return false;
         SDL_WaitEventTimeout(nullptr, kHeldWaitMs);
     }
     desktop::DrainInterruptWake();
     return true;
 }
 
-void WindowHost::HiddenChanged(bool hidden) {
+void WindowScreen::HiddenChanged(bool hidden) {
     if (!hidden) exposed_ = true;
     Trace(hidden ? "hidden" : "shown");
 }
 
-void WindowHost::RedrawHeld(pc::Machine& m) {
-    Show(nullptr, m.Retraces());
+void WindowScreen::Redraw(const core::ShownPicture& shown) {
+    Draw(shown, nullptr, 0);
 }
 
 // The window asked to map is not on the screen yet: the events until it is.
-void WindowHost::AwaitMap(pc::Machine& m) {
-    while (mapping_ && !Ending()) {
-        WaitForDisplay(window_, desktop::InterruptWakeFd(), desktop::kNoDeadline);
+void WindowScreen::AwaitMap() {
+    while (mapping_ && !(core_ && core_->Ending())) {
+        WaitForDisplay(window_, desktop::InterruptWakeFd(), core::kNoDeadline);
         SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(m, e);
+        while (SDL_PollEvent(&e)) HandleEvent(e);
     }
     mapping_ = false;
 }
 
-void WindowHost::PauseChanged() {
-    ShowTitle();
-    Trace(Paused() ? "paused" : "resumed");
+void WindowScreen::PauseChanged(bool paused) {
+    Trace(paused ? "paused" : "resumed");
 }
 
-void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
+void WindowScreen::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             if (WaylandDisplayLost(window_)) DisplayWentAway();
-            EndFromOutside();
+            core_->EndFromOutside();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) EndFromOutside();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) core_->EndFromOutside();
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
             if (e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_EXPOSED)
@@ -289,7 +287,7 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
                                : SDL_ENABLE);
             break;
         case SDL_KEYDOWN:
-            HandleKey(m, e.key);
+            HandleKey(e.key);
             break;
         case SDL_SYSWMEVENT:
             if (const std::optional<bool> obscured = X11Obscured(e)) obscured_ = *obscured;
@@ -300,39 +298,16 @@ void WindowHost::HandleEvent(pc::Machine& m, const SDL_Event& e) {
     }
 }
 
-// The window's own keys never reach the program: F11 and Alt+Enter (fullscreen), Pause, and
-// Ctrl+F5 (screenshot). Every other key goes to the BIOS buffer, repeats included, and a full
-// buffer drops it; while paused, nothing does.
-void WindowHost::HandleKey(pc::Machine& m, const SDL_KeyboardEvent& key) {
-    const unsigned modifiers = ModifiersOf(key.keysym.mod);
-    const desktop::HostKey hostKey =
-        desktop::HostKeyOf(unsigned(key.keysym.scancode), modifiers, Showing());
-    if (hostKey == desktop::HostKey::kEndShow) {
-        EndFromOutside();
-        return;
-    }
-    if (hostKey != desktop::HostKey::kNone) {
-        if (key.repeat) return;
-        if (hostKey == desktop::HostKey::kPause) {
-            SetPaused(!Paused());
-        } else if (hostKey == desktop::HostKey::kScreenshot) {
-            desktop::WriteScreenshot(folder_, presenter_.Shown());
-        } else {
-            ToggleFullscreen();
-        }
-        return;
-    }
-    if (Paused()) return;
-    const std::optional<pc::Keystroke> k =
-        keyboard::KeystrokeOfUsage(unsigned(key.keysym.scancode), modifiers);
-    if (!k) return;
-    const bool typed = m.TypeKey(*k);
-    Trace("key", k->scan, typed);
+// The keys go to the core, which keeps the window's own.
+void WindowScreen::HandleKey(const SDL_KeyboardEvent& key) {
+    const std::optional<core::HostCore::Typed> typed =
+        core_->KeyDown(unsigned(key.keysym.scancode), ModifiersOf(key.keysym.mod), key.repeat != 0);
+    if (typed) Trace("key", typed->key.scan, typed->typed);
 }
 
 // A show's window made fullscreen by the window manager (SDL does not know it is) leaves it the
 // same way.
-void WindowHost::ToggleFullscreen() {
+void WindowScreen::ToggleFullscreen() {
     pumpDue_ = true;  // SDL waits for the server, and queues what it answered
     if (managerFullscreen_) {
         LeaveX11Fullscreen(window_);
@@ -343,11 +318,7 @@ void WindowHost::ToggleFullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// "qv7inv - FOLDER", and while paused, how to go on.
-void WindowHost::ShowTitle() {
-    std::string title = "qv7inv";
-    if (!folderName_.empty()) title += " - " + folderName_;
-    if (Paused()) title += " (paused: Pause goes on)";
+void WindowScreen::SetTitle(const std::string& title) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 

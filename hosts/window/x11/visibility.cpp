@@ -1,5 +1,5 @@
 // The window's visibility on X11 and the wait on the display's connection.
-#include "hosts/window/x11_visibility.h"
+#include "hosts/window/x11/visibility.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -7,7 +7,7 @@
 #include <wayland-client.h>
 
 #include "hosts/desktop/system.h"
-#include "hosts/window/x11_window.h"
+#include "hosts/window/x11/window.h"
 
 namespace window {
 
@@ -67,7 +67,7 @@ namespace {
 
 // A poll of `fds` that ends at `until` at the latest, to the nanosecond; a signal ends it early.
 void PollUntil(pollfd* fds, nfds_t count, int64_t until) {
-    if (until == desktop::kNoDeadline) {
+    if (until == core::kNoDeadline) {
         ppoll(fds, count, nullptr, nullptr);
         return;
     }

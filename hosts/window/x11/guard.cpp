@@ -1,5 +1,5 @@
 // The X error handler of the window host, and the end of a run whose display went away.
-#include "hosts/window/x11_guard.h"
+#include "hosts/window/x11/guard.h"
 
 #include <SDL_syswm.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "hosts/desktop/command_line.h"
-#include "hosts/window/x11_window.h"
+#include "hosts/window/x11/window.h"
 
 namespace window {
 
