@@ -18,7 +18,7 @@ namespace {
 class NoScreen : public core::Screen {
   public:
     bool IsOpen() const override { return true; }
-    void Open(const pc::VisiblePicture&, const std::string&) override {}
+    void Open(const pc::VisiblePicture&) override {}
     void Close(const core::ShownPicture&, uint64_t) override {}
     bool Show(const core::ShownPicture&, const core::Change& change, uint64_t) override {
         return change.Any();

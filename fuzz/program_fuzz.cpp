@@ -105,18 +105,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::MachineConfig config;
     config.extendedMegabytes = c.memoryMegabytes;
     config.refuseAlloc = c.refuseAlloc;
-    bool graphics = false;
-    uint64_t heapBlocks = 0;
-    const core::RunEnd end =
-        core::RunProgram(host, std::move(config), nullptr, {{}, [&](pc::Machine& m) {
-                                                                graphics = m.Graphics();
-                                                                heapBlocks = m.HeapBlocks();
-                                                            }});
+    // The machine as the run left it.
+    struct Left final : core::RunWatch {
+        void Ended(pc::Machine& m) override {
+            graphics = m.Graphics();
+            heapBlocks = m.HeapBlocks();
+        }
+        bool graphics = false;
+        uint64_t heapBlocks = 0;
+    } left;
+    const core::RunEnd end = core::RunProgram(host, std::move(config), &left);
     if (end.fault) Finding("the machine stopped the run on a fault");
     if (end.status < qv7::kStatusNormal || end.status > qv7::kStatusLastError)
         Finding("an exit status the program does not have");
-    if (graphics) Finding("the run ended in a graphics mode");
-    if (end.status == qv7::kStatusNormal && heapBlocks != 0)
+    if (left.graphics) Finding("the run ended in a graphics mode");
+    if (end.status == qv7::kStatusNormal && left.heapBlocks != 0)
         Finding("a normal end left heap blocks held");
     return 0;
 }

@@ -12,7 +12,11 @@
 namespace pc {
 
 Machine::Machine(MachineConfig config, Host& host, Drive& drive)
-    : host_(host), log_(config.log), endsUnwind_(config.endsUnwind), files_(drive, fileWait_) {
+    : host_(host),
+      log_(config.log),
+      endsUnwind_(config.endsUnwind),
+      ender_(config.ender),
+      files_(drive, fileWait_) {
     heap_.limit = std::min(config.heapLimit, uint64_t{config.extendedMegabytes} << 20);
     heap_.refuse = config.refuseAlloc;
     dpmi_.mappingFails = config.mappingFails;
@@ -44,8 +48,13 @@ bool Machine::FileWaiter::LookAgain(const char* name, int looks) {
 
 // The program ends: the process with it, or back to a runner that asked for that.
 void Machine::Exit(int status) {
-    if (endsUnwind_) throw RunEnded{status, false};
-    exit(status);
+    End({status, false});
+}
+
+void Machine::End(const RunEnded& end) {
+    if (ender_) ender_->End(end);
+    if (endsUnwind_) throw end;
+    exit(end.status);
 }
 
 void Machine::Log(const char* format, ...) {
@@ -71,8 +80,7 @@ void Machine::Fault(const char* what, uint32_t linear) {
     lines::PrintLine(stderr, "machine: %s at linear address %08Xh", what, linear);
     Log("fault: %s at linear address %08Xh", what, linear);
     LogSummary();
-    if (endsUnwind_) throw RunEnded{kFaultStatus, true};
-    exit(kFaultStatus);
+    End({kFaultStatus, true});
 }
 
 uint8_t* Machine::Translate(uint32_t linear, uint32_t size) {

@@ -19,6 +19,8 @@
 
 namespace pc {
 
+class RunEnder;
+
 struct MachineConfig {
     std::vector<VbeMode> modes = StandardModeList();
     bool vbePresent = true;           // false: a plain VGA BIOS, 4F00h and 4F01h fill nothing
@@ -30,12 +32,24 @@ struct MachineConfig {
     // A runner that runs many programs in one process: the program's exit and a fault throw
     // RunEnded back to it instead of ending the process.
     bool endsUnwind = false;
+    // Or, where nothing is caught (the page's program), they go to this runner's ender.
+    RunEnder* ender = nullptr;
 };
 
 // How a run ended, for a runner that asked for ends to unwind (MachineConfig::endsUnwind).
 struct RunEnded {
     int status;  // the program's exit status, or Machine::kFaultStatus
     bool fault;  // the machine stopped the run
+};
+
+// A runner's end of a run, for a runner that catches nothing: End does not return, it jumps back
+// to the runner.
+class RunEnder {
+  public:
+    virtual void End(const RunEnded& end) = 0;
+
+  protected:
+    ~RunEnder() = default;
 };
 
 class Machine;
@@ -75,6 +89,8 @@ class Machine {
     // going on, with one line on stderr; then (or once the host's run ends) it is unreadable.
     static constexpr int kFileWaitSeconds = 3;
     [[noreturn]] void Exit(int status);
+    // Ends the run as the program's exit with `end` would: for a host that stops it.
+    [[noreturn]] void End(const RunEnded& end);
 
     // For hosts.
     bool TypeKey(Keystroke key) { return keyboard_.Type(key); }  // false: dropped, buffer full
@@ -196,6 +212,7 @@ class Machine {
     Host& host_;
     FILE* log_;
     bool endsUnwind_;
+    RunEnder* ender_;
     Memory memory_;
     Heap heap_;
     DpmiHost dpmi_;

@@ -51,6 +51,7 @@ class HostCoreTest : public ::testing::Test {
     core::HostCore& Make(core::Settings settings) {
         settings.folder = "party";
         host_.emplace(clock_, screen_, std::move(settings));
+        screen_.core = &*host_;
         return *host_;
     }
 

@@ -39,13 +39,14 @@ class RecordingScreen : public core::Screen {
     int64_t openTakes = 0;   // the time the window takes to appear
     int64_t showTakes = 0;   // the time a present takes
     uint64_t lastN = 0;
+    core::HostCore* core = nullptr;  // whose title the window shows
 
     bool IsOpen() const override { return open_; }
-    void Open(const pc::VisiblePicture&, const std::string& title) override {
+    void Open(const pc::VisiblePicture&) override {
         clock_->Pass(openTakes);
         open_ = true;
         ++opens;
-        titles.push_back(title);
+        if (core) titles.push_back(core->Title());
     }
     void Close(const core::ShownPicture&, uint64_t) override {
         open_ = false;
@@ -59,8 +60,10 @@ class RecordingScreen : public core::Screen {
         clock_->Pass(showTakes);
         return change.Any();
     }
-    void SetTitle(const std::string& title) override { titles.push_back(title); }
-    void PauseChanged(bool paused) override { pauses.push_back(paused); }
+    void PauseChanged(bool paused) override {
+        pauses.push_back(paused);
+        if (core) titles.push_back(core->Title());
+    }
     void ToggleFullscreen() override { ++fullscreens; }
     void Screenshot(const pc::VisiblePicture& p) override {
         screenshots.emplace_back(p.pixels, p.pixels + p.Pixels());

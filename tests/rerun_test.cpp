@@ -128,9 +128,10 @@ Outcome InProcess(const RunCase& run) {
     close(outFile);
 
     Outcome o;
-    o.status = core::RunProgram(host, std::move(config), nullptr,
-                                {{}, [](pc::Machine& m) { m.LogSummary(); }})
-                   .status;
+    struct Summary final : core::RunWatch {
+        void Ended(pc::Machine& m) override { m.LogSummary(); }
+    } summary;
+    o.status = core::RunProgram(host, std::move(config), &summary).status;
 
     std::fflush(stdout);
     dup2(savedStdout, 1);

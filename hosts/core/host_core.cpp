@@ -2,10 +2,10 @@
 // script.
 #include "hosts/core/host_core.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "hosts/keyboard/pc_keys.h"
+#include "shared/lines/lines.h"
 
 namespace core {
 
@@ -33,19 +33,27 @@ HostCore::HostCore(Clock& clock, Screen& screen, Settings settings)
       origin_(clock.Now()),
       sleepsPast_(settings_.sleepsPast) {
     if (settings_.script) script_.emplace(*settings_.script);
+    if (settings_.show) schedule_.emplace(*settings_.show);
 }
 
-RunEnd HostCore::Run(pc::MachineConfig config, pc::Drive* drive, const RunHooks& hooks) {
-    RunHooks bound = hooks;
-    bound.started = [this, &hooks](pc::Machine& m) {
-        machine_ = &m;
-        if (hooks.started) hooks.started(m);
-    };
-    bound.ended = [this, &hooks](pc::Machine& m) {
-        if (hooks.ended) hooks.ended(m);
-        machine_ = nullptr;
-    };
-    return RunProgram(*this, std::move(config), drive, bound);
+RunEnd HostCore::Run(pc::MachineConfig config, RunWatch* watch) {
+    Bound bound(*this, watch);
+    return RunProgram(*this, std::move(config), &bound);
+}
+
+RunEnd HostCore::Run(pc::MachineConfig config, pc::Drive& drive, RunWatch* watch) {
+    Bound bound(*this, watch);
+    return RunProgram(*this, std::move(config), drive, &bound);
+}
+
+void HostCore::Bound::Started(pc::Machine& m) {
+    core.machine_ = &m;
+    if (outer) outer->Started(m);
+}
+
+void HostCore::Bound::Ended(pc::Machine& m) {
+    if (outer) outer->Ended(m);
+    core.machine_ = nullptr;
 }
 
 // The program polls the retrace: the thread sleeps until the machine's next edge on the clock,
@@ -113,7 +121,7 @@ void HostCore::WaitForKey(pc::Machine& m) {
 void HostCore::ModeChanged(pc::Machine& m, bool graphics) {
     sleeps_.Drop();  // text mode has no retraces to sleep past
     if (graphics) {
-        if (!screen_.IsOpen()) screen_.Open(m.Picture(), Title());
+        if (!screen_.IsOpen()) screen_.Open(m.Picture());
         m.WatchVideoWrites();  // so that a still picture costs no comparison
         shown_.Forget();
         origin_ = clock_.Now() - NsOfDots(now_);
@@ -134,10 +142,15 @@ void HostCore::ModeChanged(pc::Machine& m, bool graphics) {
 void HostCore::RetraceStarted(pc::Machine& m, uint64_t n) {
     if (!screen_.IsOpen()) return;
     const bool past = sleeps_.Past(m, n);
-    bool changed = false;
+    const bool changed = !past && Present(m, n);
+    if (!past) TakeEvents(m);
+    AfterRetrace(m, n, past, changed);
+}
+
+// What follows the retrace's events, which never waits: the keys that came during a sleep, the
+// ending's, the show's or the script's keys, a stop, and the next wake.
+void HostCore::AfterRetrace(pc::Machine& m, uint64_t n, bool past, bool changed) {
     if (!past) {
-        changed = Present(m, n);
-        TakeEvents(m);
         for (const pc::Keystroke& k : keysAsleep_) m.TypeKey(k);
         keysAsleep_.clear();
     }
@@ -172,15 +185,19 @@ void HostCore::StopIfAsked(pc::Machine& m) {
 
 // The run stops where it is, with the status of a stopped run; what it wrote stays.
 void HostCore::Stop(pc::Machine& m, const char* why) {
-    std::fprintf(stderr, "%s: run stopped at retrace %" PRIu64 ": %s\n", settings_.host,
-                 m.Retraces(), why);
+    lines::PrintLine(stderr, "%s: run stopped at retrace %llu: %s", settings_.host,
+                     (unsigned long long)m.Retraces(), why);
     m.Log("host: run stopped: %s", why);
-    throw pc::RunEnded{keyboard::kStoppedStatus, false};
+    m.End({keyboard::kStoppedStatus, false});
+}
+
+void HostCore::EndRun(int status) {
+    if (machine_) machine_->End({status, false});
+    throw pc::RunEnded{status, false};  // no run goes on: nothing to end but the host's call
 }
 
 void HostCore::SetPaused(bool paused) {
     paused_ = paused;
-    screen_.SetTitle(Title());
     screen_.PauseChanged(paused);
 }
 

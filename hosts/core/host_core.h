@@ -35,6 +35,9 @@ struct Settings {
     std::optional<std::vector<keyboard::ScheduledKey>> script;
     uint64_t maxRetraces = UINT64_MAX;  // a run still going at this retrace stops
     std::string folder;                 // the invitation's folder, as the title names it
+    // The show's times, for a host that runs one run of a show at a time (the page starts the
+    // next); RunShow runs them all.
+    std::optional<show::ShowTimes> show;
     // In a show the window stays open and black between runs (else the show's screen is the
     // program's own at each run, as the page's).
     bool showKeepsScreen = true;
@@ -44,8 +47,10 @@ class HostCore : public pc::Host {
   public:
     HostCore(Clock& clock, Screen& screen, Settings settings);
 
-    // Runs the program once on a machine of `config` (core::RunProgram) with this host.
-    RunEnd Run(pc::MachineConfig config, pc::Drive* drive = nullptr, const RunHooks& hooks = {});
+    // Runs the program once on a machine of `config` (core::RunProgram) with this host, DOS's
+    // files the current directory's or those of `drive`.
+    RunEnd Run(pc::MachineConfig config, RunWatch* watch = nullptr);
+    RunEnd Run(pc::MachineConfig config, pc::Drive& drive, RunWatch* watch = nullptr);
     // Runs the show: the program again and again, each run on a fresh machine with the same
     // files, as long as runs end normally, the folder has the archive, nothing ended it and
     // `goOn` (when given) says so after each. The status of the last run.
@@ -67,6 +72,8 @@ class HostCore : public pc::Host {
     // such a sleep, which is then to end.
     bool Type(pc::Keystroke key);
 
+    // The run ends at once with `status` (the screen cannot go on), where it is.
+    [[noreturn]] void EndRun(int status);
     // The run is to end (the window closed, Ctrl+Q in a show): Esc until it has.
     void EndFromOutside() { ending_ = true; }
     bool Showing() const { return schedule_.has_value(); }
@@ -84,11 +91,24 @@ class HostCore : public pc::Host {
     bool Ending() override;
 
   private:
-    bool Present(pc::Machine& m, uint64_t n);
+    // Keeps the machine of the run going on, for the keys that come between its calls.
+    struct Bound final : RunWatch {
+        Bound(HostCore& core, RunWatch* outer) : core(core), outer(outer) {}
+        void Started(pc::Machine& m) override;
+        void Ended(pc::Machine& m) override;
+        HostCore& core;
+        RunWatch* outer;
+    };
+    // The parts of the loop that never wait are functions of their own (noinline), so that the
+    // page's program instruments for its yields only the parts that do.
+    [[gnu::noinline]] bool Present(pc::Machine& m, uint64_t n);
+    [[gnu::noinline]] void AfterRetrace(pc::Machine& m, uint64_t n, bool past, bool changed);
     void TakeEvents(pc::Machine& m);
-    void Hold(pc::Machine& m);
+    // The page never holds (the browser holds a hidden tab itself), so its program need not
+    // instrument the hold for its yields.
+    [[gnu::noinline]] void Hold(pc::Machine& m);
     void SleepPast(uint64_t wake);
-    void StopIfAsked(pc::Machine& m);
+    [[gnu::noinline]] void StopIfAsked(pc::Machine& m);
     [[noreturn]] void Stop(pc::Machine& m, const char* why);
 
     Clock& clock_;

@@ -1,9 +1,8 @@
-// The one way the program runs: on a fresh machine, and ended always the same way, by
-// unwinding back here (the program's exit and a machine's fault come back as pc::RunEnded), so
-// that the host closes what it opened and ends its process by returning from main.
+// The one way the program runs: on a fresh machine, and ended always the same way, back here
+// (the program's exit and a machine's fault unwind to the run function, or on the page, which
+// catches nothing, jump back to it), so that the host closes what it opened and ends its process
+// by returning from main.
 #pragma once
-
-#include <functional>
 
 #include "machine/machine.h"
 
@@ -14,17 +13,22 @@ struct RunEnd {
     bool fault;  // the machine stopped the run
 };
 
-// What a runner does with the machine: before the program starts, and once it has ended
-// (the machine still as the run left it).
-struct RunHooks {
-    std::function<void(pc::Machine&)> started;
-    std::function<void(pc::Machine&)> ended;
+// What a runner does with the machine: before the program starts, and once it has ended (the
+// machine still as the run left it).
+class RunWatch {
+  public:
+    virtual void Started(pc::Machine&) {}
+    virtual void Ended(pc::Machine&) {}
+
+  protected:
+    ~RunWatch() = default;
 };
 
 // Runs the program once, from a fresh start (ResetProgram), on a machine of `config` for `host`
-// (DOS's files: those of `drive`, or with none the current directory's). The program's
-// standard output is flushed when it has ended.
-RunEnd RunProgram(pc::Host& host, pc::MachineConfig config, pc::Drive* drive = nullptr,
-                  const RunHooks& hooks = {});
+// whose DOS's files are the current directory's, or those of `drive`. The program's standard
+// output is flushed when it has ended.
+RunEnd RunProgram(pc::Host& host, pc::MachineConfig config, RunWatch* watch = nullptr);
+RunEnd RunProgram(pc::Host& host, pc::MachineConfig config, pc::Drive& drive,
+                  RunWatch* watch = nullptr);
 
 }  // namespace core

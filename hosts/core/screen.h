@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "hosts/core/shown_picture.h"
 #include "machine/machine.h"
@@ -16,10 +15,10 @@ class Screen {
   public:
     virtual ~Screen() = default;
 
-    // The window opens at a graphics mode, sized for `picture` and titled `title`, and closes
-    // at text mode.
+    // The window opens at a graphics mode, sized for `picture` (and titled as the core says),
+    // and closes at text mode.
     virtual bool IsOpen() const = 0;
-    virtual void Open(const pc::VisiblePicture& picture, const std::string& title) = 0;
+    virtual void Open(const pc::VisiblePicture& picture) = 0;
     // Text mode came back; `last` is what the screen showed last, `retraces` the retraces of
     // the mode that ended.
     virtual void Close(const ShownPicture& last, uint64_t retraces) = 0;
@@ -27,8 +26,7 @@ class Screen {
     // the last Show (all of it after a mode set). True when the screen changed.
     virtual bool Show(const ShownPicture& shown, const Change& change, uint64_t n) = 0;
 
-    // The window's new title, and pause beginning or ending (it is in the title too).
-    virtual void SetTitle(const std::string&) {}
+    // Pause began or ended: the core's title says so.
     virtual void PauseChanged(bool) {}
     virtual void ToggleFullscreen() {}
     virtual void Screenshot(const pc::VisiblePicture&) {}

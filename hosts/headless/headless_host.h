@@ -20,7 +20,7 @@ class Recordings : public core::Screen {
 
     // The files are there from the first retrace to the end of the run: no window to open.
     bool IsOpen() const override { return true; }
-    void Open(const pc::VisiblePicture&, const std::string&) override {}
+    void Open(const pc::VisiblePicture&) override {}
     // Text mode is back: what the screen showed last is the run's last picture.
     void Close(const core::ShownPicture& last, uint64_t retraces) override;
     bool Show(const core::ShownPicture& shown, const core::Change& change, uint64_t n) override;

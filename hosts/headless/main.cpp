@@ -116,8 +116,10 @@ int main(int argc, char** argv) {
     settings.script = options.keys;
     settings.maxRetraces = options.maxRetraces;
     core::HostCore host(clock, recordings, std::move(settings));
-    const int status =
-        host.Run(options.machine, nullptr, {{}, [](pc::Machine& m) { m.LogSummary(); }}).status;
+    struct Summary final : core::RunWatch {
+        void Ended(pc::Machine& m) override { m.LogSummary(); }
+    } summary;
+    const int status = host.Run(options.machine, &summary).status;
 
     bool written = recordings.Finish();
     written = FinishLog(options.log, logFile, logStream) && written;

@@ -23,9 +23,9 @@ constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 constexpr int kIconResource = 1;
 
 // The window cannot be had: one line on stderr, and the run ends with the host's status.
-[[noreturn]] void Fail(const char* what) {
+[[noreturn]] void Fail(core::HostCore& core, const char* what) {
     std::fprintf(stderr, "qv7inv: %s (error %lu)\n", what, GetLastError());
-    throw pc::RunEnded{desktop::kNoDisplayStatus, false};
+    core.EndRun(desktop::kNoDisplayStatus);
 }
 
 std::wstring Wide(const std::string& text) {
@@ -63,7 +63,7 @@ Win32Screen::~Win32Screen() {
 
 // The window opens at the largest whole multiple of the picture whose window fits the desktop's
 // work area, centred in it.
-void Win32Screen::Open(const pc::VisiblePicture&, const std::string& title) {
+void Win32Screen::Open(const pc::VisiblePicture&) {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_OWNDC;
@@ -92,10 +92,10 @@ void Win32Screen::Open(const pc::VisiblePicture&, const std::string& title) {
     const int y = work.top + std::max(0L, (work.bottom - work.top - h) / 2);
     window_ = CreateWindowExW(0, kClassName, L"qv7inv", kWindowedStyle, x, y, w, h, nullptr,
                               nullptr, instance_, this);
-    if (!window_) Fail("cannot open a window");
+    if (!window_) Fail(*core_, "cannot open a window");
     dc_ = GetDC(window_);
     SetStretchBltMode(dc_, COLORONCOLOR);  // nearest pixel; an own DC keeps it, BeginPaint's too
-    SetTitle(title);
+    ShowTitle();
     Layout();
     ShowWindow(window_, SW_SHOWNORMAL);
     if (Showing()) ToggleFullscreen();
@@ -298,8 +298,8 @@ void Win32Screen::ToggleFullscreen() {
     }
 }
 
-void Win32Screen::SetTitle(const std::string& title) {
-    SetWindowTextW(window_, Wide(title).c_str());
+void Win32Screen::ShowTitle() {
+    SetWindowTextW(window_, Wide(core_->Title()).c_str());
 }
 
 }  // namespace win32

@@ -27,10 +27,10 @@ class Win32Screen : public core::Screen {
     void SetFolder(const std::string& path) { folder_ = path; }
 
     bool IsOpen() const override { return window_ != nullptr; }
-    void Open(const pc::VisiblePicture& picture, const std::string& title) override;
+    void Open(const pc::VisiblePicture& picture) override;
     void Close(const core::ShownPicture&, uint64_t) override { CloseWindow(); }
     bool Show(const core::ShownPicture& shown, const core::Change& change, uint64_t n) override;
-    void SetTitle(const std::string& title) override;
+    void PauseChanged(bool) override { ShowTitle(); }
     void ToggleFullscreen() override;
     void Screenshot(const pc::VisiblePicture& picture) override;
     void TakeEvents() override;
@@ -47,6 +47,7 @@ class Win32Screen : public core::Screen {
     void Layout();
     void Draw(HDC dc, int x, int y, int w, int h);
     void Paint();
+    void ShowTitle();
     bool Showing() const { return core_ && core_->Showing(); }
 
     core::HostCore* core_ = nullptr;

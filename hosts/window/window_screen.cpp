@@ -28,9 +28,9 @@ constexpr int kHeldWaitMs = 500;  // a held wait's timeout where no display can 
 constexpr int kPumpEvery = 30;
 
 // The window cannot be had: one line on stderr, and the run ends with the host's status.
-[[noreturn]] void Fail(const char* what) {
+[[noreturn]] void Fail(core::HostCore& core, const char* what) {
     std::fprintf(stderr, "qv7inv: %s: %s\n", what, SDL_GetError());
-    throw pc::RunEnded{desktop::kNoDisplayStatus, false};
+    core.EndRun(desktop::kNoDisplayStatus);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void WindowScreen::Screenshot(const pc::VisiblePicture& picture) {
 }
 
 // The window opens at the largest whole multiple of the picture that fits the desktop.
-void WindowScreen::Open(const pc::VisiblePicture& picture, const std::string& title) {
+void WindowScreen::Open(const pc::VisiblePicture& picture) {
     int scale = 1;
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0)
@@ -121,8 +121,8 @@ void WindowScreen::Open(const pc::VisiblePicture& picture, const std::string& ti
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
                                    (Showing() && !x11 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (Showing()) SDL_ShowCursor(SDL_DISABLE);
-    if (!window_) Fail("cannot open a window");
-    SetTitle(title);
+    if (!window_) Fail(*core_, "cannot open a window");
+    ShowTitle();
     GuardX11Window(window_);
     WatchX11Visibility(window_);
     // On X11 the window maps while the program goes on, and shows black until it draws.
@@ -169,9 +169,9 @@ bool WindowScreen::Draw(const core::ShownPicture& shown, const core::Change* cha
         if (const std::optional<bool> changed = DrawByServer(shown, change, n)) return *changed;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) Fail("cannot draw in the window");
+    if (!surface) Fail(*core_, "cannot draw in the window");
     if (surface->format->BytesPerPixel != 4)
-        Fail("cannot draw in a window of other than 32-bit pixels");
+        Fail(*core_, "cannot draw in a window of other than 32-bit pixels");
     const std::optional<SDL_Rect> rect =
         change ? presenter_.Update(surface, shown, *change) : presenter_.Refresh(surface, shown);
     if (rect) {
@@ -259,6 +259,7 @@ void WindowScreen::AwaitMap() {
 }
 
 void WindowScreen::PauseChanged(bool paused) {
+    ShowTitle();
     Trace(paused ? "paused" : "resumed");
 }
 
@@ -318,8 +319,8 @@ void WindowScreen::ToggleFullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void WindowScreen::SetTitle(const std::string& title) {
-    SDL_SetWindowTitle(window_, title.c_str());
+void WindowScreen::ShowTitle() {
+    SDL_SetWindowTitle(window_, core_->Title().c_str());
 }
 
 }  // namespace window

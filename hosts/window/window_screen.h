@@ -34,10 +34,9 @@ class WindowScreen : public core::Screen {
     void SetFolder(const std::string& path) { folder_ = path; }
 
     bool IsOpen() const override { return window_ != nullptr; }
-    void Open(const pc::VisiblePicture& picture, const std::string& title) override;
+    void Open(const pc::VisiblePicture& picture) override;
     void Close(const core::ShownPicture&, uint64_t) override { CloseWindow(); }
     bool Show(const core::ShownPicture& shown, const core::Change& change, uint64_t n) override;
-    void SetTitle(const std::string& title) override;
     void PauseChanged(bool paused) override;
     void ToggleFullscreen() override;
     void Screenshot(const pc::VisiblePicture& picture) override;
@@ -60,6 +59,7 @@ class WindowScreen : public core::Screen {
     void HandleEvent(const SDL_Event& e);
     void HandleKey(const SDL_KeyboardEvent& key);
     void AwaitMap();
+    void ShowTitle();
     bool Showing() const { return core_ && core_->Showing(); }
 
     core::HostCore* core_ = nullptr;
