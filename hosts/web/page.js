@@ -264,7 +264,8 @@
   }
 
   // The program's text output as the text-mode screen shows it: carriage return, line feed,
-  // backspace and bell act as on the BIOS teletype; other codes are CP437 characters.
+  // backspace and bell act as on the BIOS teletype; other codes are CP437 characters, or the
+  // letters the archive records laid into them.
   function renderText() {
     const rows = [[]];
     let x = 0;
@@ -282,7 +283,7 @@
           x = 0;
         }
         while (row.length < x) row.push(" ");
-        row[x++] = cp437[c];
+        row[x++] = (run.shown || cp437)[c];
       }
     }
     textScreen.textContent = rows.map((r) => r.join("")).join("\n");
@@ -312,6 +313,13 @@
   const kSliceBytes = 32 * 1024;
   let infoShown;  // [text, archive] of the text shown, or being decoded (null: none)
 
+  // The character each code shows as in the archive's font: CP437's, but for the letters its
+  // record names laid into codes (the info text's and the farewell's).
+  function fontCharacters(module) {
+    const laid = module._web_info_characters() >> 2;
+    return Array.from(module.HEAPU32.subarray(laid, laid + 256), (c) => String.fromCodePoint(c));
+  }
+
   function showParty(text) {
     qv7Party.show(infoText, text);
     if (!("title" in body.dataset)) document.title = qv7Party.title(text) || defaultTitle;
@@ -335,8 +343,7 @@
     const megabytes = Number(params.get("memory")) || 0;
     const most = module._web_most_lines(bytes.length, megabytes);
     const pc = "a PC of " + (megabytes || 64) + " MB";
-    const laid = module._web_info_characters() >> 2;
-    const chars = Array.from(module.HEAPU32.subarray(laid, laid + 256), (c) => String.fromCodePoint(c));
+    const chars = fontCharacters(module);
     let at = 0, lines = 0;
     const slice = () => {
       if (infoShown !== shown) return;  // another text came meanwhile
@@ -614,6 +621,8 @@
           }
           showInfo(module);  // with the archive given, whose font the text is decoded through
           self.wake = qv7.started = performance.now();
+          // The console's characters: the farewell's laid letters as the archive records them.
+          self.shown = fontCharacters(module);
           module.callMain(hostArguments());
         };
         giveNext();
