@@ -90,9 +90,11 @@ TEST(HostileInputs, EachIsRefusedNamingItsFileWithinTheMemoryBound) {
     };
     std::string lines;
     for (int i = 0; i < 210000; ++i) lines += "x\n";
-    const std::string laidOut =
-        "lines.txt: 210000 lines; the program lays out at most 209713 "
-        "(its text bitmap, 10240 bytes a line, is sized in 32 bits)";
+    auto tooManyLines = [](const std::string& file, const std::string& lines) {
+        return file + ": " + lines + " lines; the program lays out at most 209713 (its text " +
+               "bitmap, 10240 bytes a line, is sized in 32 bits)";
+    };
+    const std::string laidOut = tooManyLines("lines.txt", "210000");
     const std::string frameTooLarge =
         "46340x46340 pixels; a frame may be at most 4096x4096 (it is brought to 320x200)";
     const Case cases[] = {
@@ -124,6 +126,18 @@ TEST(HostileInputs, EachIsRefusedNamingItsFileWithinTheMemoryBound) {
         {"the same for build",
          [&](const fs::path& d) { testsupport::WriteFile(d / "lines.txt", lines); },
          Build({"--text", "lines.txt"}), laidOut},
+        {"a line of 16 MB",
+         [](const fs::path& d) {
+             testsupport::WriteFile(d / "line.txt", std::string(16 << 20, 'a'));
+         },
+         {"text", "line.txt", "-o", "out.dat"},
+         tooManyLines("line.txt", "215093")},
+        {"16 MB of carriage returns before a word",
+         [](const fs::path& d) {
+             testsupport::WriteFile(d / "returns.txt", std::string((16 << 20) - 2, '\r') + "x\n");
+         },
+         {"text", "returns.txt", "-o", "out.dat"},
+         tooManyLines("returns.txt", "16777215")},
         {"a farewell of 100 KB",
          [](const fs::path& d) { WriteSized(d / "long.txt", 100 << 10); },
          {"text", "--farewell", "long.txt", "-o", "out.dat"},
