@@ -165,24 +165,11 @@ TEST(Qv7pack, UnpackTellsOfDamagedPictures) {
 
 TEST(Qv7pack, CommandLine) {
     TempDir dir;
-    const std::string usage =
-        "usage: qv7pack build -o OUT --font FONT --title TITLE --background BACKGROUND --frames "
-        "DIR\n"
-        "                     [--text-colour COLOUR] [--palette-block FILE]\n"
-        "                     [--fit [--fit-report FILE.png]] [--lettering FILE] [--crop] "
-        "[--verbose]\n"
-        "                     [--font-encoding CODEPAGE] [--text TEXT [--from ENCODING] "
-        "[--text-out FILE] [--farewell FILE]]\n"
-        "       qv7pack text IN -o OUT [--from ENCODING] [--no-wrap | --farewell] "
-        "[--archive ARCHIVE]\n"
-        "       qv7pack check ARCHIVE [INFOTEXT] [--memory MB]\n"
-        "       qv7pack unpack ARCHIVE DIR\n"
-        "       qv7pack page -o OUT.html [--archive FILE] [--text FILE] [--farewell FILE]\n"
-        "                    [--source-text FILE] [--title TEXT] [--lang CODE] [--web DIR]\n"
-        "                    [--show [--intro SECONDS] [--step SECONDS]]\n"
-        "       qv7pack windows -o NAME.zip --archive FILE --text FILE [--farewell FILE]\n"
-        "                       [--title TEXT] [--source-text FILE] [--windows DIR]\n"
-        "       qv7pack --help | --version\n";
+    // The usage every wrong command line ends with: what follows the complaint of the first.
+    const std::string noCommand = Pack({}, dir.path()).err;
+    const std::string usage = noCommand.substr(noCommand.find('\n') + 1);
+    EXPECT_TRUE(usage.starts_with("usage: qv7pack build -o OUT ")) << noCommand;
+    golden::ExpectReport("qv7pack_usage", usage);
     struct Case {
         std::vector<std::string> args;
         std::string err;  // before the usage
