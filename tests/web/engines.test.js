@@ -10,19 +10,19 @@
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
-const { spawn, spawnSync } = require("node:child_process");
+const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const { headlessPictures, differences, kWidth, kHeight } = require("./support.js");
+const { firefox, webkit, startXvfb } = require("./drivers.js");
 
 const webDir = process.env.QV7_WEB_DIR;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "qv7engines-"));
 const kTitle = "QUANTUM VII \u00b7 THE SEVENTH";
 const kCredits = "Code&Gfx by VRENK/Qmt\nSee ya at Thursday 27th of june...";
-const kMiniBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
 // Put first into every page: its errors, whatever the engine.
 const kCollector = "<script>window.errorsSeen = [];" +
@@ -56,19 +56,9 @@ function serve() {
   }));
 }
 
-// An X server of the test's own for WebKitGTK, which has no headless mode: its display.
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    xvfb = spawn("Xvfb", ["-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
-      { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-    xvfb.on("error", reject);
-    xvfb.stdio[3].on("data", (d) => resolve(":" + d.toString().trim()));
-  });
-}
-
 before(async () => {
   await serve();
-  display = await startXvfb();
+  ({ xvfb, display } = await startXvfb());
   folderPage = base + "/";
   const out = path.join(work, "invitation.html");
   const made = spawnSync(process.env.QV7PACK, ["page", "-o", out, "--web", webDir], { encoding: "utf8" });
@@ -82,65 +72,6 @@ after(() => {
   if (xvfb) xvfb.kill();
   fs.rmSync(work, { recursive: true, force: true });
 });
-
-// Firefox through puppeteer-core over WebDriver BiDi.
-async function firefox() {
-  const puppeteer = require("puppeteer-core");
-  const browser = await puppeteer.launch({
-    browser: "firefox", executablePath: "/usr/bin/firefox-esr", headless: true,
-  });
-  const page = await browser.newPage();
-  const keys = { Space: " ", ArrowDown: "ArrowDown", Escape: "Escape" };
-  return {
-    open: (url) => page.goto(url),
-    run: (script) => page.evaluate(new Function(script)),
-    press: (key) => page.keyboard.press(keys[key]),
-    close: () => browser.close(),
-  };
-}
-
-// WebKitGTK's MiniBrowser through WebKitWebDriver over WebDriver classic, on the test's X server.
-async function webkit() {
-  const port = await new Promise((resolve) => {
-    const probe = http.createServer().listen(0, "127.0.0.1", () => {
-      const p = probe.address().port;
-      probe.close(() => resolve(p));
-    });
-  });
-  const driver = spawn("WebKitWebDriver", ["--port=" + port],
-    { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
-  const call = async (method, where, body) => {
-    const r = await fetch("http://127.0.0.1:" + port + where, {
-      method, headers: { "Content-Type": "application/json" }, body: body && JSON.stringify(body),
-    });
-    const answer = await r.json();
-    if (answer.value && answer.value.error) throw new Error(answer.value.error + ": " + answer.value.message);
-    return answer.value;
-  };
-  let session;
-  for (const deadline = Date.now() + 10000; !session;) {
-    try {
-      session = await call("POST", "/session", { capabilities: { alwaysMatch: {
-        "webkitgtk:browserOptions": { binary: kMiniBrowser, args: ["--automation"] },
-      } } });
-    } catch (e) {
-      if (Date.now() > deadline) throw e;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  }
-  const at = "/session/" + session.sessionId;
-  const keys = { Space: "\uE00D", ArrowDown: "\uE015", Escape: "\uE00C" };
-  return {
-    open: (url) => call("POST", at + "/url", { url }),
-    run: (script) => call("POST", at + "/execute/sync", { script, args: [] }),
-    press: (key) => call("POST", at + "/actions", { actions: [{ type: "key", id: "keys",
-      actions: [{ type: "keyDown", value: keys[key] }, { type: "keyUp", value: keys[key] }] }] }),
-    close: async () => {
-      await call("DELETE", at).catch(() => {});
-      driver.kill();
-    },
-  };
-}
 
 // The canvas's pixels, as support.js's canvasPixels takes them.
 const kPixels = "const copy = document.createElement('canvas'); copy.width = " + kWidth +
@@ -168,7 +99,7 @@ async function waitForPicture(browser, expected, what) {
   assert.fail(what + ": " + found.length + " pixels differ, first at " + found[0]);
 }
 
-for (const [engine, launch] of [["Firefox ESR", firefox], ["WebKitGTK", webkit]]) {
+for (const [engine, launch] of [["Firefox ESR", firefox], ["WebKitGTK", () => webkit(display)]]) {
   for (const [kind, url, files] of [
     ["the folder page", () => folderPage, ["page.js", "qv7_inf.dat", "qv7_inv.dat", "qv7inv.js", "qv7inv.wasm"]],
     ["the single file from file://", () => singleFile, []],
