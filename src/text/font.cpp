@@ -1,6 +1,6 @@
 // The 8x16 bitmap font: loading it from the archive (and the exit for an archive cut short,
-// which releases it), and transparent, unclipped drawing of
-// characters and strings into 640-pitch byte buffers.
+// which releases it), and transparent, unclipped drawing of characters and strings into
+// 640-pitch byte buffers.
 #include "src/text/font.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
-# Builds each case (TARGET=HEADER, comma-separated in CASES) in BUILD_DIR and fails unless every one of them
-# failed to find its header.
+# Builds each case (TARGET=HEADER, comma-separated in CASES) in BUILD_DIR and fails unless every
+# one of them failed to find its header.
 set(reached)
 string(REPLACE "," ";" CASES "${CASES}")
 foreach(case ${CASES})
