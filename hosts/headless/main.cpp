@@ -2,9 +2,11 @@
 // the exit status are the program's own.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -45,38 +47,10 @@ bool OutputsSpareInputs(const headless::Options& o) {
     return true;
 }
 
-#ifdef _WIN32
-// Windows has no fopencookie: the log's stream writes into a copy of the whole file's
-// descriptor, and a failed write shows when the stream closes.
-FILE* OpenLogStream(files::WholeFile& logFile) {
-    const int fd = _dup(logFile.Descriptor());
-    FILE* stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
-    if (!stream && fd >= 0) _close(fd);
-    return stream;
-}
-#else
-// The log's stream writes into the whole file, which keeps the reason of a failed write.
-ssize_t WriteLog(void* file, const char* bytes, size_t size) {
-    return static_cast<files::WholeFile*>(file)->Write(bytes, size) ? ssize_t(size) : -1;
-}
-
-FILE* OpenLogStream(files::WholeFile& logFile) {
-    return fopencookie(&logFile, "w", {nullptr, WriteLog, nullptr, nullptr});
-}
-#endif
-
 // The log into place; false (told on stderr, no file left) when it could not be written.
 bool FinishLog(const std::string& path, files::WholeFile& logFile, FILE* logStream) {
     if (!logStream) return true;
-    const bool closed = std::fclose(logStream) == 0;
-#ifdef _WIN32
-    if (!closed) {
-        logFile.Discard();
-        return headless::Complain(path, "cannot write the log");
-    }
-#else
-    (void)closed;  // a failed write is the whole file's to tell, with its reason
-#endif
+    logFile.CloseStream(logStream);
     std::string error;
     return logFile.Commit(error) || headless::Complain(path, error);
 }
@@ -100,9 +74,9 @@ int main(int argc, char** argv) {
             headless::Complain(options.log, error);
             return headless::Recordings::kOutputFailedStatus;
         }
-        logStream = OpenLogStream(logFile);
+        logStream = logFile.OpenStream();
         if (!logStream) {
-            headless::Complain(options.log, "cannot write the log");
+            headless::Complain(options.log, std::string("cannot write: ") + std::strerror(errno));
             return headless::Recordings::kOutputFailedStatus;
         }
         std::setvbuf(logStream, nullptr, _IOLBF, 1 << 16);

@@ -287,6 +287,38 @@ bool WholeFile::Write(const void* bytes, size_t size) {
     return true;
 }
 
+#ifdef _WIN32
+// Windows has no fopencookie: the stream writes into a copy of the file's descriptor, and a
+// failed write shows when the stream closes, without its reason (the run-time's errno is gone
+// by then): a file made here, lost anyway, is written once more to learn it.
+std::FILE* WholeFile::OpenStream() {
+    const int fd = _dup(fd_);
+    std::FILE* stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+    if (!stream && fd >= 0) _close(fd);
+    return stream;
+}
+
+void WholeFile::CloseStream(std::FILE* stream) {
+    if (std::fclose(stream) == 0 || writeError_ != 0) return;
+    writeError_ = EIO;
+    if (temporary_ && _write(fd_, "", 1) != 1 && errno != 0) writeError_ = errno;
+}
+#else
+namespace {
+ssize_t WriteStream(void* file, const char* bytes, size_t size) {
+    return static_cast<WholeFile*>(file)->Write(bytes, size) ? ssize_t(size) : -1;
+}
+}  // namespace
+
+std::FILE* WholeFile::OpenStream() {
+    return fopencookie(this, "w", {nullptr, WriteStream, nullptr, nullptr});
+}
+
+void WholeFile::CloseStream(std::FILE* stream) {
+    std::fclose(stream);  // a failed write is already kept by Write
+}
+#endif
+
 bool WholeFile::Commit(std::string& error, bool replace) {
     return Finish(error) && Place(error, replace, false);
 }

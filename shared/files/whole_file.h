@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace files {
@@ -34,6 +35,11 @@ class WholeFile {
     int Descriptor() const { return fd_; }
     // The errno of the write that failed, or 0.
     int WriteError() const { return writeError_; }
+    // A stdio stream that writes into the file, for a writer that prints (a log); null when
+    // none can be made. A write that fails is kept with its reason as Write keeps it, at the
+    // latest when CloseStream closes the stream, and Commit tells it.
+    std::FILE* OpenStream();
+    void CloseStream(std::FILE* stream);
     // Flushes the file and puts it in place: over what was there, or with `replace` false only
     // where nothing is. False with the system's reason in `error` (and errno); the new file is
     // removed.
