@@ -3,40 +3,42 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace command_line;
 
-// A table whose readers note each value as "NAME=VALUE;" in `read`; --n takes 1 to 9.
+// Notes each value as "NAME=VALUE;" in the std::string of the row.
+std::string Note(const Row& row, const char* value) {
+    *static_cast<std::string*>(row.into) += std::string(row.name) + "=" + value + ";";
+    return "";
+}
+
+// --n takes 1 to 9.
+std::string Digit(const Row& row, const char* value) {
+    if (std::strlen(value) != 1 || value[0] < '1' || value[0] > '9')
+        return "--n wants 1 to 9, not '" + std::string(value) + "'";
+    return Note(row, value);
+}
+
+// A table whose readers note each value in `read`.
 Table Sample(std::string& read, Wording wording) {
-    const auto note = [&read](const std::string& name) {
-        return [&read, name](const std::string& value) {
-            read += name + "=" + value + ";";
-            return std::string();
-        };
-    };
     Table t;
     t.wording = std::move(wording);
     t.rows = {
-        {"IN", "", note("IN"), kOperand | kRequired},
-        {"-o", "OUT", note("-o"), kRequired},
-        {"--n", "N",
-         [&read](const std::string& value) {
-             if (value.size() != 1 || value[0] < '1' || value[0] > '9')
-                 return "--n wants 1 to 9, not '" + value + "'";
-             read += "--n=" + value + ";";
-             return std::string();
-         },
-         kReadsEmpty | kNewLine},
-        {"--key", "K", note("--key"), kRepeatable, "", "a key\nat a time"},
-        {"--key", "K,K", nullptr, kAnotherForm, "", "keys"},
-        {"--wrap", "", note("--wrap")},
-        {"--cut", "", note("--cut"), kOrPrevious},
-        {"--show", "", note("--show"), kNewLine},
-        {"--intro", "S", note("--intro"), 0, "--show"},
-        {"--step", "S", note("--step"), 0, "--show"},
-        {"--help", "", note("--help"), kEndsLine | kHidden},
-        {"OUT", "", note("OUT"), kOperand},
+        {"IN", "", &read, Note, kOperand | kRequired},
+        {"-o", "OUT", &read, Note, kRequired},
+        {"--n", "N", &read, Digit, kReadsEmpty | kNewLine},
+        {"--key", "K", &read, Note, kRepeatable, "", "a key\nat a time"},
+        {"--key", "K,K", nullptr, nullptr, kAnotherForm, "", "keys"},
+        {"--wrap", "", &read, Note},
+        {"--cut", "", &read, Note, kOrPrevious},
+        {"--show", "", &read, Note, kNewLine},
+        {"--intro", "S", &read, Note, 0, "--show"},
+        {"--step", "S", &read, Note, 0, "--show"},
+        {"--help", "", &read, Note, kEndsLine | kHidden},
+        {"OUT", "", &read, Note, kOperand},
     };
     return t;
 }

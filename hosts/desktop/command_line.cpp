@@ -10,7 +10,7 @@
 
 #include "format/data_format.h"
 #include "hosts/desktop/system.h"
-#include "hosts/options/option_values.h"
+#include "hosts/options/host_options.h"
 #include "machine/dos_files.h"
 #include "machine/memory.h"
 #include "shared/version/version.h"
@@ -20,9 +20,8 @@ namespace desktop {
 
 namespace {
 
-// Printed with the program's statuses: normal, first and last error.
+// Printed after the synopsis, with the program's statuses: normal, first and last error.
 constexpr const char* kHelp =
-    "Usage: qv7inv [--memory MB] [--show [--intro SECONDS] [--step SECONDS]] [FOLDER]\n"
     "Shows the demo-party invitation in FOLDER (the current folder when none is given) in a\n"
     "window, the program running on its own emulated PC. It reads qv7_inv.dat (the archive of\n"
     "pictures, frames and font), qv7_inf.dat (the info text) and, if there, qv7_end.dat (the\n"
@@ -51,67 +50,55 @@ constexpr const char* kHelp =
     "errors), %d a bad command line, %d a FOLDER that cannot be entered, %d no display, %d the\n"
     "display went away during the run.\n";
 
+// The table of qv7inv's command line, read into `line`, `help` and `version`.
+command_line::Table TableOf(CommandLine& line, bool& help, bool& version) {
+    command_line::Table t;
+    t.rows = options::EndingRows(help, version);
+    t.rows.push_back(options::MemoryRow(line.machine.extendedMegabytes));
+    for (command_line::Row& row : options::ShowRows(line.show, line.times))
+        t.rows.push_back(std::move(row));
+    t.rows.push_back({"FOLDER", "", &line.folder,
+                      [](const command_line::Row& row, const char* value) {
+                          *static_cast<std::optional<std::string>*>(row.into) = value;
+                          return std::string();
+                      },
+                      command_line::kOperand});
+    command_line::Wording& w = t.wording;
+    w.unknown = "no option $1 (qv7inv --help says what it takes)";
+    w.twice = "$1 given twice (qv7inv --help says what it takes)";
+    w.extraOperand = "one folder only, not also $1 (qv7inv --help says what it takes)";
+    w.goesWith = "$1 time a show: they go with $2";
+    return t;
+}
+
 }  // namespace
 
 int ParseCommandLine(int argc, char** argv, CommandLine& line) {
-    bool timed = false;  // --intro or --step was given
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::printf(kHelp, pc::kMaxExtendedMegabytes, pc::kDefaultExtendedMegabytes,
-                        kInterruptedStatus, qv7::kStatusNormal, qv7::kStatusFirstError,
-                        qv7::kStatusLastError, kUsageStatus, kNoFolderStatus, kNoDisplayStatus,
-                        kDisplayLostStatus);
-            return 0;
-        }
-        if (a == "--version") {
-            version::Print("qv7inv");
-            return 0;
-        }
-        if (a == "--memory") {
-            const options::MemoryOption memory =
-                options::ParseMemoryOption(i + 1 < argc ? argv[i + 1] : "");
-            if (!memory.error.empty()) {
-                std::fprintf(stderr, "qv7inv: %s\n", memory.error.c_str());
-                return kUsageStatus;
-            }
-            line.machine.extendedMegabytes = memory.megabytes;
-            ++i;
-            continue;
-        }
-        if (a == "--show") {
-            line.show = true;
-            continue;
-        }
-        if (a == "--intro" || a == "--step") {
-            const show::SecondsOption seconds =
-                show::ParseSecondsOption(a, i + 1 < argc ? argv[i + 1] : "");
-            if (!seconds.error.empty()) {
-                std::fprintf(stderr, "qv7inv: %s\n", seconds.error.c_str());
-                return kUsageStatus;
-            }
-            (a == "--intro" ? line.times.intro : line.times.step) = seconds.seconds;
-            timed = true;
-            ++i;
-            continue;
-        }
-        if (a[0] == '-' || line.folder) {  // a folder named so is reached as ./-name
-            std::fprintf(stderr, "qv7inv: %s %s (qv7inv --help says what it takes)\n",
-                         line.folder ? "one folder only, not also" : "no option", argv[i]);
-            return kUsageStatus;
-        }
-        line.folder = argv[i];
+    bool help = false, printVersion = false;
+    const command_line::Table table = TableOf(line, help, printVersion);
+    const command_line::Outcome read = command_line::Parse(table, options::Arguments(argc, argv));
+    if (help) {
+        std::printf("Usage: qv7inv %s\n", command_line::Synopsis(table, 0).c_str());
+        std::printf(kHelp, pc::kMaxExtendedMegabytes, pc::kDefaultExtendedMegabytes,
+                    kInterruptedStatus, qv7::kStatusNormal, qv7::kStatusFirstError,
+                    qv7::kStatusLastError, kUsageStatus, kNoFolderStatus, kNoDisplayStatus,
+                    kDisplayLostStatus);
+        return 0;
     }
-    if (timed && !line.show) {
-        std::fputs("qv7inv: --intro and --step time a show: they go with --show\n", stderr);
+    if (printVersion) {
+        version::Print("qv7inv");
+        return 0;
+    }
+    if (!read.error.empty()) {
+        std::fprintf(stderr, "qv7inv: %s\n", read.error.c_str());
         return kUsageStatus;
     }
     return -1;
 }
 
-std::string EnterFolder(const char* folder) {
-    if (folder && chdir(folder) != 0) {
-        std::fprintf(stderr, "qv7inv: cannot enter the folder %s: %s\n", folder,
+std::string EnterFolder(const std::optional<std::string>& folder) {
+    if (folder && chdir(folder->c_str()) != 0) {
+        std::fprintf(stderr, "qv7inv: cannot enter the folder %s: %s\n", folder->c_str(),
                      std::strerror(errno));
         return "";
     }

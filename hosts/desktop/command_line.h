@@ -1,8 +1,9 @@
-// qv7inv's command line, alike for the Linux and the Windows window: [--memory MB]
-// [--show [--intro SECONDS] [--step SECONDS]] [FOLDER], --help and --version; entering the
-// folder, naming it, and saying when it held no archive.
+// qv7inv's command line, alike for the Linux and the Windows window, as its table of options
+// reads it: [--memory MB] [--show [--intro SECONDS] [--step SECONDS]] [FOLDER], --help and
+// --version; entering the folder, naming it, and saying when it held no archive.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "hosts/show/show_schedule.h"
@@ -17,7 +18,7 @@ constexpr int kInterruptedStatus = 130;  // a second Ctrl-C: 128 + SIGINT
 constexpr int kDisplayLostStatus = 74;   // EX_IOERR: the display went away
 
 struct CommandLine {
-    const char* folder = nullptr;  // none: the current folder
+    std::optional<std::string> folder;  // none: the current folder
     pc::MachineConfig machine;
     bool show = false;  // --show: the invitation again and again for a big screen
     show::ShowTimes times;
@@ -29,7 +30,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line);
 
 // Enters `folder` (when one was given) and returns the path of the current folder; empty, with
 // one line on stderr, when the folder cannot be entered.
-std::string EnterFolder(const char* folder);
+std::string EnterFolder(const std::optional<std::string>& folder);
 
 // The last part of a folder's path: what the window's title calls the invitation.
 std::string NameOf(const std::string& path);

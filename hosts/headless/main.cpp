@@ -19,22 +19,11 @@
 
 namespace {
 
-// Every file the run may write, with the option that names it.
-std::vector<std::pair<std::string, std::string>> Outputs(const headless::Options& o) {
-    std::vector<std::pair<std::string, std::string>> outputs;
-    for (const headless::ScheduledFile& d : o.dumps) outputs.push_back({"--dump", d.path});
-    for (const headless::ScheduledFile& s : o.shots) outputs.push_back({"--shot", s.path});
-    if (!o.lastDump.empty()) outputs.push_back({"--last-dump", o.lastDump});
-    if (!o.lastShot.empty()) outputs.push_back({"--last-shot", o.lastShot});
-    if (!o.log.empty()) outputs.push_back({"--log", o.log});
-    for (const std::string& r : o.records) outputs.push_back({"--record", r});
-    return outputs;
-}
-
 // No output goes over a file the program reads, as DOS would find it. False, with a line
 // naming both, when one would.
 bool OutputsSpareInputs(const headless::Options& o) {
-    for (const auto& [option, path] : Outputs(o)) {
+    for (const files::NamedFile& output : headless::Outputs(o)) {
+        const std::string &option = output.what, &path = output.path;
         for (const char* name : qv7::kDataFileNames) {
             if (!pc::WouldOverwriteDosFile(path, name)) continue;
             std::fprintf(stderr,

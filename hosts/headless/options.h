@@ -8,6 +8,7 @@
 
 #include "hosts/keyboard/key_script.h"
 #include "machine/machine.h"
+#include "shared/files/output_set.h"
 
 namespace headless {
 
@@ -30,9 +31,11 @@ struct Options {
     std::vector<std::string> programArgs;  // what follows "--"
 };
 
-// The options of argv; on an error none, with one line naming the option on stderr.
-std::optional<Options> ParseOptions(int argc, char** argv);
+// Every file the run may write, each named by its option ("--shot").
+std::vector<files::NamedFile> Outputs(const Options& o);
 
-extern const char* const kUsage;
+// The options of argv; on an error none, with one line naming the option on stderr. Two outputs
+// that are one file (by name, or by identity through a link) are such an error.
+std::optional<Options> ParseOptions(int argc, char** argv);
 
 }  // namespace headless

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "hosts/keyboard/pc_keys.h"
-#include "hosts/options/option_values.h"
+#include "shared/command_line/values.h"
 #include "shared/lines/lines.h"
 
 namespace keyboard {
@@ -33,11 +33,11 @@ std::string Printable(const std::string& text) {
 
 KeyScript ParseKeyScript(const std::string& script) {
     KeyScript parsed;
-    for (const std::string& entry : options::Split(script, ',')) {
+    for (const std::string& entry : command_line::Split(script, ',')) {
         const size_t colon = entry.find(':');
         const std::optional<uint64_t> n = colon == std::string::npos
                                               ? std::nullopt
-                                              : options::ParseNumber(entry.substr(0, colon));
+                                              : command_line::ParseNumber(entry.substr(0, colon));
         if (!n) {
             parsed.error = "--keys wants N:KEY entries, not '" + Printable(entry) + "'";
             return parsed;

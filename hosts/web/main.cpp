@@ -19,10 +19,11 @@
 #include "format/laid_letters.h"
 #include "hosts/keyboard/key_script.h"
 #include "hosts/keyboard/pc_keys.h"
-#include "hosts/options/option_values.h"
+#include "hosts/options/host_options.h"
 #include "hosts/show/show_schedule.h"
 #include "hosts/web/web_host.h"
 #include "machine/dos_files.h"
+#include "shared/command_line/values.h"
 #include "shared/encodings/cp437.h"
 #include "shared/lines/lines.h"
 #include "src/program.h"
@@ -52,6 +53,9 @@ struct WebOptions {
     std::optional<show::ShowTimes> show;
 };
 
+// The page's options, read here rather than through a table of options (shared/command_line):
+// its engine would add about 2 KB gzipped to the page's program, more than its size allows, and
+// only page.js writes these options, which no help shows. Each value has its one reader.
 std::optional<WebOptions> ParseOptions(int argc, char** argv) {
     WebOptions o;
     for (int i = 1; i < argc; ++i) {
@@ -80,8 +84,8 @@ std::optional<WebOptions> ParseOptions(int argc, char** argv) {
             if (!o.show) return Fail(name + " goes with --show");
             (name == "--intro" ? o.show->intro : o.show->step) = seconds.seconds;
         } else if (name == "--hold") {
-            for (const std::string& entry : options::Split(value, ',')) {
-                const std::optional<uint64_t> n = options::ParseNumber(entry);
+            for (const std::string& entry : command_line::Split(value, ',')) {
+                const std::optional<uint64_t> n = command_line::ParseNumber(entry);
                 if (!n) return Fail("--hold wants retrace numbers, not '" + entry + "'");
                 o.test.holds.push_back(*n);
             }

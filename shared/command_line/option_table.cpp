@@ -1,6 +1,8 @@
 // Parsing a command line through its table, and its usage and option list written from it.
 #include "shared/command_line/option_table.h"
 
+#include <cstring>
+
 namespace command_line {
 
 namespace {
@@ -9,31 +11,30 @@ bool Has(const Row& row, unsigned trait) {
     return (row.traits & trait) != 0;
 }
 
-// A row the parser reads: not a further entry of the list for another.
-bool Parsed(const Row& row) {
-    return !Has(row, kAnotherForm);
-}
-
 // A row the synopsis shows.
 bool Shown(const Row& row) {
     return !Has(row, kHidden) && !Has(row, kAnotherForm);
 }
 
 std::string Form(const Row& row) {
-    return row.value.empty() ? row.name : row.name + " " + row.value;
+    return *row.value ? std::string(row.name) + " " + row.value : std::string(row.name);
 }
 
-// The names of the options that go with `leader`, as "A", "A and B" or "A, B and C".
-std::string Dependents(const Table& table, const std::string& leader, size_t& count) {
-    std::vector<std::string> names;
-    for (const Row& row : table.rows) {
-        if (Shown(row) && row.with == leader) names.push_back(row.name);
-    }
-    count = names.size();
+// The names of the options that go with `leader`, as "A", "A and B" or "A, B and C"; `count`
+// of them.
+std::string Dependents(const Table& table, const char* leader, size_t& count) {
+    const auto goesWith = [leader](const Row& row) {
+        return Shown(row) && std::strcmp(row.with, leader) == 0;
+    };
+    count = 0;
+    for (const Row& row : table.rows) count += goesWith(row);
     std::string list;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
-        list += names[i];
+    size_t named = 0;
+    for (const Row& row : table.rows) {
+        if (!goesWith(row)) continue;
+        if (named > 0) list += named + 1 == count ? " and " : ", ";
+        list += row.name;
+        ++named;
     }
     return list;
 }
@@ -42,127 +43,162 @@ std::string Dependents(const Table& table, const std::string& leader, size_t& co
 std::string Piece(const Table& table, const Row& row) {
     std::string nested;
     for (const Row& other : table.rows) {
-        if (Shown(other) && other.with == row.name) nested.append(" ").append(Piece(table, other));
+        if (Shown(other) && std::strcmp(other.with, row.name) == 0)
+            nested.append(" ").append(Piece(table, other));
     }
-    const std::string form = Has(row, kOperand) ? row.name : Form(row);
+    const std::string form = Has(row, kOperand) ? std::string(row.name) : Form(row);
     if (Has(row, kRequired) && nested.empty()) return form;
     return "[" + form + nested + "]";
 }
 
 }  // namespace
 
-std::string Fill(const std::string& text, const std::string& one, const std::string& two) {
+std::string TakeText(const Row& row, const char* value) {
+    *static_cast<std::string*>(row.into) = value;
+    return "";
+}
+
+std::string TakeFlag(const Row& row, const char*) {
+    *static_cast<bool*>(row.into) = true;
+    return "";
+}
+
+namespace {
+
+// What is wrong with a command line: a template of the wording and what fills it.
+struct Complaint {
+    const char* text = nullptr;  // none: nothing is wrong
+    const char* one = "";
+    const char* two = "";
+    const char* verb = "";
+    std::string owned;  // what `one` points into when it is made (a reader's message, a list)
+};
+
+// `c.text` with $0, $1, $2 and $v replaced by the context, `one`, `two` and `verb`.
+std::string Fill(const Wording& w, const Complaint& c) {
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '$' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
-            out += text[++i] == '1' ? one : two;
+    for (const char* t = c.text; *t; ++t) {
+        const char* place = t[1] ? std::strchr("012v", t[1]) : nullptr;
+        if (*t == '$' && place) {
+            const char* const with[] = {w.context, c.one, c.two, c.verb};
+            out += with[place - "012v"];
+            ++t;
         } else {
-            out += text[i];
+            out += *t;
         }
     }
     return out;
 }
 
-Reader Into(std::string& into) {
-    return [&into](const std::string& value) {
-        into = value;
-        return std::string();
-    };
-}
-
-Reader Set(bool& flag) {
-    return [&flag](const std::string&) {
-        flag = true;
-        return std::string();
-    };
-}
-
-Outcome Parse(const Table& table, const std::vector<std::string>& args) {
+// What Parse does: into `c`, what is wrong with `args`.
+void Read(const Table& table, const std::vector<std::string>& args, Outcome& out, Complaint& c) {
     const Wording& w = table.wording;
     const std::vector<Row>& rows = table.rows;
     std::vector<unsigned> given(rows.size(), 0);
-    Outcome out;
-    const auto fail = [&out](const std::string& message) {
-        out.error = message;
-        return out;
-    };
     size_t operand = 0;  // the first row an operand may still go to
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (w.restAfterDashes && a == "--") {
-            out.rest.assign(args.begin() + long(i) + 1, args.end());
-            break;
+        const char* a = args[i].c_str();
+        if (w.restAfterDashes && std::strcmp(a, "--") == 0) {
+            while (++i < args.size()) out.rest.push_back(args[i]);
+            return;
         }
-        if (a.empty() ? w.emptyIsMissing : a[0] == '-') {
-            std::string name = a, value;
-            const size_t equals = a.find('=');
-            const bool joined = w.joined && a.rfind("--", 0) == 0 && equals != std::string::npos;
-            if (joined) {
-                name = a.substr(0, equals);
-                value = a.substr(equals + 1);
-            }
-            size_t r = 0;
+        size_t r = 0;
+        const char* value = "";
+        c.one = a;
+        if (*a ? *a == '-' : w.emptyIsMissing) {
+            const char* equals = w.joined && a[1] == '-' ? std::strchr(a, '=') : nullptr;
+            const size_t length = equals ? size_t(equals - a) : std::strlen(a);
             while (r < rows.size() &&
-                   (Has(rows[r], kOperand) || !Parsed(rows[r]) || rows[r].name != name)) {
+                   (Has(rows[r], kOperand | kAnotherForm) || (equals && !*rows[r].value) ||
+                    std::strncmp(rows[r].name, a, length) != 0 || rows[r].name[length] != 0)) {
                 ++r;
             }
-            if (r == rows.size() || (joined && rows[r].value.empty())) {
-                return fail(Fill(w.unknown, a));
+            if (r == rows.size()) {
+                c.text = w.unknown;
+                return;
             }
             const Row& row = rows[r];
-            const bool takesEmpty = Has(row, kReadsEmpty) || w.missingValue.empty();
-            if (!row.value.empty() && !joined) {
-                if (i + 1 < args.size()) {
-                    value = args[++i];
-                } else if (!takesEmpty) {
-                    return fail(Fill(w.missingValue, name));
-                }
+            c.one = row.name;
+            const bool takesEmpty = Has(row, kReadsEmpty) || !*w.missingValue;
+            bool missing = false;  // no argument followed for the value
+            if (equals) {
+                value = equals + 1;
+            } else if (*row.value) {
+                missing = i + 1 == args.size();
+                if (!missing) value = args[++i].c_str();
             }
-            if (!row.value.empty() && value.empty() && w.emptyIsMissing && !takesEmpty) {
-                return fail(Fill(w.missingValue, name));
+            if (!takesEmpty && (missing || (*row.value && !*value && w.emptyIsMissing))) {
+                c.text = w.missingValue;
+                return;
             }
-            if (given[r] > 0 && !Has(row, kRepeatable)) return fail(Fill(w.twice, name));
-            ++given[r];
-            const std::string wrong = row.read(value);
-            if (!wrong.empty()) return fail(Fill(w.wrongValue, wrong));
-            if (Has(row, kEndsLine)) {
-                out.ended = true;
-                return out;
+            if (given[r] > 0 && !Has(row, kRepeatable)) {
+                c.text = w.twice;
+                return;
             }
-            continue;
+        } else {
+            while (operand < rows.size() &&
+                   !(Has(rows[operand], kOperand) &&
+                     (given[operand] == 0 || Has(rows[operand], kRepeatable)))) {
+                ++operand;
+            }
+            if (operand == rows.size()) {
+                c.text = w.extraOperand;
+                return;
+            }
+            r = operand;
+            value = a;
         }
-        while (operand < rows.size() &&
-               !(Has(rows[operand], kOperand) &&
-                 (given[operand] == 0 || Has(rows[operand], kRepeatable)))) {
-            ++operand;
+        ++given[r];
+        c.owned = rows[r].read(rows[r], value);
+        if (!c.owned.empty()) {
+            c.text = w.wrongValue;
+            c.one = c.owned.c_str();
+            return;
         }
-        if (operand == rows.size()) return fail(Fill(w.extraOperand, a));
-        ++given[operand];
-        const std::string wrong = rows[operand].read(a);
-        if (!wrong.empty()) return fail(Fill(w.wrongValue, wrong));
+        if (Has(rows[r], kEndsLine)) {
+            out.ended = true;
+            return;
+        }
     }
-    for (unsigned pass : {unsigned(kOperand), 0u}) {
+    for (const unsigned kind : {unsigned(kOperand), 0u}) {
         for (size_t r = 0; r < rows.size(); ++r) {
-            if (Has(rows[r], kRequired) && given[r] == 0 && (rows[r].traits & kOperand) == pass)
-                return fail(Fill(pass ? w.missingOperand : w.missingOption, rows[r].name));
+            if (Has(rows[r], kRequired) && given[r] == 0 && (rows[r].traits & kOperand) == kind) {
+                c.text = kind ? w.missingOperand : w.missingOption;
+                c.one = rows[r].name;
+                return;
+            }
         }
     }
     for (size_t r = 0; r < rows.size(); ++r) {
-        if (rows[r].with.empty() || given[r] == 0) continue;
+        if (!*rows[r].with || given[r] == 0) continue;
         size_t leader = 0;
-        while (leader < rows.size() && rows[leader].name != rows[r].with) ++leader;
+        while (leader < rows.size() && std::strcmp(rows[leader].name, rows[r].with) != 0) ++leader;
         if (leader < rows.size() && given[leader] > 0) continue;
         size_t count = 0;
-        const std::string names = Dependents(table, rows[r].with, count);
-        std::string message = Fill(w.goesWith, names, rows[r].with);
-        const size_t verb = message.find("$v");
-        if (verb != std::string::npos) message.replace(verb, 2, count == 1 ? "goes" : "go");
-        return fail(message);
+        c.owned = Dependents(table, rows[r].with, count);
+        c.text = w.goesWith;
+        c.one = c.owned.c_str();
+        c.two = rows[r].with;
+        c.verb = count == 1 ? "goes" : "go";
+        return;
     }
     for (size_t r = 1; r < rows.size(); ++r) {
-        if (Has(rows[r], kOrPrevious) && given[r] > 0 && given[r - 1] > 0)
-            return fail(Fill(w.exclusive, rows[r - 1].name, rows[r].name));
+        if (Has(rows[r], kOrPrevious) && given[r] > 0 && given[r - 1] > 0) {
+            c.text = w.exclusive;
+            c.one = rows[r - 1].name;
+            c.two = rows[r].name;
+            return;
+        }
     }
+}
+
+}  // namespace
+
+Outcome Parse(const Table& table, const std::vector<std::string>& args) {
+    Outcome out;
+    Complaint complaint;
+    Read(table, args, out, complaint);
+    if (complaint.text) out.error = Fill(table.wording, complaint);
     return out;
 }
 
@@ -171,7 +207,7 @@ std::string Synopsis(const Table& table, size_t indent) {
     const std::vector<Row>& rows = table.rows;
     for (size_t r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
-        if (!Shown(row) || !row.with.empty() || Has(row, kOrPrevious)) continue;
+        if (!Shown(row) || *row.with || Has(row, kOrPrevious)) continue;
         std::string piece = Piece(table, row);
         if (r + 1 < rows.size() && Has(rows[r + 1], kOrPrevious))
             piece =
@@ -193,11 +229,10 @@ std::string OptionList(const Table& table, size_t column) {
     for (const Row& row : table.rows) {
         if (Has(row, kHidden) || Has(row, kOperand)) continue;
         std::string line = "  " + Form(row);
-        if (!row.help.empty())
-            line.resize(column > line.size() + 2 ? column : line.size() + 2, ' ');
-        for (const char c : row.help) {
-            line += c;
-            if (c == '\n') line.append(column, ' ');
+        if (*row.help) line.resize(column > line.size() + 2 ? column : line.size() + 2, ' ');
+        for (const char* c = row.help; *c; ++c) {
+            line += *c;
+            if (*c == '\n') line.append(column, ' ');
         }
         out += line + "\n";
     }

@@ -1,11 +1,9 @@
 // A command line described by one table of rows (its options and operands), from which come
 // its parsing, its errors, the synopsis of its usage and the list of its options, so that the
-// help and what is parsed cannot drift apart. Built for the page too: no streams, no floats.
+// help and what is parsed cannot drift apart. It builds for the web too (no streams, no floats).
 #pragma once
 
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace command_line {
@@ -23,42 +21,44 @@ enum Trait : unsigned {
     kHidden = 1u << 8,       // neither in the synopsis nor in the list
 };
 
-// Takes a row's value (empty for a flag): the message of a wrong one, or empty when taken.
-using Reader = std::function<std::string(const std::string& value)>;
+struct Row;
+
+// Takes a row's value (empty for a flag) into what the row names: the message of a wrong one,
+// or empty when taken. A plain function over a plain pointer: rows are plain data, and a
+// table costs little code.
+using Reader = std::string (*)(const Row& row, const char* value);
 
 struct Row {
-    Row(std::string name, std::string value, Reader read, unsigned traits = 0,
-        std::string with = "", std::string help = "")
-        : name(std::move(name)),
-          value(std::move(value)),
-          read(std::move(read)),
-          traits(traits),
-          with(std::move(with)),
-          help(std::move(help)) {}
-
-    std::string name;   // "--font", "-o"; for an operand the name the usage shows ("IN")
-    std::string value;  // the value's name in the usage ("FONT"); empty: a flag
+    const char* name;   // "--font", "-o"; for an operand the name the usage shows ("IN")
+    const char* value;  // the value's name in the usage ("FONT"); empty: a flag
+    void* into;         // what `read` takes the value into, of the type it knows
     Reader read;
     unsigned traits = 0;
-    std::string with;  // the option it goes with: nested in its brackets, refused without it
-    std::string help;  // its entry in the list; a line break continues it under the first line
+    const char* with = "";  // the option it goes with: nested in its brackets, refused without it
+    const char* help = "";  // its entry in the list; a line break continues it under the first
 };
 
-// The messages of a table. In each, $1 is the argument or option concerned; in `goesWith` $1
-// the options that go with $2 and $v "go" or "goes"; in `exclusive` $1 and $2 the two.
+// Readers: the value as it is into a std::string; a flag's presence into a bool.
+std::string TakeText(const Row& row, const char* value);
+std::string TakeFlag(const Row& row, const char* value);
+
+// The messages of a table. In each, $0 is the table's `context`, $1 the argument or option
+// concerned; in `goesWith` $1 the options that go with $2 and $v "go" or "goes"; in
+// `exclusive` $1 and $2 the two.
 struct Wording {
-    std::string unknown;            // an option the table does not have
-    std::string missingValue;       // an option's value is missing; empty: read as an empty value
-    bool emptyIsMissing = false;    // an empty value counts as a missing one
-    std::string twice;              // an option given again
-    std::string missingOption;      // a required option not given
-    std::string missingOperand;     // a required operand not given
-    std::string extraOperand;       // an operand past the last row for one
-    std::string goesWith;           // options given without the option they go with
-    std::string exclusive;          // two alternatives given together
-    std::string wrongValue = "$1";  // around a reader's message
-    bool joined = false;            // "--name=value" is taken as "--name value"
-    bool restAfterDashes = false;   // "--" ends the options; what follows is the rest
+    const char* context = "";         // a command's name, for one of several tables
+    const char* unknown = "";         // an option the table does not have
+    const char* missingValue = "";    // an option's value is missing; empty: read as empty
+    bool emptyIsMissing = false;      // an empty value counts as a missing one
+    const char* twice = "";           // an option given again
+    const char* missingOption = "";   // a required option not given
+    const char* missingOperand = "";  // a required operand not given
+    const char* extraOperand = "";    // an operand past the last row for one
+    const char* goesWith = "";        // options given without the option they go with
+    const char* exclusive = "";       // two alternatives given together
+    const char* wrongValue = "$1";    // around a reader's message
+    bool joined = false;              // "--name=value" is taken as "--name value"
+    bool restAfterDashes = false;     // "--" ends the options; what follows is the rest
 };
 
 struct Table {
@@ -81,13 +81,5 @@ std::string Synopsis(const Table& table, size_t indent);
 
 // The list of the options: each with its value, its help from column `column`, one per line.
 std::string OptionList(const Table& table, size_t column);
-
-// $1 (and $2) of `text` replaced.
-std::string Fill(const std::string& text, const std::string& one, const std::string& two = "");
-
-// A reader that keeps the value in `into`.
-Reader Into(std::string& into);
-// A reader that sets `flag`.
-Reader Set(bool& flag);
 
 }  // namespace command_line

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/options/option_values.h"
+#include "hosts/options/host_options.h"
 #include "hosts/show/show_schedule.h"
 #include "machine/memory.h"
 #include "shared/command_line/option_table.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-using namespace command_line;  // Table, its rows' readers and traits
+using namespace command_line;  // Table, Row, the rows' readers and traits
 
 constexpr int kFailed = 1;
 constexpr int kBadCommandLine = 2;
@@ -51,72 +51,70 @@ const char kEnd[] =
     "Exit status: 0 done, 1 failed or problems found, 2 a wrong command line (an output\n"
     "that is an input or another output included).\n";
 
-// The messages of a command's table; `operands` is said when its operands are too few or too
-// many (empty: an operand too many is an unknown argument).
-command_line::Wording WordingOf(const std::string& command, const std::string& operands = "") {
-    const std::string c = command + ": ";
+// The messages of the table of `command`; `operands` is said when its operands are too few or
+// too many (empty: an operand too many is an unknown argument).
+command_line::Wording WordingOf(const char* command, const char* operands = "") {
     command_line::Wording w;
-    w.unknown = c + "unknown argument $1";
-    w.missingValue = c + "$1 needs a value";
+    w.context = command;
+    w.unknown = "$0: unknown argument $1";
+    w.missingValue = "$0: $1 needs a value";
     w.emptyIsMissing = true;
-    w.twice = c + "$1 given twice";
-    w.missingOption = c + "$1 is missing";
+    w.twice = "$0: $1 given twice";
+    w.missingOption = "$0: $1 is missing";
     w.missingOperand = operands;
-    w.extraOperand = operands.empty() ? w.unknown : operands;
-    w.goesWith = c + "$1 $v with $2";
-    w.exclusive = c + "either $1 or $2, not both";
-    w.wrongValue = c + "$1";
+    w.extraOperand = *operands ? operands : w.unknown;
+    w.goesWith = "$0: $1 $v with $2";
+    w.exclusive = "$0: either $1 or $2, not both";
+    w.wrongValue = "$0: $1";
     w.joined = true;
     return w;
 }
 
-// --from ENCODING, into `from`.
-command_line::Reader FromReader(std::string& from) {
-    return [&from](const std::string& value) {
-        if (!qv7pack::KnownEncoding(value)) return qv7pack::UnknownEncoding(value);
-        from = value;
-        return std::string();
-    };
+// --from ENCODING, into a std::string.
+std::string TakeEncoding(const Row& row, const char* value) {
+    if (!qv7pack::KnownEncoding(value)) return qv7pack::UnknownEncoding(value);
+    return TakeText(row, value);
+}
+
+// --text-colour COLOUR, into qv7pack::BuildOptions.
+std::string TakeTextColour(const Row& row, const char* value) {
+    const std::optional<qv7pack::TextColour> colour = qv7pack::ParseTextColour(value);
+    if (!colour)
+        return std::string("--text-colour takes auto, white, black, none or RRGGBB, not ") + value;
+    auto& o = *static_cast<qv7pack::BuildOptions*>(row.into);
+    o.textColour = *colour;
+    o.textColourGiven = true;
+    return "";
+}
+
+// --font-encoding CODEPAGE, into a std::string.
+std::string TakeCodePage(const Row& row, const char* value) {
+    if (!encodings::FindCodePage(value))
+        return "--font-encoding takes " + encodings::CodePageNames() + ", not " + value;
+    return TakeText(row, value);
 }
 
 Table BuildTable(qv7pack::BuildOptions& o) {
     Table t;
     t.wording = WordingOf("build");
     t.rows = {
-        {"-o", "OUT", Into(o.out), kRequired},
-        {"--font", "FONT", Into(o.font), kRequired},
-        {"--title", "TITLE", Into(o.title), kRequired},
-        {"--background", "BACKGROUND", Into(o.background), kRequired},
-        {"--frames", "DIR", Into(o.frames), kRequired},
-        {"--text-colour", "COLOUR",
-         [&o](const std::string& value) {
-             const std::optional<qv7pack::TextColour> colour = qv7pack::ParseTextColour(value);
-             if (!colour) {
-                 return "--text-colour takes auto, white, black, none or RRGGBB, not " + value;
-             }
-             o.textColour = *colour;
-             o.textColourGiven = true;
-             return std::string();
-         },
-         kNewLine},
-        {"--palette-block", "FILE", Into(o.paletteBlock)},
-        {"--fit", "", Set(o.fit), kNewLine},
-        {"--fit-report", "FILE.png", Into(o.fitReport), 0, "--fit"},
-        {"--lettering", "FILE", Into(o.lettering)},
-        {"--crop", "", Set(o.crop)},
-        {"--verbose", "", Set(o.verbose)},
-        {"--font-encoding", "CODEPAGE",
-         [&o](const std::string& value) {
-             if (!encodings::FindCodePage(value))
-                 return "--font-encoding takes " + encodings::CodePageNames() + ", not " + value;
-             o.fontEncoding = value;
-             return std::string();
-         },
-         kNewLine},
-        {"--text", "TEXT", Into(o.text)},
-        {"--from", "ENCODING", FromReader(o.from), 0, "--text"},
-        {"--text-out", "FILE", Into(o.textOut), 0, "--text"},
-        {"--farewell", "FILE", Into(o.farewell), 0, "--text"},
+        {"-o", "OUT", &o.out, TakeText, kRequired},
+        {"--font", "FONT", &o.font, TakeText, kRequired},
+        {"--title", "TITLE", &o.title, TakeText, kRequired},
+        {"--background", "BACKGROUND", &o.background, TakeText, kRequired},
+        {"--frames", "DIR", &o.frames, TakeText, kRequired},
+        {"--text-colour", "COLOUR", &o, TakeTextColour, kNewLine},
+        {"--palette-block", "FILE", &o.paletteBlock, TakeText},
+        {"--fit", "", &o.fit, TakeFlag, kNewLine},
+        {"--fit-report", "FILE.png", &o.fitReport, TakeText, 0, "--fit"},
+        {"--lettering", "FILE", &o.lettering, TakeText},
+        {"--crop", "", &o.crop, TakeFlag},
+        {"--verbose", "", &o.verbose, TakeFlag},
+        {"--font-encoding", "CODEPAGE", &o.fontEncoding, TakeCodePage, kNewLine},
+        {"--text", "TEXT", &o.text, TakeText},
+        {"--from", "ENCODING", &o.from, TakeEncoding, 0, "--text"},
+        {"--text-out", "FILE", &o.textOut, TakeText, 0, "--text"},
+        {"--farewell", "FILE", &o.farewell, TakeText, 0, "--text"},
     };
     return t;
 }
@@ -191,9 +189,12 @@ Table TextTable(qv7pack::TextOptions& o) {
     t.wording = WordingOf("text");
     t.wording.missingOperand = "text: the text to convert is missing";
     t.rows = {
-        {"IN", "", Into(o.in), kOperand | kRequired},     {"-o", "OUT", Into(o.out), kRequired},
-        {"--from", "ENCODING", FromReader(o.from)},       {"--no-wrap", "", Set(o.noWrap)},
-        {"--farewell", "", Set(o.farewell), kOrPrevious}, {"--archive", "ARCHIVE", Into(o.archive)},
+        {"IN", "", &o.in, TakeText, kOperand | kRequired},
+        {"-o", "OUT", &o.out, TakeText, kRequired},
+        {"--from", "ENCODING", &o.from, TakeEncoding},
+        {"--no-wrap", "", &o.noWrap, TakeFlag},
+        {"--farewell", "", &o.farewell, TakeFlag, kOrPrevious},
+        {"--archive", "ARCHIVE", &o.archive, TakeText},
     };
     return t;
 }
@@ -233,15 +234,9 @@ Table CheckTable(CheckLine& line) {
     Table t;
     t.wording = WordingOf("check", "check takes an archive and, if wanted, an info text");
     t.rows = {
-        {"ARCHIVE", "", Into(line.archive), kOperand | kRequired},
-        {"INFOTEXT", "", Into(line.infoText), kOperand},
-        {"--memory", "MB",
-         [&line](const std::string& value) {
-             const options::MemoryOption memory = options::ParseMemoryOption(value);
-             line.megabytes = memory.megabytes;
-             return memory.error;
-         },
-         kReadsEmpty},
+        {"ARCHIVE", "", &line.archive, TakeText, kOperand | kRequired},
+        {"INFOTEXT", "", &line.infoText, TakeText, kOperand},
+        options::MemoryRow(line.megabytes, "", kReadsEmpty),  // missing: its range is told
     };
     return t;
 }
@@ -264,8 +259,8 @@ Table UnpackTable(UnpackLine& line) {
     Table t;
     t.wording = WordingOf("unpack", "unpack takes an archive and a folder");
     t.rows = {
-        {"ARCHIVE", "", Into(line.archive), kOperand | kRequired},
-        {"DIR", "", Into(line.folder), kOperand | kRequired},
+        {"ARCHIVE", "", &line.archive, TakeText, kOperand | kRequired},
+        {"DIR", "", &line.folder, TakeText, kOperand | kRequired},
     };
     return t;
 }
@@ -277,36 +272,34 @@ const char kUnpackHelp[] =
     "    block records laid into free codes too) and a sheet of its 256 glyphs (font.png).\n"
     "    Files that are already there are never replaced, and DIR is made whole or not at all.\n";
 
-// A show's seconds as the hosts take them (`option` is --intro or --step), into `seconds`.
-command_line::Reader SecondsReader(const char* option, std::string& seconds) {
-    return [option, &seconds](const std::string& value) {
-        const show::SecondsOption parsed = show::ParseSecondsOption(option, value);
-        if (parsed.error.empty()) seconds = value;
-        return parsed.error;
-    };
+// A show's seconds (--intro, --step) as the hosts take them, into a std::string.
+std::string TakeSeconds(const Row& row, const char* value) {
+    const show::SecondsOption parsed = show::ParseSecondsOption(row.name, value);
+    return parsed.error.empty() ? TakeText(row, value) : parsed.error;
+}
+
+// --lang CODE, into a std::string.
+std::string TakeLanguage(const Row& row, const char* value) {
+    if (!qv7pack::IsLanguageTag(value))
+        return "--lang takes a language tag (en, pl, pt-BR), not '" + std::string(value) + "'";
+    return TakeText(row, value);
 }
 
 Table PageTable(qv7pack::PageOptions& o) {
     Table t;
     t.wording = WordingOf("page");
     t.rows = {
-        {"-o", "OUT.html", Into(o.out), kRequired},
-        {"--archive", "FILE", Into(o.archive)},
-        {"--text", "FILE", Into(o.text)},
-        {"--farewell", "FILE", Into(o.farewell)},
-        {"--source-text", "FILE", Into(o.sourceText), kNewLine},
-        {"--title", "TEXT", Into(o.title)},
-        {"--lang", "CODE",
-         [&o](const std::string& value) {
-             if (!qv7pack::IsLanguageTag(value))
-                 return "--lang takes a language tag (en, pl, pt-BR), not '" + value + "'";
-             o.language = value;
-             return std::string();
-         }},
-        {"--web", "DIR", Into(o.web)},
-        {"--show", "", Set(o.show), kNewLine},
-        {"--intro", "SECONDS", SecondsReader("--intro", o.intro), 0, "--show"},
-        {"--step", "SECONDS", SecondsReader("--step", o.step), 0, "--show"},
+        {"-o", "OUT.html", &o.out, TakeText, kRequired},
+        {"--archive", "FILE", &o.archive, TakeText},
+        {"--text", "FILE", &o.text, TakeText},
+        {"--farewell", "FILE", &o.farewell, TakeText},
+        {"--source-text", "FILE", &o.sourceText, TakeText, kNewLine},
+        {"--title", "TEXT", &o.title, TakeText},
+        {"--lang", "CODE", &o.language, TakeLanguage},
+        {"--web", "DIR", &o.web, TakeText},
+        {"--show", "", &o.show, TakeFlag, kNewLine},
+        {"--intro", "SECONDS", &o.intro, TakeSeconds, 0, "--show"},
+        {"--step", "SECONDS", &o.step, TakeSeconds, 0, "--show"},
     };
     return t;
 }
@@ -330,13 +323,13 @@ Table WindowsTable(qv7pack::WindowsOptions& o) {
     Table t;
     t.wording = WordingOf("windows");
     t.rows = {
-        {"-o", "NAME.zip", Into(o.out), kRequired},
-        {"--archive", "FILE", Into(o.archive), kRequired},
-        {"--text", "FILE", Into(o.text), kRequired},
-        {"--farewell", "FILE", Into(o.farewell)},
-        {"--title", "TEXT", Into(o.title), kNewLine},
-        {"--source-text", "FILE", Into(o.sourceText)},
-        {"--windows", "DIR", Into(o.windows)},
+        {"-o", "NAME.zip", &o.out, TakeText, kRequired},
+        {"--archive", "FILE", &o.archive, TakeText, kRequired},
+        {"--text", "FILE", &o.text, TakeText, kRequired},
+        {"--farewell", "FILE", &o.farewell, TakeText},
+        {"--title", "TEXT", &o.title, TakeText, kNewLine},
+        {"--source-text", "FILE", &o.sourceText, TakeText},
+        {"--windows", "DIR", &o.windows, TakeText},
     };
     return t;
 }

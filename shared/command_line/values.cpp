@@ -1,14 +1,12 @@
-// Parsing of the values the hosts' options share.
-#include "hosts/options/option_values.h"
+// Decimal numbers and comma lists of command lines.
+#include "shared/command_line/values.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
-#include "machine/memory.h"
-
-namespace options {
+namespace command_line {
 
 std::optional<uint64_t> ParseNumber(const std::string& text) {
     if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit)) return std::nullopt;
@@ -30,12 +28,4 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-MemoryOption ParseMemoryOption(const std::string& value) {
-    const std::optional<uint64_t> mb = ParseNumber(value);
-    if (!mb || *mb < 1 || *mb > pc::kMaxExtendedMegabytes)
-        return {0, "--memory wants megabytes from 1 to " +
-                       std::to_string(pc::kMaxExtendedMegabytes) + ", not '" + value + "'"};
-    return {uint32_t(*mb), ""};
-}
-
-}  // namespace options
+}  // namespace command_line
