@@ -50,10 +50,9 @@ bool FinishLog(const std::string& path, files::WholeFile& logFile, FILE* logStre
 // completed before the process ends. An output that could not be written ends it with its own
 // status; a stop by a signal ends it by that signal once the files are complete.
 int main(int argc, char** argv) {
-    std::optional<headless::Options> parsed = headless::ParseOptions(argc, argv);
-    if (!parsed) return 64;
-    headless::Options options = std::move(*parsed);
-    if (!OutputsSpareInputs(options)) return 64;
+    headless::Options options;
+    if (const int status = headless::ParseOptions(argc, argv, options); status >= 0) return status;
+    if (!OutputsSpareInputs(options)) return headless::kUsageStatus;
     headless::CatchEndingSignals();
     files::WholeFile logFile;
     FILE* logStream = nullptr;

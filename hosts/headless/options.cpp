@@ -213,32 +213,31 @@ std::vector<files::NamedFile> Outputs(const Options& o) {
     return outputs;
 }
 
-std::optional<Options> ParseOptions(int argc, char** argv) {
-    Options o;
+int ParseOptions(int argc, char** argv, Options& o) {
     bool help = false, printVersion = false;
     const command_line::Outcome read =
         command_line::Parse(TableOf(o, help, printVersion), options::Arguments(argc, argv));
     if (help) {
         std::fputs(Usage().c_str(), stdout);
-        std::exit(0);
+        return 0;
     }
     if (printVersion) {
         version::Print("qv7inv-headless");
-        std::exit(0);
+        return 0;
     }
     if (!read.error.empty()) {
         std::fprintf(stderr, "qv7inv-headless: %s\n", read.error.c_str());
-        return std::nullopt;
+        return kUsageStatus;
     }
     const std::vector<files::NamedFile> outputs = Outputs(o);
     if (const files::Clash clash = files::FindClash(outputs, {}); clash.output) {
         std::fprintf(stderr, "qv7inv-headless: %s %s and %s %s are one file; nothing was written\n",
                      clash.other->what.c_str(), clash.other->path.c_str(),
                      clash.output->what.c_str(), clash.output->path.c_str());
-        return std::nullopt;
+        return kUsageStatus;
     }
     o.programArgs = read.rest;
-    return o;
+    return -1;
 }
 
 }  // namespace headless

@@ -18,6 +18,7 @@ struct ScheduledFile {
 };
 
 constexpr int kMaxRecordThreads = 64;
+constexpr int kUsageStatus = 64;  // EX_USAGE: a wrong line, or outputs over inputs or each other
 
 struct Options {
     pc::MachineConfig machine;
@@ -34,8 +35,9 @@ struct Options {
 // Every file the run may write, each named by its option ("--shot").
 std::vector<files::NamedFile> Outputs(const Options& o);
 
-// The options of argv; on an error none, with one line naming the option on stderr. Two outputs
-// that are one file (by name, or by identity through a link) are such an error.
-std::optional<Options> ParseOptions(int argc, char** argv);
+// Reads argv into `o`. -1 when the run is to go on; otherwise the status to end with, the help
+// or version written to stdout, or one line naming the option on stderr (status 64). Two
+// outputs that are one file (by name, or by identity through a link) are such an error.
+int ParseOptions(int argc, char** argv, Options& o);
 
 }  // namespace headless
