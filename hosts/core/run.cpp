@@ -68,14 +68,14 @@ RunEnd RunOn(pc::Machine& machine, Ending& ending, RunWatch* watch) {
 }  // namespace
 
 RunEnd RunProgram(pc::Host& host, pc::MachineConfig config, RunWatch* watch) {
-    OpenConsole();
+    OpenConsole(pc::CurrentDirectory());
     Ending ending(config);
     pc::Machine machine(std::move(config), host);
     return RunOn(machine, ending, watch);
 }
 
 RunEnd RunProgram(pc::Host& host, pc::MachineConfig config, pc::Drive& drive, RunWatch* watch) {
-    OpenConsole();
+    OpenConsole(drive);
     Ending ending(config);
     pc::Machine machine(std::move(config), host, drive);
     return RunOn(machine, ending, watch);
