@@ -182,57 +182,69 @@ TEST(Qv7packFit, DetailThatGaveWayIsNamedAndMarked) {
     }
 }
 
-// --lettering over a busy photograph with --fit: every opaque pixel of the layer is stored as
-// its colour, in the archive's palette and on the headless PC's screen, as the DAC shows it;
-// build says so; the report shows the photograph with the lettering and the stored title.
+// --lettering with --fit: every opaque pixel of the layer is stored as its colour, in the
+// archive's palette and on the headless PC's screen, as the DAC shows it; build says so; the
+// report shows the title with the lettering and as stored.
 TEST(Qv7packFit, LetteringLayerIsKeptExactly) {
-    if (!HavePhotograph(kGrass)) GTEST_SKIP() << kGrass.package << " is not installed";
-    TempDir dir;
-    WriteSources(dir.path(), SampleSources());
-    Photographs({"scale", kGrass.path(), "title.png", "640", "480"}, dir);
-    // The layer alone is taken: the lettered picture Pillow writes is not used.
-    Photographs(
-        {"letter", "title.png", "lettered.png", "layer.png", "30", "light", "20", "40", kDateLine},
-        dir);
-    const auto r = Pack(
-        BuildWith({"--fit", "--lettering", "layer.png", "--fit-report", "report.png"}), dir.path());
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find(" opaque pixels in "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" kept exactly\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("wrote report.png: the title as given and as stored, side by side"),
-              std::string::npos);
-
-    const Rgba layer = ReadRgbaPng(dir / "layer.png");
-    const Indexed title = DecodeBlock(TitleBlock(testsupport::ReadFile(dir / "qv7_inv.dat")));
-    ASSERT_EQ(testsupport::RunHeadless(dir, {"--shot", "40:shot.png", "--keys", "60:Esc"}).status,
-              0);
-    const Rgba shot = ReadRgbaPng(dir / "shot.png");
-    ASSERT_EQ(shot.width, 640);
-    size_t opaque = 0, inArchive = 0, onScreen = 0;
-    for (size_t i = 0; i < size_t(640 * 480); ++i) {
-        const uint8_t* l = &layer.pixels[4 * i];
-        if (l[3] != 255) continue;
-        ++opaque;
-        const uint8_t* stored = &title.pal8[3 * size_t(title.pixels[i])];
-        const uint8_t* seen = &shot.pixels[4 * i];
-        bool archiveSame = true, screenSame = true;
-        // Within the 6-bit rounding: the nearest the DAC shows is at most 2 levels off.
-        for (int c = 0; c < 3; ++c) {
-            archiveSame &= std::abs(Shown(stored[c]) - l[c]) <= 2;
-            screenSame &= std::abs(seen[c] - l[c]) <= 2;
+    // Over a busy photograph, and over the demo's own title, flat but full of its own lettering,
+    // whose detail with the layer's takes most of the room.
+    for (const bool photograph : {true, false}) {
+        if (photograph && !HavePhotograph(kGrass)) {
+            GTEST_SKIP() << kGrass.package << " is not installed";
         }
-        inArchive += archiveSame;
-        const int x = int(i % 640), y = int(i / 640);
-        const bool underAnimation = x >= qv7::kAnimationX && x < qv7::kAnimationX + 320 &&
-                                    y >= qv7::kAnimationY && y < qv7::kAnimationY + 200;
-        onScreen += screenSame || underAnimation;
+        TempDir dir;
+        WriteSources(dir.path(), SampleSources());
+        if (photograph) {
+            Photographs({"scale", kGrass.path(), "title.png", "640", "480"}, dir);
+        } else {
+            fs::copy_file(fs::path(QV7_DEMO_DIR) / "title.png", dir / "title.png",
+                          fs::copy_options::overwrite_existing);
+        }
+        // The layer alone is taken: the lettered picture Pillow writes is not used.
+        Photographs({"letter", "title.png", "lettered.png", "layer.png", "30", "light", "20", "40",
+                     kDateLine},
+                    dir);
+        const auto r =
+            Pack(BuildWith({"--fit", "--lettering", "layer.png", "--fit-report", "report.png"}),
+                 dir.path());
+        ASSERT_EQ(r.status, 0) << photograph << ": " << r.err;
+        EXPECT_NE(r.out.find(" opaque pixels in "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" kept exactly\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("wrote report.png: the title as given and as stored, side by side"),
+                  std::string::npos);
+
+        const Rgba layer = ReadRgbaPng(dir / "layer.png");
+        const Indexed title = DecodeBlock(TitleBlock(testsupport::ReadFile(dir / "qv7_inv.dat")));
+        ASSERT_EQ(
+            testsupport::RunHeadless(dir, {"--shot", "40:shot.png", "--keys", "60:Esc"}).status, 0);
+        const Rgba shot = ReadRgbaPng(dir / "shot.png");
+        ASSERT_EQ(shot.width, 640);
+        size_t opaque = 0, inArchive = 0, onScreen = 0;
+        for (size_t i = 0; i < size_t(640 * 480); ++i) {
+            const uint8_t* l = &layer.pixels[4 * i];
+            if (l[3] != 255) continue;
+            ++opaque;
+            const uint8_t* stored = &title.pal8[3 * size_t(title.pixels[i])];
+            const uint8_t* seen = &shot.pixels[4 * i];
+            bool archiveSame = true, screenSame = true;
+            // Within the 6-bit rounding: the nearest the DAC shows is at most 2 levels off.
+            for (int c = 0; c < 3; ++c) {
+                archiveSame &= std::abs(Shown(stored[c]) - l[c]) <= 2;
+                screenSame &= std::abs(seen[c] - l[c]) <= 2;
+            }
+            inArchive += archiveSame;
+            const int x = int(i % 640), y = int(i / 640);
+            const bool underAnimation = x >= qv7::kAnimationX && x < qv7::kAnimationX + 320 &&
+                                        y >= qv7::kAnimationY && y < qv7::kAnimationY + 200;
+            onScreen += screenSame || underAnimation;
+        }
+        EXPECT_GT(opaque, 2000u);
+        EXPECT_EQ(inArchive, opaque);
+        EXPECT_EQ(onScreen, opaque);
+        const Rgba report = ReadRgbaPng(dir / "report.png");
+        EXPECT_EQ(report.width, 1280);
+        EXPECT_EQ(report.height, 480);
     }
-    EXPECT_GT(opaque, 2000u);
-    EXPECT_EQ(inArchive, opaque);
-    EXPECT_EQ(onScreen, opaque);
-    const Rgba report = ReadRgbaPng(dir / "report.png");
-    EXPECT_EQ(report.width, 1280);
-    EXPECT_EQ(report.height, 480);
 }
 
 }  // namespace

@@ -199,6 +199,25 @@ Cut FitRuns(const RowCutter& cutter, uint32_t room, double& lambda, int halvings
         high *= 1.0 + 0.5 * (double(cut.bytes) / room - 1) + 0.01;
         cut = cutter.Run(high);
     }
+    if (cut.bytes > room && high < kMaxRunCost) {
+        // Detail kept as it is makes the data shrink slowly with the run cost: halved (in
+        // proportion) between this cost and the largest, if that fits.
+        Cut longest = cutter.Run(kMaxRunCost);
+        if (longest.bytes <= room) {
+            double fails = high, fits = kMaxRunCost;
+            cut = std::move(longest);
+            for (int i = 0; i < 10; ++i) {
+                const double mid = std::sqrt(fails * fits);
+                Cut tried = cutter.Run(mid);
+                if (tried.bytes <= room) {
+                    fits = mid, cut = std::move(tried);
+                } else {
+                    fails = mid;
+                }
+            }
+            high = fits;
+        }
+    }
     lambda = high;
     return cut;
 }
