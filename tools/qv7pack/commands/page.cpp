@@ -3,7 +3,6 @@
 // `check` does, and writes the page that page_html composes, whole or not at all.
 #include "tools/qv7pack/commands/page.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <vector>
@@ -171,8 +170,8 @@ void MakePage(const PageOptions& options) {
     for (size_t i = 1; i < page.parts.size(); ++i) {
         with += (i == 1 ? "" : i + 1 == page.parts.size() ? " and " : ", ") + page.parts[i].name;
     }
-    std::printf("%s: %zu bytes: the page of %s (in %s) with its program, %s\n", options.out.c_str(),
-                html.size(), web.c_str(), page.language.c_str(), with.c_str());
+    Tell(options.out + ": " + std::to_string(html.size()) + " bytes: the page of " + web + " (in " +
+         page.language + ") with its program, " + with);
 }
 
 }  // namespace qv7pack

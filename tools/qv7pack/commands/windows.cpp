@@ -8,7 +8,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -154,9 +153,9 @@ void MakeWindowsZip(const WindowsOptions& options) {
 
     const std::vector<uint8_t> zip = Zip(entries, options.out);
     WriteFileAtomically(options.out, zip);
-    std::printf("%s: %zu bytes: qv7inv.exe with the %s data files%s, README.txt and the licences\n",
-                options.out.c_str(), zip.size(), options.farewell.empty() ? "two" : "three",
-                options.title.empty() ? "" : ", the window's title");
+    Tell(options.out + ": " + std::to_string(zip.size()) + " bytes: qv7inv.exe with the " +
+         (options.farewell.empty() ? "two" : "three") + " data files" +
+         (options.title.empty() ? "" : ", the window's title") + ", README.txt and the licences");
 }
 
 }  // namespace qv7pack
