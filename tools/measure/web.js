@@ -1,6 +1,6 @@
 // Measures the web page in Debian's chromium (headless), on the default demo in build/web, or
 // the single file FILE.html (qv7pack page) opened from the disk:
-// - size: qv7inv.wasm and all the page's scripts gzipped (level 9), the data files excluded;
+// - size: qv7inv.wasm and the page's scripts gzipped (level 9), the data files excluded;
 // - start: navigation start to the present of retrace 1, the first frame with the title;
 // - while the intro animates, over two seconds each:
 //   - the main thread's busy time a retrace, from a Performance trace (the durations of the
@@ -146,7 +146,10 @@ function spread(values, digits) {
 
 (async () => {
   let total = 0;
-  const program = ["qv7inv.wasm", ...fs.readdirSync(webDir).filter((n) => n.endsWith(".js"))];
+  // What a visitor loads: the scripts index.html names and the wasm (not the single file's
+  // inflater, which runs only where DecompressionStream is missing).
+  const html = fs.readFileSync(path.join(webDir, "index.html"), "utf8");
+  const program = ["qv7inv.wasm", ...[...html.matchAll(/<script src="([^"]+)"/g)].map((m) => m[1])];
   for (const name of program) {
     const bytes = fs.readFileSync(path.join(webDir, name));
     const gz = zlib.gzipSync(bytes, { level: 9 }).length;
