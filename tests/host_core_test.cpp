@@ -337,6 +337,10 @@ TEST_F(HostCoreTest, TheTitleNamesTheFolder) {
     EXPECT_EQ(core::WindowTitle("", false), "qv7inv");
     EXPECT_EQ(core::WindowTitle("party", false), "qv7inv - party");
     EXPECT_EQ(core::WindowTitle("party", true), "qv7inv - party (paused: Pause goes on)");
+    // The invitation's own title (qv7_ttl.txt) in place of the folder's.
+    EXPECT_EQ(core::WindowTitle("party", false, "Lake Party 2027"), "Lake Party 2027");
+    EXPECT_EQ(core::WindowTitle("party", true, "Lake Party 2027"),
+              "Lake Party 2027 (paused: Pause goes on)");
 }
 
 // A run still going at the retrace limit, or one whose screen says to stop (a signal), stops

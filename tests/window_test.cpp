@@ -62,7 +62,7 @@ class WindowTest : public ::testing::Test {
     // window to appear. Under AddressSanitizer its leak check is off: what it finds at the end
     // of a window run is libdbus's and the X libraries', loaded by SDL.
     void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {},
-                const char* binary = QV7INV) {
+                const char* binary = QV7INV, const char* name = "^qv7inv - ") {
         window_.clear();
         const std::string asanOptions = AsanOptionsWithoutLeakCheck();
         std::vector<std::string> argv = {binary};
@@ -76,7 +76,7 @@ class WindowTest : public ::testing::Test {
             // The title names the invitation's folder.
             const RunResult r =
                 server_->Tool({"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--pid",
-                               std::to_string(program_->pid()), "--name", "^qv7inv - "});
+                               std::to_string(program_->pid()), "--name", name});
             std::istringstream(r.out) >> window_;
             if (window_.empty()) std::this_thread::sleep_for(20ms);
         }
@@ -537,6 +537,17 @@ TEST_F(WindowTest, TheWindowEndsWhenItsXServerGoes) {
         EXPECT_EQ(err_, "qv7inv: the display went away\n");
         EXPECT_EQ(out_, "");
     }
+}
+
+// The invitation's own title beside the data (as qv7pack windows writes it) names the window.
+TEST_F(WindowTest, TheInvitationsOwnTitleNamesTheWindow) {
+    testsupport::WriteFile(data_ / "Qv7_Ttl.Txt", std::string("Lake Party 2027\r\n"));
+    StartServer();
+    Launch({}, {}, QV7INV, "^Lake Party 2027$");
+    EXPECT_EQ(WindowName(), "Lake Party 2027");
+    Keys({"Escape"});
+    Keys({"Escape"});
+    EXPECT_EQ(Finish(), 0);
 }
 
 TEST_F(WindowTest, AFolderArgumentShowsThatFoldersInvitationWhateverTheCaseOfItsNames) {

@@ -174,13 +174,14 @@ class WindowsWindowTest : public ::testing::Test {
                                              data_ / "out.txt", data_ / "err.txt", -1, in);
     }
 
-    // Starts it and waits for its window.
-    void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {}, int in = -1) {
+    // Starts it and waits for its window, titled as `name` (a regular expression) says.
+    void Launch(const std::vector<std::string>& args = {}, const fs::path& cwd = {}, int in = -1,
+                const char* name = "^qv7inv - ") {
         Start(args, cwd, in);
         const auto deadline = Clock::now() + 30s;
         while (window_.empty() && Clock::now() < deadline) {
             const RunResult r = server_->Tool(
-                {"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--name", "^qv7inv - "});
+                {"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--name", name});
             std::istringstream(r.out) >> window_;
             if (window_.empty()) std::this_thread::sleep_for(50ms);
         }
@@ -250,6 +251,14 @@ TEST_F(WindowsWindowTest, ShowsTheTitleThenTheViewerAsTheHeadlessHostAndEscEndsI
     EXPECT_EQ(EndWithEsc(), 0);
     EXPECT_EQ(out_, kCredits);
     EXPECT_EQ(err_, "");
+}
+
+// The invitation's own title beside the data, as the zip of qv7pack windows carries it.
+TEST_F(WindowsWindowTest, TheInvitationsOwnTitleNamesTheWindow) {
+    testsupport::WriteFile(data_ / "qv7_ttl.txt", std::string("Lake Party 2027\r\n"));
+    Launch({}, {}, -1, "^Lake Party 2027$");
+    EXPECT_EQ(WindowName(), "Lake Party 2027");
+    EXPECT_EQ(EndWithEsc(), 0);
 }
 
 TEST_F(WindowsWindowTest, TheCloseButtonAndAltF4EndTheRunThroughItsTeardown) {

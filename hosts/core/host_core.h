@@ -35,6 +35,7 @@ struct Settings {
     std::optional<std::vector<keyboard::ScheduledKey>> script;
     uint64_t maxRetraces = UINT64_MAX;  // a run still going at this retrace stops
     std::string folder;                 // the invitation's folder, as the title names it
+    std::string partyTitle;             // the invitation's own title, in place of the folder's
     // The show's times, for a host that runs one run of a show at a time (the page starts the
     // next); RunShow runs them all.
     std::optional<show::ShowTimes> show;
@@ -79,7 +80,9 @@ class HostCore : public pc::Host {
     bool Showing() const { return schedule_.has_value(); }
     bool Paused() const { return paused_; }
     void SetPaused(bool paused);
-    std::string Title() const { return WindowTitle(settings_.folder, paused_); }
+    std::string Title() const {
+        return WindowTitle(settings_.folder, paused_, settings_.partyTitle);
+    }
     const ShownPicture& Shown() const { return shown_; }
 
     // pc::Host.

@@ -16,9 +16,9 @@ HostKey HostKeyOf(unsigned usage, unsigned modifiers, bool showing) {
     return HostKey::kNone;
 }
 
-std::string WindowTitle(const std::string& folder, bool paused) {
-    std::string title = "qv7inv";
-    if (!folder.empty()) title += " - " + folder;
+std::string WindowTitle(const std::string& folder, bool paused, const std::string& party) {
+    std::string title = party.empty() ? "qv7inv" : party;
+    if (party.empty() && !folder.empty()) title += " - " + folder;
     if (paused) title += " (paused: Pause goes on)";
     return title;
 }

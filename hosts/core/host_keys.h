@@ -15,6 +15,6 @@ HostKey HostKeyOf(unsigned usage, unsigned modifiers, bool showing);
 constexpr unsigned kPauseUsage = 72;  // the Pause key, which a PC's BIOS passes over
 
 // "qv7inv - FOLDER" (just "qv7inv" for an empty `folder`), and while paused, how to go on.
-std::string WindowTitle(const std::string& folder, bool paused);
+std::string WindowTitle(const std::string& folder, bool paused, const std::string& party = "");
 
 }  // namespace core

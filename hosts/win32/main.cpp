@@ -11,6 +11,7 @@
 #include "hosts/core/host_core.h"
 #include "hosts/desktop/command_line.h"
 #include "hosts/desktop/monotonic_clock.h"
+#include "hosts/desktop/party_title.h"
 #include "hosts/win32/streams.h"
 #include "hosts/win32/win32_screen.h"
 
@@ -28,6 +29,7 @@ int Run(desktop::CommandLine& line) {
     core::Settings settings;
     settings.sleepsPast = true;
     settings.folder = desktop::NameOf(here);
+    settings.partyTitle = desktop::ReadPartyTitle();
     core::HostCore host(clock, screen, std::move(settings));
     screen.Attach(host);
     const int status = line.show ? host.RunShow(line.times, line.machine)

@@ -28,10 +28,14 @@ constexpr int kIconResource = 1;
     core.EndRun(desktop::kNoDisplayStatus);
 }
 
+// A title in UTF-8 (the party's), else in the ANSI code page (a folder's name).
 std::wstring Wide(const std::string& text) {
     std::wstring wide(text.size(), L'\0');
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(),
-                                      int(wide.size()));
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()),
+                                wide.data(), int(wide.size()));
+    if (n <= 0 && !text.empty())
+        n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(),
+                                int(wide.size()));
     wide.resize(size_t(n > 0 ? n : 0));
     return wide;
 }

@@ -10,6 +10,7 @@
 #include "hosts/core/host_core.h"
 #include "hosts/desktop/command_line.h"
 #include "hosts/desktop/monotonic_clock.h"
+#include "hosts/desktop/party_title.h"
 #include "hosts/window/trace.h"
 #include "hosts/window/window_screen.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     core::Settings settings;
     settings.sleepsPast = true;
     settings.folder = desktop::NameOf(here);
+    settings.partyTitle = desktop::ReadPartyTitle();
     core::HostCore host(clock, screen, std::move(settings));
     screen.Attach(host);
     const int status = line.show ? host.RunShow(line.times, line.machine)
