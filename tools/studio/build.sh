@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The studio, build/web/studio.html: qv7pack's pipeline compiled for the browser, with the C
-# libraries it links built from Debian's source packages of the versions installed here.
+# libraries it links (zlib, libpng, giflib, libimagequant, libjpeg-turbo, libwebp) built from
+# Debian's source packages of the versions installed here.
 # Run by scripts/web.sh build once the page (build/web) and the native demo are built.
 #   tools/studio/build.sh
 set -euo pipefail
@@ -15,7 +16,7 @@ jobs=$(nproc)
 fetch_sources() {
   local apt=$out/apt sources=$out/sources
   local stamp=$sources/.installed want="" installed=""
-  for dev in zlib1g-dev libpng-dev libgif-dev libimagequant-dev; do
+  for dev in zlib1g-dev libpng-dev libgif-dev libimagequant-dev libjpeg62-turbo-dev libwebp-dev; do
     want+="$(dpkg-query -W -f '${source:Package}' "$dev") "
     installed+="$(dpkg-query -W -f '${source:Package}=${source:Version}' "$dev") "
   done
@@ -46,6 +47,22 @@ emcmake cmake -S tools/studio/libraries -B "$out/libraries" -G Ninja -DCMAKE_BUI
   -DQV7_DEBIAN_SOURCES="$out/sources" -DCMAKE_INSTALL_PREFIX="$out/sysroot" >/dev/null
 cmake --build "$out/libraries" -j "$jobs"
 cmake --install "$out/libraries" >/dev/null
+# libjpeg-turbo and libwebp with their own CMake builds, without the SIMD code the browser's
+# build has no assembler for; emscripten's size checks fail, so libjpeg-turbo is told its sizes.
+own_build() {
+  local name=$1 source
+  shift
+  source=$(find "$out/sources" -maxdepth 1 -type d -name "$name-*" | head -n 1)
+  emcmake cmake -S "$source" -B "$out/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$out/sysroot" "$@" >/dev/null
+  cmake --build "$out/$name" -j "$jobs" >/dev/null
+  cmake --install "$out/$name" >/dev/null
+}
+own_build libjpeg-turbo -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+  -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+own_build libwebp -DWEBP_ENABLE_SIMD=OFF -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
+  -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+  -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
 
 # The studio's program: qv7pack's libraries found through pkg-config in the sysroot, as natively.
 PKG_CONFIG_LIBDIR=$out/sysroot/lib/pkgconfig emcmake cmake -S . -B "$out/program" -G Ninja \
