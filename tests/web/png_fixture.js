@@ -15,13 +15,13 @@ function chunk(type, data) {
 }
 
 // A PNG of `width` x `height` with `channels` bytes a pixel (1: indexed through `palette`, 768
-// bytes; 3: RGB) from `pixels`, each row unfiltered.
+// bytes; 3: RGB; 4: RGBA) from `pixels`, each row unfiltered.
 function png(width, height, channels, pixels, palette = null) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header[8] = 8;
-  header[9] = channels === 1 ? 3 : 2;
+  header[9] = { 1: 3, 3: 2, 4: 6 }[channels];
   const rows = Buffer.alloc((width * channels + 1) * height);
   for (let y = 0; y < height; ++y) {
     pixels.copy(rows, y * (width * channels + 1) + 1, y * width * channels, (y + 1) * width * channels);
@@ -58,4 +58,32 @@ function photographPng(width, height) {
   return png(width, height, 3, pixels);
 }
 
-module.exports = { png, flatIndexedPng, photographPng };
+// A lettering layer: transparent but for a few opaque blocks of two colours, as strokes are.
+function letteringPng(width, height) {
+  const pixels = Buffer.alloc(width * height * 4);
+  for (let y = 40; y < 100; ++y) {
+    for (let x = 40; x < 600; ++x) {
+      if ((x >> 4) % 3 === 2) continue;
+      const i = (y * width + x) * 4;
+      const edge = y < 44 || y >= 96;
+      pixels.set(edge ? [20, 20, 80, 255] : [255, 240, 120, 255], i);
+    }
+  }
+  return png(width, height, 4, pixels);
+}
+
+// An icon file (ICO) holding `png`, a kind the browser reads and qv7pack does not.
+function icoOf(png, width, height) {
+  const head = Buffer.alloc(22);
+  head.writeUInt16LE(1, 2);  // an icon
+  head.writeUInt16LE(1, 4);  // one image
+  head[6] = width & 0xff;    // 0 stands for 256
+  head[7] = height & 0xff;
+  head.writeUInt16LE(1, 10);
+  head.writeUInt16LE(32, 12);
+  head.writeUInt32LE(png.length, 14);
+  head.writeUInt32LE(22, 18);
+  return Buffer.concat([head, png]);
+}
+
+module.exports = { png, flatIndexedPng, photographPng, letteringPng, icoOf };

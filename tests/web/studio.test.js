@@ -15,7 +15,7 @@ const { pathToFileURL } = require("node:url");
 const {
   launchBrowser, headlessPictures, canvasPixels, differences, waitForPicture, laidLetters,
 } = require("./support.js");
-const { flatIndexedPng, photographPng } = require("./png_fixture.js");
+const { flatIndexedPng, photographPng, letteringPng, icoOf } = require("./png_fixture.js");
 
 const webDir = process.env.QV7_WEB_DIR;
 const qv7pack = process.env.QV7PACK;
@@ -189,28 +189,97 @@ test("an organiser's own files (indexed pictures, a font with letters of its own
   await page.context().close();
 });
 
-test("a true-colour photograph of 800x600 as the title with --fit: quantised by the same " +
-     "libimagequant and simplified as qv7pack build --fit does it, byte for byte", async () => {
-  const dir = fs.mkdtempSync(path.join(work, "photograph-"));
-  fs.writeFileSync(path.join(dir, "photograph.png"), photographPng(800, 600));
-  const run = spawnSync(qv7pack, ["build", "-o", "qv7_inv.dat", "--fit", "--title", "photograph.png",
-    "--font", path.join(demoParts, "font.psf"), "--background", path.join(demoParts, "background.png"),
-    "--frames", path.join(demoParts, "frames")], { cwd: dir, encoding: "utf8" });
-  assert.equal(run.status, 0, run.stderr);
-  const page = await openStudio();
-  let count = await builds(page);
-  await give(page, "Title picture", path.join(dir, "photograph.png"));
-  await give(page, "Text background", path.join(demoParts, "background.png"));
-  await give(page, "Animation frames", fs.readdirSync(path.join(demoParts, "frames"))
-    .map((n) => path.join(demoParts, "frames", n)));
-  await give(page, "Font", path.join(demoParts, "font.psf"));
-  await page.check("#fit");
+// The demo's frames, font and background (unpacked) given to the studio.
+async function giveDemoParts(page, except = []) {
+  const parts = {
+    "Title picture": path.join(demoParts, "title.png"),
+    "Text background": path.join(demoParts, "background.png"),
+    "Animation frames": fs.readdirSync(path.join(demoParts, "frames")).map((n) => path.join(demoParts, "frames", n)),
+    "Font": path.join(demoParts, "font.psf"),
+  };
+  for (const [label, files] of Object.entries(parts)) if (!except.includes(label)) await give(page, label, files);
+}
+
+// A JPEG of the PNG `png`, as chromium's encoder makes it.
+async function jpegOf(page, png) {
+  const text = await page.evaluate(async (base64) => {
+    const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
+    const canvas = document.createElement("canvas");
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    canvas.getContext("2d").drawImage(bitmap, 0, 0);
+    const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/jpeg", 0.9));
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, png.toString("base64"));
+  return Buffer.from(text, "base64");
+}
+
+// The info text as the demo has it, in code page 437, given with its encoding.
+async function giveDemoText(page) {
   await give(page, "Info text", path.join(webDir, "qv7_inf.dat"));
   await page.fill("#from", "cp437");
   await page.press("#from", "Enter");
-  await page.waitForFunction(() => studio.last && studio.last.ok);
+}
+
+test("a photograph of 800x600 as the title with --fit and a lettering layer: quantised by the " +
+     "same libimagequant and simplified as qv7pack build --fit --lettering does it, byte for byte; " +
+     "a JPEG title is read by qv7pack's own reader", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "photograph-"));
+  const page = await openStudio();
+  const photograph = photographPng(800, 600);
+  fs.writeFileSync(path.join(dir, "photograph.png"), photograph);
+  fs.writeFileSync(path.join(dir, "photograph.jpg"), await jpegOf(page, photograph));
+  fs.writeFileSync(path.join(dir, "letters.png"), letteringPng(640, 480));
+  const run = spawnSync(qv7pack, ["build", "-o", "qv7_inv.dat", "--fit", "--title", "photograph.png",
+    "--lettering", "letters.png", "--font", path.join(demoParts, "font.psf"),
+    "--background", path.join(demoParts, "background.png"), "--frames", path.join(demoParts, "frames")],
+  { cwd: dir, encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+  await giveDemoParts(page, ["Title picture"]);
+  await give(page, "Title picture", path.join(dir, "photograph.png"));
+  await give(page, "Lettering", path.join(dir, "letters.png"));
+  await page.check("#fit");
+  await giveDemoText(page);
+  await page.waitForFunction(() => studio.last && studio.last.ok, null, { timeout: 60000 });
   assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(dir, "qv7_inv.dat"))));
-  assert.match(await page.textContent("#said"), /title: photograph\.png: simplified to fit \(--fit\)/);
+  assert.match(await page.textContent("#said"),
+    /title: photograph\.png: simplified to fit .*the lettering's \d+ opaque pixels in 2 colours kept exactly/);
+
+  const count = await builds(page);
+  await give(page, "Title picture", path.join(dir, "photograph.jpg"));
+  assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
+  assert.equal(await page.locator("[data-input=title] .chosen").textContent(), "photograph.jpg");
+  assert.match(await page.textContent("#said"), /title: photograph\.jpg: simplified to fit/);
+  assertNothingFetched(page);
+  await page.context().close();
+});
+
+test("a picture of a kind qv7pack does not read (an icon) is read by the browser: it builds as " +
+     "the same pixels in a PNG do", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "icon-"));
+  const inside = photographPng(256, 192);
+  fs.writeFileSync(path.join(dir, "back.png"), inside);
+  fs.writeFileSync(path.join(dir, "back.ico"), icoOf(inside, 256, 192));
+  const refused = spawnSync(qv7pack, ["build", "-o", "qv7_inv.dat", "--title", path.join(demoParts, "title.png"),
+    "--font", path.join(demoParts, "font.psf"), "--background", "back.ico",
+    "--frames", path.join(demoParts, "frames")], { cwd: dir, encoding: "utf8" });
+  assert.match(refused.stderr, /^qv7pack: back\.ico: not a picture file qv7pack reads/);
+  const page = await openStudio();
+  await giveDemoParts(page, ["Text background"]);
+  await give(page, "Text background", path.join(dir, "back.png"));
+  await giveDemoText(page);
+  await page.waitForFunction(() => studio.last && studio.last.ok, null, { timeout: 60000 });
+  const fromPng = await download(page, "qv7_inv.dat");
+  const count = await builds(page);
+  await give(page, "Text background", path.join(dir, "back.ico"));
+  await page.waitForFunction((n) => studio.builds > n && studio.last.ok, count, { timeout: 60000 });
+  assert.equal(await page.locator("[data-input=background] .chosen").textContent(),
+    "back.ico (read by the browser)");
+  const fromIcon = await download(page, "qv7_inv.dat");
+  assert.ok(fromIcon.equals(fromPng), "the icon's archive is the PNG's");
   assertNothingFetched(page);
   await page.context().close();
 });

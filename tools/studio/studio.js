@@ -11,7 +11,8 @@
 "use strict";
 
 (function () {
-  const kInputs = ["title", "background", "frames", "font", "text", "farewell"];
+  const kInputs = ["title", "background", "frames", "font", "text", "lettering", "farewell"];
+  const kPictures = ["title", "background", "frames", "lettering"];
   const kRequired = ["title", "background", "frames", "font", "text"];
   const kOutputs = ["qv7_inv.dat", "qv7_inf.dat", "qv7_end.dat", "invitation.html"];
   const state = document.getElementById("state");
@@ -57,23 +58,23 @@
     sections[section.dataset.input] = section;
   }
 
-  // The formats qv7pack reads itself for the input, by their first bytes: PNG and PCX, and GIF
-  // for the frames. The browser reads the others (JPEG, WebP, BMP, ...) into true colour,
-  // handed on as a PNG under the file's own name.
-  function ownFormat(input, bytes) {
-    const png = [0x89, 0x50, 0x4e, 0x47];
-    return png.every((b, i) => bytes[i] === b) || bytes[0] === 0x0a ||
-      (input === "frames" && bytes[0] === 0x47 && bytes[1] === 0x49 && bytes[2] === 0x46);
+  async function take(input, files) {
+    const at = performance.now();
+    chosen[input] = await Promise.all(Array.from(files, async (file) =>
+      ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
+    showChosen(input);
+    rebuild(at);
   }
 
-  async function asPicture(input, bytes) {
-    if (bytes.length < 4 || ownFormat(input, bytes)) return bytes;
+  // A picture of a kind qv7pack does not read, read by the browser into true colour and
+  // handed on as a PNG under its own name; null where the browser cannot read it either.
+  async function browserPicture(bytes) {
     let bitmap;
     try {
       bitmap = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: "none",
                                                              colorSpaceConversion: "none" });
     } catch (e) {
-      return bytes;  // not a picture the browser reads either: qv7pack says what it is not
+      return null;
     }
     const canvas = document.createElement("canvas");
     canvas.width = bitmap.width;
@@ -83,22 +84,27 @@
     return new Uint8Array(await png.arrayBuffer());
   }
 
-  async function take(input, files) {
-    const at = performance.now();
-    const pictures = input === "title" || input === "background" || input === "frames";
-    chosen[input] = await Promise.all(Array.from(files, async (file) => {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      return { name: file.name, bytes: pictures ? await asPicture(input, bytes) : bytes };
-    }));
-    showChosen(input);
-    rebuild(at);
+  // The picture file a refusal says qv7pack does not read, as its input holds it: [input,
+  // file], or null.
+  function unreadPicture(result, message) {
+    for (const input of kPictures) {
+      for (const file of chosen[input] || []) {
+        const where = input === "frames" && result.paths.frames !== file.name
+          ? result.paths.frames + "/" + file.name : result.paths[input];
+        if (where && message.startsWith("qv7pack: " + where + ": not a picture file qv7pack reads")) {
+          return file.converted ? null : [input, file];
+        }
+      }
+    }
+    return null;
   }
 
   function showChosen(input) {
     const files = chosen[input] || [];
+    const name = (f) => f.name + (f.converted ? " (read by the browser)" : "");
     sections[input].querySelector(".chosen").textContent = files.length > 1
-      ? files.length + " files: " + files.map((f) => f.name).join(", ")
-      : files.length ? files[0].name : "";
+      ? files.length + " files: " + files.map(name).join(", ")
+      : files.length ? name(files[0]) : "";
   }
 
   for (const input of kInputs) {
@@ -155,6 +161,7 @@
       frames: await named(frames, "demo/frames/"),
       font: await named(demo.filter((n) => /\.psf/.test(n)), "demo/"),
       text: await named(["qv7_inf.dat"], "demo/"),
+      lettering: [],
       farewell: [],
     });
     document.getElementById("text-colour").value = "";
@@ -210,10 +217,21 @@
 
   // A refusal shows beside the input it names (the message begins with its file's name, as
   // the command line's does), or beside the options; the last good preview stays.
-  function refused(result) {
+  async function refused(result) {
     // The command line's message, without the usage it adds to a wrong option.
     const errors = result.lines.filter((l) => l.error && /^qv7pack: (?!warning:)/.test(l.text));
     const message = errors.map((l) => l.text).join("\n");
+    const unread = unreadPicture(result, message);
+    if (unread) {
+      const png = await browserPicture(unread[1].bytes);
+      unread[1].converted = true;
+      if (png && result.id === asked) {
+        unread[1].bytes = png;
+        showChosen(unread[0]);
+        rebuild(studio.timings.input);
+        return;
+      }
+    }
     let input = result.failed === "farewell" ? "farewell" : "options";
     let longest = 0;
     for (const [name, path] of Object.entries(result.paths || {})) {
