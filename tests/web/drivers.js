@@ -6,6 +6,7 @@
 // browser's processes descend from.
 "use strict";
 
+const assert = require("node:assert/strict");
 const { spawn } = require("node:child_process");
 const http = require("node:http");
 
@@ -82,4 +83,13 @@ async function webkit(display) {
   };
 }
 
-module.exports = { firefox, webkit, startXvfb };
+// Polls `browser` until `script` is true, for up to `seconds`.
+async function until(browser, script, what, seconds = 20) {
+  for (const deadline = Date.now() + seconds * 1000; Date.now() < deadline;) {
+    if (await browser.run(script)) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.fail("waited " + seconds + " s for " + what);
+}
+
+module.exports = { firefox, webkit, startXvfb, until };

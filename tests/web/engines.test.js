@@ -17,7 +17,7 @@ const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const { headlessPictures, differences, kWidth, kHeight } = require("./support.js");
-const { firefox, webkit, startXvfb } = require("./drivers.js");
+const { firefox, webkit, startXvfb, until } = require("./drivers.js");
 
 const webDir = process.env.QV7_WEB_DIR;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "qv7engines-"));
@@ -80,14 +80,6 @@ const kPixels = "const copy = document.createElement('canvas'); copy.width = " +
   "const data = c.getImageData(0, 0, copy.width, copy.height).data; let s = '';" +
   "for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));" +
   "return btoa(s);";
-
-async function until(browser, script, what, seconds = 20) {
-  for (const deadline = Date.now() + seconds * 1000; Date.now() < deadline;) {
-    if (await browser.run(script)) return;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.fail("waited " + seconds + " s for " + what);
-}
 
 async function waitForPicture(browser, expected, what) {
   let found = [];

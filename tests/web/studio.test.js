@@ -303,12 +303,7 @@ test("a refused input shows the command line's message beside it and keeps the o
   await give(page, "Title picture", path.join(dir, "party.png"));
   assert.deepEqual(await nextResult(page, count), { ok: false, failed: "build" });
   const title = page.locator("[data-input=title]");
-  // The same message but for the kinds of file it names: the studio is built without the JPEG
-  // and WebP readers, whose libraries the browser's build does not have.
-  const kinds = / \(PNG, [^)]*\)$/;
-  const refused = await title.locator(".error").textContent();
-  assert.equal(refused.replace(kinds, ""), run.stderr.trim().replace(kinds, ""));
-  assert.match(refused, / \(PNG, PCX, GIF or BMP\)$/);
+  assert.equal(await title.locator(".error").textContent(), run.stderr.trim());
   assert.equal(await title.getAttribute("class"), "input refused");
   assert.equal(await page.locator("[data-input=background] .error").textContent(), "");
   assert.equal(await page.locator("[data-input=background] .chosen").textContent(), "background.png");
