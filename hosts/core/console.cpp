@@ -6,6 +6,7 @@
 #include "hosts/core/console.h"
 
 #include <cstdio>
+#include <memory>
 
 #ifdef __GLIBC__
 #include <langinfo.h>
@@ -13,13 +14,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
-#include <string>
+#endif
 
 #include "format/data_format.h"
 #include "format/laid_letters.h"
 #include "shared/encodings/terminal_text.h"
-#endif
 
 namespace core {
 
@@ -50,14 +49,15 @@ std::string TerminalCodeset() {
     return set;
 }
 
+#endif
+
 // Opening a file gives up at once on one that has nothing to read yet.
 struct NoWait : pc::FileWait {
     bool LookAgain(const char*, int) override { return false; }
 };
 
-// The letters the archive of `drive` records laid into codes, shown in their place.
-void LayLetters(pc::Drive& drive) {
-    *shown = encodings::TerminalText(codeset);
+// Shows the letters the archive of `drive` records laid into codes in their place.
+void LayLetters(encodings::TerminalText& text, pc::Drive& drive) {
     NoWait wait;
     const std::unique_ptr<qv7::File> archive =
         drive.Open(qv7::kArchiveName, pc::Opens::kRegularOnly, wait);
@@ -66,9 +66,8 @@ void LayLetters(pc::Drive& drive) {
         archive->Read(block, sizeof block) != sizeof block)
         return;
     for (const qv7::LaidLetter& letter : qv7::ReadLaidLetters(block))
-        shown->Lay(letter.code, letter.character);
+        text.Lay(letter.code, letter.character);
 }
-#endif
 
 }  // namespace
 
@@ -93,7 +92,10 @@ void OpenConsole(pc::Drive& drive) {
     }();
     (void)opened;
 #ifdef __GLIBC__
-    if (shown) LayLetters(drive);
+    if (shown) {
+        *shown = encodings::TerminalText(codeset);
+        LayLetters(*shown, drive);
+    }
 #else
     (void)drive;
 #endif
@@ -101,6 +103,12 @@ void OpenConsole(pc::Drive& drive) {
 
 void FlushConsole() {
     std::fflush(stdout);
+}
+
+std::string ConsoleUtf8(const std::string& bytes, pc::Drive& drive) {
+    encodings::TerminalText text("UTF-8");
+    LayLetters(text, drive);
+    return text.Convert(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace core

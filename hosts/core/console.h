@@ -2,6 +2,8 @@
 // host's standard output: the one place for any conversion of it on the way.
 #pragma once
 
+#include <string>
+
 #include "machine/dos_files.h"
 
 namespace core {
@@ -14,5 +16,9 @@ namespace core {
 void OpenConsole(pc::Drive& drive);
 // What a run wrote is out, so that each run's ending is seen as it ends.
 void FlushConsole();
+
+// The program's console bytes `bytes` as UTF-8, with the letters the archive of `drive` records
+// laid into codes, for a host that shows the output as Unicode (a message box).
+std::string ConsoleUtf8(const std::string& bytes, pc::Drive& drive);
 
 }  // namespace core

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "hosts/core/console.h"
+
 namespace win32 {
 
 namespace {
@@ -15,7 +17,8 @@ bool Given(DWORD which) {
     return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-// The bytes the program wrote (code page 437, "\n\r" line ends) as the text of a message box.
+// The bytes the program wrote (code page 437 and the letters the archive of the current
+// directory laid into codes, "\n\r" line ends) as the text of a message box.
 std::wstring BoxText(const std::string& bytes, int status) {
     std::string lines;
     for (char c : bytes) {
@@ -25,9 +28,10 @@ std::wstring BoxText(const std::string& bytes, int status) {
     }
     while (!lines.empty() && (lines.back() == '\n' || lines.back() == '\r')) lines.pop_back();
     if (status != 0) lines += "\r\n\r\n(exit status " + std::to_string(status) + ")";
-    std::wstring text(lines.size(), L'\0');
-    const int n =
-        MultiByteToWideChar(437, 0, lines.data(), int(lines.size()), text.data(), int(text.size()));
+    const std::string utf8 = core::ConsoleUtf8(lines, pc::CurrentDirectory());
+    std::wstring text(utf8.size(), L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(),
+                                      int(text.size()));
     text.resize(size_t(n > 0 ? n : 0));
     return text;
 }
