@@ -21,8 +21,9 @@
                                                     in the glyphs' boxes: the share of pixels
                                                     whose binarisation (of the glyph's own and
                                                     nearer its fill than its outline) agrees,
-                                                    and the glyphs whose strokes differ (pieces
-                                                    or holes)
+                                                    then the least share of a glyph's own fill
+                                                    pixels (in either) that both hold; and the
+                                                    glyphs whose strokes differ (pieces or holes)
   photographs.py convert IN OUT [lossless]         IN saved as OUT in the kind its name says
                                                     (a WebP lossless if asked)
   photographs.py rotate IN.png OUT.jpg ORIENTATION  IN stored turned as EXIF ORIENTATION (6 or
@@ -156,7 +157,7 @@ def binarised(picture, glyphs, k, box, fill, outline):
     return rows
 
 
-def pieces(rows, value, least=4):
+def pieces(rows, value, least=3):
     """Connected pieces of at least `least` pixels equal to `value`: 8 neighbours for the
     strokes, 4 for the ground between them."""
     h, w = len(rows), len(rows[0])
@@ -195,18 +196,25 @@ def agree(src, result, mode, layer_path, boxes_path):
     b = Image.open(result).convert("RGB")
     b = Image.eval(b, lambda c: ((c >> 2) << 2) | (c >> 6))
     same = total = 0
+    worst = 100.0
     differ = []
     for k, line in enumerate(open(boxes_path), 1):
         box = tuple(int(v) for v in line.split())
         ra = binarised(a, glyphs, k, box, fill, outline)
         rb = binarised(b, glyphs, k, box, fill, outline)
+        # The glyph's own: its pixels under the lettering in either, agreeing.
+        mine = agreeing = 0
         for row_a, row_b in zip(ra, rb):
             same += sum(1 for p, q in zip(row_a, row_b) if p == q)
             total += len(row_a)
+            mine += sum(1 for p, q in zip(row_a, row_b) if p or q)
+            agreeing += sum(1 for p, q in zip(row_a, row_b) if p and q)
+        if mine > 0:  # a glyph cut off by the picture's edge has none
+            worst = min(worst, 100.0 * agreeing / mine)
         if strokes(ra) != strokes(rb):
             differ.append("glyph %d at %s: strokes and holes %s, then %s" %
                           (k, line.strip(), strokes(ra), strokes(rb)))
-    print("%.3f" % (100.0 * same / total))
+    print("%.3f %.3f" % (100.0 * same / total, worst))
     for d in differ:
         print(d)
 

@@ -60,8 +60,9 @@ std::vector<std::string> BuildWith(std::vector<std::string> more) {
 
 // White lettering with a dark outline, or dark with a light one, of 24 to 40 pixels on two
 // busy photographs, through --fit: in the glyphs' boxes the binarised lettering of the result
-// agrees with the source's in at least 98 % of pixels, no glyph gains or loses a stroke or a
-// hole, and the rest of the title is as near the photograph as a fit without lettering is.
+// agrees with the source's in at least 98 % of pixels, each glyph's fill in at least 93 %, no
+// glyph gains or loses a stroke or a hole, and the rest of the title is within 13 levels a
+// channel of the photograph.
 TEST(Qv7packFit, LetteringKeepsItsStrokes) {
     struct Case {
         const Photograph* photograph;
@@ -99,11 +100,17 @@ TEST(Qv7packFit, LetteringKeepsItsStrokes) {
         const std::string agreement = Photographs(
             {"agree", "title.png", "out/title.png", c.mode, "layer.png", "boxes.txt"}, dir);
         const double agrees = Number(agreement);
+        const double worstGlyph = Number(agreement.substr(agreement.find(' ') + 1));
         const double rest =
             Number(Photographs({"rest", "title.png", "out/title.png", "layer.png"}, dir));
-        std::printf("%s: lettering agrees in %.2f%%, the rest %.2f levels a channel off\n",
-                    name.c_str(), agrees, rest);
+        std::printf(
+            "%s: lettering agrees in %.2f%% (the worst glyph's fill in %.2f%%), the "
+            "rest %.2f levels a channel off\n",
+            name.c_str(), agrees, worstGlyph, rest);
         EXPECT_GE(agrees, 98.0) << name;
+        // No glyph loses a part of itself: a dot, a bar (a simplification that merges runs
+        // across the lettering leaves the worst glyph of 24 to 32 pixels at 55 to 87 %).
+        EXPECT_GE(worstGlyph, 93.0) << name;
         // Lines after the figure name the glyphs whose strokes or holes changed.
         EXPECT_EQ(agreement.substr(agreement.find('\n') + 1), "") << name << "\n" << agreement;
         EXPECT_LE(rest, 13.0) << name;
