@@ -46,10 +46,10 @@ npm_install() {
 npm_install build hosts/web/package.json
 # Debian's emscripten finds its JavaScript tools (acorn, terser) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
-# Optimised for size in the compiler and in binaryen's passes (-Oz: 2.2 KB gzipped less than
-# the -Os of MinSizeRel).
+# Optimised for size in the compiler and in binaryen's passes, across the libraries (-Oz and
+# link-time optimisation: 3 KB gzipped less than the -Os of MinSizeRel).
 emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Oz \
+  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG -flto" -DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL="-Oz -flto" \
   -DQV7_WEB_DIR="$PWD/build/web" \
   -DQV7_CLOSURE_COMPILER="$PWD/build/npm/build/node_modules/.bin/google-closure-compiler" \
   -DQV7_TERSER="$PWD/build/npm/build/node_modules/.bin/terser" \
