@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <thread>
 
 #include "dumps.h"
@@ -169,16 +168,15 @@ TEST(Archive, ReadsFromAStreamThatCannotSeek) {
     WriteInfo(dir);
     ASSERT_EQ(mkfifo((dir / "qv7_inv.dat").c_str(), 0600), 0);
     signal(SIGPIPE, SIG_IGN);
+    // Opened for reading and writing, the FIFO takes its first bytes before the run opens it, so
+    // that the machine finds something to read at its first look and no retrace passes waiting
+    // for the writer, however late the writing thread gets the processor.
+    const int fd = open((dir / "qv7_inv.dat").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const size_t first = 4096;  // a pipe holds at least a page
+    ASSERT_EQ(write(fd, archive.data(), first), ssize_t(first));
     std::thread writer([&] {
-        int fd = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-            fd = open((dir / "qv7_inv.dat").c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (fd < 0) return;
-        fcntl(fd, F_SETFL, 0);
-        size_t done = 0;
+        size_t done = first;
         while (done < archive.size()) {
             const ssize_t n = write(fd, archive.data() + done, archive.size() - done);
             if (n <= 0) break;
