@@ -40,7 +40,8 @@ bool Add(files::OutputSet& set, const fs::path& path, const std::string& text,
 }
 
 // A name taken while the set was being written makes the commit fail at that name: the outputs
-// already put in place get their old files back, the new ones go, and nothing else is left.
+// already put in place get their old files back (kept aside under a second name), the new ones
+// go, and nothing else is left.
 TEST(OutputSet, AllInPlaceOrNone) {
     TempDir dir;
     testsupport::WriteFile(dir / "a", std::string("old a"));
@@ -59,6 +60,21 @@ TEST(OutputSet, AllInPlaceOrNone) {
     EXPECT_EQ(Text(dir / "a"), "old a");
     EXPECT_EQ(Text(dir / "b"), "someone else's b");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a", "b"}));
+
+    // A folder made meanwhile where an output goes is never moved aside.
+    {
+        files::OutputSet set;
+        ASSERT_TRUE(Add(set, dir / "a", "new a"));
+        ASSERT_TRUE(Add(set, dir / "d", "new d"));
+        fs::create_directory(dir / "d");
+        std::string failed, error;
+        EXPECT_FALSE(set.Commit(failed, error));
+        EXPECT_EQ(failed, (dir / "d").string());
+        EXPECT_EQ(error, "cannot write: Is a directory");
+    }
+    EXPECT_EQ(Text(dir / "a"), "old a");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a", "b", "d"}));
+    fs::remove(dir / "d");
 
     files::OutputSet set;
     ASSERT_TRUE(Add(set, dir / "a", "new a"));

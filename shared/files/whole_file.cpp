@@ -359,15 +359,17 @@ bool WholeFile::Place(std::string& error, bool replace, bool keepOld) {
     struct stat st;
     if (keepOld && replace && stat(path_.c_str(), &st) == 0) {
         old_ = writing_ + ".old";
-        if (KeepAside(path_.c_str(), old_.c_str()) != 0) {
+        if (!S_ISREG(st.st_mode)) {  // made there meanwhile: never moved aside
+            failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+            old_.clear();
+        } else if (KeepAside(path_.c_str(), old_.c_str()) != 0) {
             failure = errno;
             old_.clear();
         }
     }
     if (failure == 0 && (replace ? Replace : PutNew)(writing_.c_str(), path_.c_str()) != 0) {
         failure = errno;
-        if (!old_.empty()) Replace(old_.c_str(), path_.c_str());  // the old one stays
-        old_.clear();
+        RestoreOld();
     }
     if (failure != 0) unlink(writing_.c_str());
     temporary_ = false;
@@ -382,12 +384,15 @@ bool WholeFile::Place(std::string& error, bool replace, bool keepOld) {
 
 void WholeFile::PutBack() {
     if (!placed_) return;
-    if (!old_.empty()) {
-        Replace(old_.c_str(), path_.c_str());
-    } else {
-        unlink(path_.c_str());
-    }
+    if (old_.empty()) unlink(path_.c_str());
+    RestoreOld();
     placed_ = false;
+}
+
+void WholeFile::RestoreOld() {
+    if (old_.empty()) return;
+    Replace(old_.c_str(), path_.c_str());
+    unlink(old_.c_str());  // still there when it was a link to the file in place, which stays
     old_.clear();
 }
 

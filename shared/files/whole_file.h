@@ -57,6 +57,7 @@ class WholeFile {
     bool Place(std::string& error, bool replace, bool keepOld);
     void PutBack();
     void ForgetOld();
+    void RestoreOld();  // the file kept aside back at the name
 
     int fd_ = -1;
     int slot_ = -1;           // in the table of files to remove on a signal
