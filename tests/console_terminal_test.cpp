@@ -2,14 +2,8 @@
 // page 437 and the letters the archive's record laid into codes show as UTF-8; in the C locale
 // (an 8-bit terminal) no byte from 80h to 9Fh and no ESC reach it, whatever the farewell holds;
 // through a pipe the bytes are the program's, exactly.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -25,38 +19,11 @@ const std::vector<std::string> kToTheEnd = {"--keys", "5:Space,10:Esc", "--max-r
 
 // What the headless host writes to a terminal in `locale`, run in `dir` to the end.
 std::string OnTerminal(const TempDir& dir, const char* locale) {
-    termios raw{};
-    cfmakeraw(&raw);  // the bytes as written: no CR put before each LF
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, &raw, nullptr);
-    if (pid == 0) {
-        if (chdir(dir.path().c_str()) != 0) _exit(127);
-        setenv("LC_ALL", locale, 1);
-        std::vector<std::string> args = {testsupport::HeadlessPath()};
-        args.insert(args.end(), kToTheEnd.begin(), kToTheEnd.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n > 0) {
-            out.append(buffer, size_t(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;  // EIO once the program has ended
-        }
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return out;
+    std::vector<std::string> argv = {testsupport::HeadlessPath()};
+    argv.insert(argv.end(), kToTheEnd.begin(), kToTheEnd.end());
+    const auto r = testsupport::RunOnTerminal(argv, dir.path(), {std::string("LC_ALL=") + locale});
+    EXPECT_EQ(r.status, 0);
+    return r.out;
 }
 
 // A folder with an archive whose record lays ř into 80h, and `farewell` as qv7_end.dat.

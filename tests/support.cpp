@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,10 +26,8 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd,
-              const std::vector<std::string>& env) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+// This process's environment with `env` ("NAME=value") in place of the same names.
+std::vector<std::string> Environment(const std::vector<std::string>& env) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) environment.emplace_back(*e);
     for (const std::string& e : env) {
@@ -35,6 +35,52 @@ RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd,
         std::erase_if(environment, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
         environment.push_back(e);
     }
+    return environment;
+}
+
+RunResult RunOnTerminal(const std::vector<std::string>& argv, const fs::path& cwd,
+                        const std::vector<std::string>& env) {
+    std::vector<std::string> environment = Environment(env);
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    termios raw{};
+    cfmakeraw(&raw);  // the bytes as written: no CR put before each LF
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, &raw, nullptr);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    RunResult result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n > 0) {
+            result.out.append(buffer, size_t(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the program and its children have let the terminal go
+        }
+    }
+    close(terminal);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd,
+              const std::vector<std::string>& env) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> environment = Environment(env);
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -20,6 +20,11 @@ struct RunResult {
 RunResult Run(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
               const std::vector<std::string>& env = {});
 
+// The same on a pseudo-terminal in raw mode as its standard input, output and error: `out`
+// holds every byte the terminal was sent.
+RunResult RunOnTerminal(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+                        const std::vector<std::string>& env = {});
+
 // A fresh folder under the system's temporary folder, removed when the object goes.
 class TempDir {
   public:

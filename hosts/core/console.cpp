@@ -1,8 +1,10 @@
-// The program's console output on the host's standard output. On a terminal (glibc's hosts),
-// standard output is a stream that converts what the program writes, code page 437 and the
-// letters the archive's record laid into free codes, to the terminal's character set as its
-// locale names it (UTF-8, or an 8-bit set), and sends no control code a terminal would act on;
-// to a file or a pipe the bytes go as the program wrote them.
+// The program's console output on the host's standard output. On a terminal standard output
+// is converted on its way, code page 437 and the letters the archive's record laid into free
+// codes: on glibc's hosts by a stream that writes them in the terminal's character set as its
+// locale names it (UTF-8, or an 8-bit set), sending no control code a terminal would act on; on
+// Windows through a pipe that each run's end empties into the console as Unicode (WriteConsoleW,
+// which the console shows in its own code page and font). To a file or a pipe the bytes go as
+// the program wrote them.
 #include "hosts/core/console.h"
 
 #include <cstdio>
@@ -15,6 +17,11 @@
 
 #include <cerrno>
 #endif
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include "format/data_format.h"
 #include "format/laid_letters.h"
@@ -24,10 +31,10 @@ namespace core {
 
 namespace {
 
-#ifdef __GLIBC__
 std::string codeset;                             // the terminal's character set
 std::unique_ptr<encodings::TerminalText> shown;  // null when standard output is no terminal
 
+#ifdef __GLIBC__
 // The cookie stream's write: the program's bytes converted, all written to the terminal.
 ssize_t WriteShown(void*, const char* bytes, size_t size) {
     const std::string text = shown->Convert(reinterpret_cast<const uint8_t*>(bytes), size);
@@ -49,6 +56,61 @@ std::string TerminalCodeset() {
     return set;
 }
 
+// Standard output a converting stream of the terminal's character set.
+bool ConvertToTerminal() {
+    if (!isatty(STDOUT_FILENO)) return false;
+    codeset = TerminalCodeset();
+    cookie_io_functions_t io{};
+    io.write = WriteShown;
+    FILE* converted = fopencookie(nullptr, "w", io);
+    if (converted == nullptr) return false;
+    std::setvbuf(converted, nullptr, _IONBF, 0);
+    stdout = converted;  // glibc's stdout is a variable a program may set
+    return true;
+}
+#endif
+
+#ifdef _WIN32
+// The console standard output was, and the pipe the program's writes wait in until the run's
+// end. The program writes a few lines at most; the pipe holds far more, so no write waits.
+HANDLE console = nullptr, pending = nullptr;
+constexpr DWORD kPendingBytes = 1 << 16;
+
+// Standard output a pipe, emptied into the console by FlushConsole.
+bool ConvertToConsole() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode)) return false;
+    // The console's handle of its own: the run-time closes the one it had when the pipe takes
+    // its place.
+    const HANDLE self = GetCurrentProcess();
+    if (!DuplicateHandle(self, out, self, &console, 0, FALSE, DUPLICATE_SAME_ACCESS)) return false;
+    HANDLE write = nullptr;
+    if (!CreatePipe(&pending, &write, nullptr, kPendingBytes)) return false;
+    const int fd = _open_osfhandle(intptr_t(write), _O_BINARY);
+    if (fd < 0 || _dup2(fd, _fileno(stdout)) != 0) return false;
+    _close(fd);
+    codeset = "UTF-8";
+    return true;
+}
+
+// What waits in the pipe, converted, written to the console.
+void EmptyIntoConsole() {
+    DWORD waiting = 0;
+    while (PeekNamedPipe(pending, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+        std::string bytes(waiting, '\0');
+        DWORD n = 0;
+        if (!ReadFile(pending, bytes.data(), waiting, &n, nullptr) || n == 0) return;
+        bytes.resize(n);
+        const std::string utf8 =
+            shown->Convert(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        std::wstring wide(utf8.size(), L'\0');
+        const int chars = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()),
+                                              wide.data(), int(wide.size()));
+        DWORD written = 0;
+        if (chars > 0) WriteConsoleW(console, wide.data(), DWORD(chars), &written, nullptr);
+    }
+}
 #endif
 
 // Opening a file gives up at once on one that has nothing to read yet.
@@ -72,37 +134,26 @@ void LayLetters(encodings::TerminalText& text, pc::Drive& drive) {
 }  // namespace
 
 void OpenConsole(pc::Drive& drive) {
-    static const bool opened = [] {
+    static const bool converted = [] {
         std::setvbuf(stdout, nullptr, _IONBF, 0);
-#ifdef __GLIBC__
-        if (isatty(STDOUT_FILENO)) {
-            codeset = TerminalCodeset();
-            shown = std::make_unique<encodings::TerminalText>(codeset);
-            cookie_io_functions_t io{};
-            io.write = WriteShown;
-            if (FILE* converted = fopencookie(nullptr, "w", io)) {
-                std::setvbuf(converted, nullptr, _IONBF, 0);
-                stdout = converted;  // glibc's stdout is a variable a program may set
-            } else {
-                shown.reset();
-            }
-        }
-#endif
-        return true;
-    }();
-    (void)opened;
-#ifdef __GLIBC__
-    if (shown) {
-        *shown = encodings::TerminalText(codeset);
-        LayLetters(*shown, drive);
-    }
+#if defined(__GLIBC__)
+        return ConvertToTerminal();
+#elif defined(_WIN32)
+        return ConvertToConsole();
 #else
-    (void)drive;
+        return false;
 #endif
+    }();
+    if (!converted) return;
+    shown = std::make_unique<encodings::TerminalText>(codeset);
+    LayLetters(*shown, drive);
 }
 
 void FlushConsole() {
     std::fflush(stdout);
+#ifdef _WIN32
+    if (shown) EmptyIntoConsole();
+#endif
 }
 
 std::string ConsoleUtf8(const std::string& bytes, pc::Drive& drive) {
