@@ -45,6 +45,13 @@ window.qv7Sources = (function () {
     "(scripts/web.sh serve, or any web server), or made into one file that opens from the " +
     "disk with qv7pack page -o invitation.html." : "";
 
+  // The answer to the fetch of `name`: the one the page's first script started, or a new one.
+  function fetched(name) {
+    const early = window.qv7Early && qv7Early[name];
+    if (early) delete qv7Early[name];
+    return early || fetch(name);
+  }
+
   // The part `name`: { bytes } or { why } it is missing. `required`: asked for even when the
   // folder page does not list it.
   function file(name, required) {
@@ -53,7 +60,7 @@ window.qv7Sources = (function () {
         Promise.resolve({ why: "not in this page" });
     }
     if (!required && !optional.includes(name)) return Promise.resolve({ why: "not listed" });
-    return fetch(name)
+    return fetched(name)
       .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(r.status + " " + r.statusText)))
       .then((b) => ({ bytes: new Uint8Array(b) }), (why) => ({ why: String(why) }));
   }
@@ -62,7 +69,7 @@ window.qv7Sources = (function () {
   // WebAssembly, else once it is all there (fetched once either way).
   function program() {
     if (packed) return parts["qv7inv.wasm"].then((bytes) => WebAssembly.compile(bytes));
-    return fetch("qv7inv.wasm").then((r) => {
+    return fetched("qv7inv.wasm").then((r) => {
       const whole = () => r.arrayBuffer().then((b) => WebAssembly.compile(b));
       if (!("compileStreaming" in WebAssembly) ||
           !/^application\/wasm\b/.test(r.headers.get("Content-Type") || "")) return whole();

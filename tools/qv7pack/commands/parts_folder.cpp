@@ -19,7 +19,7 @@ PartsFolder FindPartsFolder(const std::string& name) {
         return {std::string(QV7_SOURCE_BUILD) + "/" + built, "scripts/" + name + ".sh build"};
     }
     const fs::path installed = self.parent_path().parent_path() / "share" / "qv7inv" / name;
-    return {installed.string(), "the package qv7inv"};
+    return {installed.string(), "the Debian package qv7inv (scripts/package.sh)"};
 }
 
 }  // namespace qv7pack
