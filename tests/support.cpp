@@ -26,26 +26,29 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-// This process's environment with `env` ("NAME=value") in place of the same names.
-std::vector<std::string> Environment(const std::vector<std::string>& env) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    for (const std::string& e : env) {
-        const std::string name = e.substr(0, e.find('=') + 1);
-        std::erase_if(environment, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
-        environment.push_back(e);
+// The arguments and environment of an execve: `argv`, and this process's environment with
+// `env` ("NAME=value") in place of the same names.
+struct Exec {
+    Exec(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+        : strings(argv) {
+        for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+        for (const std::string& e : env) {
+            const std::string name = e.substr(0, e.find('=') + 1);
+            std::erase_if(environment, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+            environment.push_back(e);
+        }
+        for (std::string& a : strings) args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
     }
-    return environment;
-}
+    std::vector<std::string> strings, environment;
+    std::vector<char*> args, envp;
+};
 
 RunResult RunOnTerminal(const std::vector<std::string>& argv, const fs::path& cwd,
                         const std::vector<std::string>& env) {
-    std::vector<std::string> environment = Environment(env);
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const Exec exec(argv, env);
     termios raw{};
     cfmakeraw(&raw);  // the bytes as written: no CR put before each LF
     int terminal = -1;
@@ -53,7 +56,7 @@ RunResult RunOnTerminal(const std::vector<std::string>& argv, const fs::path& cw
     if (pid < 0) throw std::runtime_error("forkpty failed");
     if (pid == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        execve(args[0], args.data(), envp.data());
+        execve(exec.args[0], exec.args.data(), exec.envp.data());
         _exit(127);
     }
     RunResult result;
@@ -80,12 +83,7 @@ RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd,
               const std::vector<std::string>& env) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> environment = Environment(env);
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const Exec exec(argv, env);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -96,7 +94,7 @@ RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd,
         close(out[0]);
         close(err[0]);
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        execve(args[0], args.data(), envp.data());
+        execve(exec.args[0], exec.args.data(), exec.envp.data());
         _exit(127);
     }
     close(out[1]);
