@@ -38,8 +38,9 @@ after(async () => {
 
 // The studio, from the disk, with every request it makes kept: after it has loaded, none but
 // its own data: and blob: addresses.
-async function openStudio(options = {}) {
+async function openStudio(options = {}, initScript = null) {
   const context = await browser.newContext({ acceptDownloads: true, ...options });
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   page.errors = [];
   page.requests = [];
@@ -172,7 +173,14 @@ test("an organiser's own files (indexed pictures, a font with letters of its own
   await give(page, "Text background", path.join(dir, "demo", "background.png"));
   await give(page, "Animation frames", frames);
   await give(page, "Font", path.join(dir, "font.psf"));
-  await give(page, "Farewell", path.join(dir, "bye.txt"));
+  // The farewell dropped onto its input.
+  await page.evaluate((text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], "bye.txt", { type: "text/plain" }));
+    document.querySelector("[data-input=farewell]")
+      .dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(path.join(dir, "bye.txt"), "utf8"));
+  await page.waitForFunction(() => /bye\.txt/.test(document.querySelector("[data-input=farewell] .chosen").textContent));
   await page.check("#crop");
   await page.selectOption("#text-colour", "black");
   await page.waitForTimeout(200);
@@ -394,3 +402,14 @@ test("a phone's 390 CSS pixels: the preview on top, the inputs stacked below it,
   }
   await page.context().close();
 });
+
+test("a browser without DecompressionStream unpacks the studio's parts with the page's inflater",
+  async () => {
+    const page = await openStudio({}, "delete window.DecompressionStream;");
+    const count = await builds(page);
+    await page.click("text=Start from the demo");
+    assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
+    assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(webDir, "qv7_inv.dat"))));
+    assertNothingFetched(page);
+    await page.context().close();
+  });

@@ -1,8 +1,8 @@
-// Writes studio.html, the one file of the studio: studio.html's markup with studio.js inline, the
-// worker's script (the studio's program's run-time and worker.js) in a block of its own, and
-// each part gzipped, base64, in a block <script data-part="NAME">: the studio's program, the
-// page's program and page (which qv7pack page makes the invitation from) and the default demo's
-// parts (which "Start from the demo" gives).
+// Writes studio.html, the one file of the studio: studio.html's markup with studio.js inline,
+// the worker's script (the studio's program's run-time and worker.js) and the page's inflater
+// each in a block of its own, and each part gzipped, base64, in a block <script data-part=
+// "NAME">: the studio's program, the page's program and page (which qv7pack page makes the
+// invitation from) and the default demo's parts (which "Start from the demo" gives).
 //   node assemble.js --source DIR --program DIR --page DIR --demo DIR --font FILE --out FILE
 "use strict";
 
@@ -39,6 +39,8 @@ for (const name of fs.readdirSync(path.join(args.demo, "frames")).sort()) {
 }
 addPart("demo/" + path.basename(args.font), fs.readFileSync(args.font));
 
+// The page's inflater, for browsers without DecompressionStream, run only there.
+blocks.push(`<script type="text/plain" data-inflater>${inline(read(args.page, "inflate.js").toString())}</script>`);
 const worker = read(args.program, "qv7studio.js").toString() + "\n" +
   read(args.source, "worker.js").toString();
 blocks.push(`<script type="text/plain" data-worker>${inline(worker)}</script>`);

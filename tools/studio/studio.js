@@ -27,11 +27,22 @@
   const blocks = {};
   for (const block of document.querySelectorAll("script[data-part]")) blocks[block.dataset.part] = block;
 
+  // Where the browser has no DecompressionStream (Safari before 16.4), the page's inflater,
+  // carried unrun in its block <script data-inflater>, unpacks the parts.
+  let gunzip = null;
+  if (typeof DecompressionStream !== "function") {
+    const run = document.createElement("script");
+    run.textContent = document.querySelector("script[data-inflater]").textContent;
+    document.head.append(run);
+    gunzip = window.qv7Gunzip;
+  }
+
   // The part `name`, unpacked: a Uint8Array.
   function part(name) {
     const binary = atob(blocks[name].textContent);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    if (gunzip) return Promise.resolve().then(() => gunzip(bytes));
     const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
     return new Response(stream).arrayBuffer().then((b) => new Uint8Array(b));
   }
