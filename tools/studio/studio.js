@@ -201,9 +201,11 @@
     ready.then(() => worker.postMessage({ id, inputs: chosen, options: options() }));
   }
 
-  worker.onmessage = (e) => {
+  worker.onmessage = async (e) => {
     const result = e.data;
     if (result.id !== asked) return;  // a newer request is on its way
+    if (!result.ok && await readByBrowser(result)) return;  // built again with it
+    if (result.id !== asked) return;
     studio.last = result;
     studio.timings.built = performance.now();
     ++studio.builds;
@@ -226,34 +228,41 @@
     preview(result);
   };
 
+  // The command line's message, without the usage it adds to a wrong option.
+  function message(result) {
+    return result.lines.filter((l) => l.error && /^qv7pack: (?!warning:)/.test(l.text))
+      .map((l) => l.text).join("\n");
+  }
+
+  // A picture that qv7pack refused as of no kind it reads, read by the browser where it can and
+  // built again: true when it was.
+  async function readByBrowser(result) {
+    const unread = unreadPicture(result, message(result));
+    if (!unread) return false;
+    const png = await browserPicture(unread[1].bytes);
+    unread[1].converted = true;
+    if (!png || result.id !== asked) return false;
+    unread[1].bytes = png;
+    showChosen(unread[0]);
+    rebuild(studio.timings.input);
+    return true;
+  }
+
   // A refusal shows beside the input it names (the message begins with its file's name, as
   // the command line's does), or beside the options; the last good preview stays.
-  async function refused(result) {
-    // The command line's message, without the usage it adds to a wrong option.
-    const errors = result.lines.filter((l) => l.error && /^qv7pack: (?!warning:)/.test(l.text));
-    const message = errors.map((l) => l.text).join("\n");
-    const unread = unreadPicture(result, message);
-    if (unread) {
-      const png = await browserPicture(unread[1].bytes);
-      unread[1].converted = true;
-      if (png && result.id === asked) {
-        unread[1].bytes = png;
-        showChosen(unread[0]);
-        rebuild(studio.timings.input);
-        return;
-      }
-    }
+  function refused(result) {
+    const text = message(result);
     let input = result.failed === "farewell" ? "farewell" : "options";
     let longest = 0;
     for (const [name, path] of Object.entries(result.paths || {})) {
-      if (message.startsWith("qv7pack: " + path) && path.length > longest) {
+      if (text.startsWith("qv7pack: " + path) && path.length > longest) {
         input = name;
         longest = path.length;
       }
     }
     sections[input].classList.add("refused");
-    sections[input].querySelector(".error").textContent = message;
-    say("Refused: " + message + (studio.made ? " The preview shows the last invitation built." : ""));
+    sections[input].querySelector(".error").textContent = text;
+    say("Refused: " + text + (studio.made ? " The preview shows the last invitation built." : ""));
   }
 
   // check's report: the result, how well the text reads, and each problem and warning.
