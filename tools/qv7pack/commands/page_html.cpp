@@ -213,7 +213,8 @@ std::string ComposePage(const PageContents& contents, const std::string& web) {
     std::string html = contents.html;
     html = std::regex_replace(html, std::regex(R"re(<script src="[^"]+"[^>]*></script>\n?)re"), "");
     // The folder page's early fetches: the single file holds its parts.
-    html = std::regex_replace(html, std::regex(R"re(<script id="early">[\s\S]*?</script>\n?)re"), "");
+    html =
+        std::regex_replace(html, std::regex(R"re(<script id="early">[\s\S]*?</script>\n?)re"), "");
     // The organiser's preview of their own files is the folder page's, not the visitors'.
     html = std::regex_replace(html, std::regex(R"re(\s*<div id="own">[\s\S]*?</div>)re"), "");
 
