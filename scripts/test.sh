@@ -2,10 +2,12 @@
 # Installs what the tests use (scripts/setup.sh test web fuzz windows), checks that every C++ file is laid out as .clang-format says, then builds
 # and runs the whole suite twice: an optimised build, and a
 # debug build with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first report;
-# then builds the web page and runs its tests in chromium; then cross-builds the Windows programs
+# then builds the web page and runs its tests in chromium, Firefox ESR and WebKitGTK; then
+# cross-builds the Windows programs
 # and runs their tests under Wine; then runs each fuzz target for 30 seconds (clang's libFuzzer),
 # where a finding fails; then makes the Debian package, which lintian must accept, installs it,
-# runs the default demo from another folder and removes it.
+# runs the default demo from another folder, makes a page and a Windows zip with the installed
+# qv7pack (tests/dist/package_test.sh) and removes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test web fuzz windows
