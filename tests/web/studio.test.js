@@ -292,6 +292,40 @@ test("a picture of a kind qv7pack does not read (an icon) is read by the browser
   await page.context().close();
 });
 
+test("an info text in Windows-1252, decoded by the browser's TextDecoder, gives what qv7pack " +
+     "build gives with iconv; told from its bytes alone it is refused or taken as the command " +
+     "line does", async () => {
+  const dir = fs.mkdtempSync(path.join(work, "ansi-"));
+  fs.writeFileSync(path.join(dir, "info.txt"), Buffer.from(
+    "Gr\xfc\xdfe aus K\xf6ln \x96 \x93Demoparty\x94 am Wochenende, Eintritt 10 \x80!\r\n" +
+    "Caf\xe9, Bier und \xdcberraschungen.\r\n", "latin1"));
+  const build = (...more) => spawnSync(qv7pack, ["build", "-o", "out/qv7_inv.dat", "--font", path.join(demoParts, "font.psf"),
+    "--title", path.join(demoParts, "title.png"), "--background", path.join(demoParts, "background.png"),
+    "--frames", path.join(demoParts, "frames"), "--text", "info.txt", ...more], { cwd: dir, encoding: "utf8" });
+  fs.mkdirSync(path.join(dir, "out"));
+  const told = build();
+  const given = build("--from", "windows-1252");
+  assert.equal(given.status, 0, given.stderr);
+  const page = await openStudio();
+  await giveDemoParts(page);
+  let count = await builds(page);
+  await give(page, "Info text", path.join(dir, "info.txt"));
+  const first = await nextResult(page, count);
+  assert.equal(first.ok, told.status === 0, "told from the bytes as the command line tells it");
+  if (!first.ok) {
+    assert.equal(await page.locator("[data-input=text] .error").textContent(),
+      told.stderr.split("\n").filter((l) => /^qv7pack: (?!warning)/.test(l)).join("\n"));
+  }
+  count = await builds(page);
+  await page.fill("#from", "windows-1252");
+  await page.press("#from", "Enter");
+  assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
+  assert.ok((await download(page, "qv7_inf.dat")).equals(fs.readFileSync(path.join(dir, "out", "qv7_inf.dat"))));
+  assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(dir, "out", "qv7_inv.dat"))));
+  assertNothingFetched(page);
+  await page.context().close();
+});
+
 test("a refused input shows the command line's message beside it and keeps the other inputs " +
      "and the last good preview; a good file again builds again", async () => {
   const dir = fs.mkdtempSync(path.join(work, "refused-"));
