@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/encodings/cp437.h"
 #include "tools/qv7pack/commands/page_html.h"
 #include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/messages/printable.h"
 
 namespace {
 
@@ -159,15 +159,14 @@ std::vector<std::string> Fields(const uint8_t* data, size_t size, size_t count) 
     return fields;
 }
 
-// Text that EscapeHtml keeps as it is but for its markup: UTF-8 without control characters.
+// Text that EscapeHtml keeps as it is but for its markup: what the messages print as it is,
+// between its tabs and line ends.
 bool Plain(const std::string& text) {
-    size_t at = 0;
-    uint32_t c = 0;
-    while (at < text.size()) {
-        if (!encodings::NextUtf8(text, at, c)) return false;
-        if ((c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE ||
-            c == 0xFFFF)
-            return false;
+    for (size_t from = 0; from <= text.size();) {
+        const size_t end = std::min(text.find_first_of("\t\n", from), text.size());
+        const std::string piece = text.substr(from, end - from);
+        if (qv7pack::Printable(piece) != piece) return false;
+        from = end + 1;
     }
     return true;
 }

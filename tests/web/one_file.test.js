@@ -270,7 +270,7 @@ test("JavaScript off: the party's text and a line saying that the picture needs 
   assert.match(shown, /The invitation's picture needs JavaScript/);
   assert.ok(shown.includes(kSourceText.split("\n")[0]), shown);
   assert.ok(shown.includes("<script>window.hacked = 1</script>"), "markup stays text");
-  assert.ok(shown.includes("\\x1B[31m U+009B2J"), "control characters shown escaped");
+  assert.ok(shown.includes("\\x1b[31m U+009B2J"), "control characters shown escaped");
   for (const hidden of ["#stage", "#bar"]) assert.equal(await page.isVisible(hidden), false, hidden);
   await context.close();
 });

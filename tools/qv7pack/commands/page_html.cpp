@@ -11,6 +11,7 @@
 
 #include "shared/encodings/cp437.h"
 #include "tools/qv7pack/messages/failure.h"
+#include "tools/qv7pack/messages/printable.h"
 
 namespace qv7pack {
 
@@ -73,36 +74,36 @@ void InsertAttribute(std::string& html, const std::string& web, const std::strin
 }  // namespace
 
 std::string EscapeHtml(const std::string& text) {
+    // Control characters as the tool's messages show them (Printable), line by line, the tabs
+    // and line ends kept; then the markup characters as references.
+    std::string shown;
+    for (size_t from = 0; from <= text.size();) {
+        const size_t end = std::min(text.find_first_of("\t\n", from), text.size());
+        shown += Printable(text.substr(from, end - from));
+        if (end < text.size()) shown += text[end];
+        from = end + 1;
+    }
     std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t from = at;
-        uint32_t c = 0;
-        const bool utf8 = encodings::NextUtf8(text, at, c);
-        if (!utf8) {  // a byte of no UTF-8 character: shown as the byte
-            c = uint8_t(text[from]);
-            at = from + 1;
-        }
-        char escape[16];
-        if (!utf8 || (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(c));
-            out += escape;
-        } else if ((c >= 0x80 && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE ||
-                   c == 0xFFFF) {
-            std::snprintf(escape, sizeof escape, "U+%04X", unsigned(c));
-            out += escape;
-        } else if (c == '&') {
-            out += "&amp;";
-        } else if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '"') {
-            out += "&quot;";
-        } else if (c == '\'') {
-            out += "&#39;";
-        } else {
-            out.append(text, from, at - from);
+    out.reserve(shown.size());
+    for (const char c : shown) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -35,7 +35,7 @@ std::string ComposePage(const PageContents& contents, const std::string& web);
 std::vector<std::string> PageScripts(const std::string& html);
 
 // `text` as HTML text or attribute value: markup characters as references, control characters
-// (but tab and line feed) shown as escapes, "\x1B", "U+009B".
+// (but tab and line feed) shown as the tool's messages show them, "\x1b", "U+009B".
 std::string EscapeHtml(const std::string& text);
 
 // A script as the body of an inline <script>: "</script" in any case and "<!--" get a
