@@ -310,7 +310,8 @@ TEST(Qv7packText, TheFarewellIsMadeFromUtf8AndPrintedAtTheEnd) {
     golden::ExpectReport("qv7pack_text_farewell", messages);
 }
 
-// The converted text shows as meant; the UTF-8 one is named as such, with the command, and so
+// The converted text shows as meant, named as the code page 437 the viewer takes; the UTF-8 one
+// is named as such, with the command, and so
 // are Windows-1252 and UTF-16 texts.
 TEST(Qv7packText, CheckNamesAUtf8TextAndTheCommand) {
     TempDir dir;
@@ -350,6 +351,8 @@ TEST(Qv7packText, CheckNamesAUtf8TextAndTheCommand) {
     const auto after = Pack({"check", "qv7_inv.dat", "qv7_inf.dat"}, dir.path());
     EXPECT_EQ(after.status, 0) << after.out;
     EXPECT_NE(after.out.find("qv7_inf.dat: 384 bytes, 32 lines, scrolls 4 steps of two lines\n"
+                             "qv7_inf.dat: taken as code page 437, as the viewer takes every "
+                             "byte; its bytes tell no other encoding for certain\n"
                              "result: shows as meant\n"),
               std::string::npos)
         << after.out;

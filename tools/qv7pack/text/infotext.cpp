@@ -3,6 +3,7 @@
 // position 0 of a 150-byte buffer whose positions 1 to 101 are reused in turn; nothing clips.
 #include "tools/qv7pack/text/infotext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -150,6 +151,16 @@ void CheckInfoText(const std::string& path, const std::vector<uint8_t>& text, co
 
     if (text.empty()) report.Problem(path, "empty: no text shows");
     const std::optional<TextEncoding> encoding = TellEncoding(text, HasCp437Form);
+    // Past ASCII, the encoding taken is worth a line: code page 437, the viewer's, when the
+    // bytes tell no other (else the problem below names the one they tell).
+    const bool pastAscii =
+        std::any_of(text.begin(), text.end(), [](uint8_t b) { return b >= 0x80; });
+    if (pastAscii && (!encoding || encoding->page == &encodings::kCp437)) {
+        report.Line(path, encoding ? "taken as code page 437 (" + encoding->why + ")"
+                                   : std::string("taken as code page 437, as the viewer takes ") +
+                                         "every byte; its bytes tell no other encoding for "
+                                         "certain");
+    }
     if (encoding && encoding->page != &encodings::kCp437) {
         const bool utf8 = encoding->kind == TextEncoding::Kind::kUtf8;
         const bool told = encoding->kind == TextEncoding::Kind::kCodePage;
