@@ -673,15 +673,16 @@
   // ---- Reduced motion ---------------------------------------------------------------------
 
   // For a visitor who asked for less motion, the first run holds at its first sleep once the
-  // title has shown (the loading screen, then the title with the animation's first frame: two
-  // presents), until "Play the animation" or a key of the PC; the clock stands still meanwhile.
+  // animation's first frame has shown (the third present: the mode's black screen, the title,
+  // then the first frame in its window), until "Play the animation" or a key of the PC; the
+  // clock stands still meanwhile.
   const play = document.getElementById("play");
   let motionHold = !params.has("test") && !showing &&
     window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
   let motionWake = null;
 
   function heldForMotion(self, wake) {
-    if (!motionHold || qv7.presents.length < 2) return false;
+    if (!motionHold || qv7.presents.length < 3) return false;
     motionWake = wake;
     body.dataset.heldForMotion = "";
     play.hidden = false;

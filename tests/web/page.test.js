@@ -689,7 +689,7 @@ test("the canvas shows a focus ring when the keyboard brings it the focus", asyn
 // Reduced motion: the first run holds on the title with the animation's first frame until the
 // button (or a key); the clock stands still meanwhile, and then the animation runs.
 test("prefers-reduced-motion: held on the first frame until \"Play the animation\"", async () => {
-  const first = headlessPictures(demoDir(), "40:Space,45:Esc", [1])[1];
+  const first = headlessPictures(demoDir(), "40:Space,45:Esc", [4])[4];  // the first frame shows
   const context = await browser.newContext({ reducedMotion: "reduce" });
   const page = await openIn(context, base + "/");
   await page.waitForSelector("body[data-held-for-motion]", { state: "attached" });
