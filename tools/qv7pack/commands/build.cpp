@@ -732,7 +732,8 @@ void Build(const BuildOptions& options) {
     outputs.Add(options.out, AssembleArchive(blocks));
     if (text) outputs.Add(TextOutPath(options), text->file);
     if (!options.fitReport.empty()) {
-        outputs.Add(options.fitReport, FitReportPng(source, titleStored, gaveWay));
+        outputs.Add(options.fitReport,
+                    FitReportPng(source, titleStored, gaveWay, options.fitReport));
     }
     if (farewell) outputs.Add(FarewellOutPath(options), farewell->file);
     outputs.Commit();

@@ -7,7 +7,7 @@
 namespace qv7pack {
 
 std::vector<uint8_t> FitReportPng(const Picture& source, const Indexed& stored,
-                                  const std::vector<Box>& gaveWay) {
+                                  const std::vector<Box>& gaveWay, const std::string& path) {
     const int w = source.width, h = source.height, across = 2 * w;
     std::vector<uint8_t> rgb(size_t(across) * h * 3);
     for (int y = 0; y < h; ++y) {
@@ -33,7 +33,7 @@ std::vector<uint8_t> FitReportPng(const Picture& source, const Indexed& stored,
         for (int x = b.left; x <= b.right; ++x) mark(x, b.top), mark(x, b.bottom);
         for (int y = b.top; y <= b.bottom; ++y) mark(b.left, y), mark(b.right, y);
     }
-    return EncodeRgbPng(rgb.data(), across, h);
+    return EncodeRgbPng(rgb.data(), across, h, path);
 }
 
 }  // namespace qv7pack

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/qv7pack/pictures/detail.h"
@@ -10,10 +11,10 @@
 
 namespace qv7pack {
 
-// The bytes of an RGB PNG twice as wide as `source`: `source` (true colour) on the left, and
-// on the right `stored` as the DAC shows it (entry 0 white, as during the animation), each
-// box of `gaveWay` outlined in magenta on both halves.
+// The bytes of the RGB PNG `path`, twice as wide as `source`: `source` (true colour) on the
+// left, and on the right `stored` as the DAC shows it (entry 0 white, as during the
+// animation), each box of `gaveWay` outlined in magenta on both halves.
 std::vector<uint8_t> FitReportPng(const Picture& source, const Indexed& stored,
-                                  const std::vector<Box>& gaveWay);
+                                  const std::vector<Box>& gaveWay, const std::string& path);
 
 }  // namespace qv7pack

@@ -167,10 +167,11 @@ std::vector<uint8_t> EncodeIndexedPng(const uint8_t* pixels, int width, int heig
     return out;
 }
 
-std::vector<uint8_t> EncodeRgbPng(const uint8_t* rgb, int width, int height) {
+std::vector<uint8_t> EncodeRgbPng(const uint8_t* rgb, int width, int height,
+                                  const std::string& path) {
     std::string error;
     std::vector<uint8_t> out = png::EncodeRgbPng(rgb, width, height, error);
-    if (out.empty()) Fail("cannot encode a PNG file (" + error + ")");
+    if (out.empty()) Fail(path + ": cannot encode the PNG file (" + error + ")");
     return out;
 }
 

@@ -21,8 +21,9 @@ Picture ReadPng(const std::vector<uint8_t>& file, const std::string& path, const
 std::vector<uint8_t> EncodeIndexedPng(const uint8_t* pixels, int width, int height,
                                       const uint8_t* pal8);
 
-// The bytes of an 8-bit RGB PNG, three bytes a pixel; a failure is reported as qv7pack reports
-// them.
-std::vector<uint8_t> EncodeRgbPng(const uint8_t* rgb, int width, int height);
+// The bytes of an 8-bit RGB PNG, three bytes a pixel, for the file `path`; a failure is
+// reported as qv7pack reports them, naming it.
+std::vector<uint8_t> EncodeRgbPng(const uint8_t* rgb, int width, int height,
+                                  const std::string& path);
 
 }  // namespace qv7pack
