@@ -141,12 +141,17 @@ void OpenConsole(pc::Drive& drive) {
 #elif defined(_WIN32)
         return ConvertToConsole();
 #else
-        return false;
+        return false;  // the page shows the output itself, as Unicode
 #endif
     }();
+#if defined(__GLIBC__) || defined(_WIN32)
     if (!converted) return;
     shown = std::make_unique<encodings::TerminalText>(codeset);
     LayLetters(*shown, drive);
+#else
+    (void)converted;
+    (void)drive;
+#endif
 }
 
 void FlushConsole() {
