@@ -1,14 +1,15 @@
-// The studio (build/web/studio.html) opened from the disk in chromium: the demo's parts and an
-// organiser's own files give what qv7pack gives for them, the preview is the program on the
-// machine as the headless host runs it, a refused input says what the command line says and
-// keeps the last good preview, and nothing is fetched. Run by scripts/web.sh test (QV7_WEB_DIR,
-// QV7_HEADLESS, QV7PACK and NODE_PATH set there).
+// The studio (build/web/studio.html) opened from the disk in chromium, and once served: the
+// demo's parts and an organiser's own files give what qv7pack gives for them, the preview is the
+// program on the machine as the headless host runs it, a refused input says what the command
+// line says and keeps the last good preview, and nothing is fetched. Run by scripts/web.sh test
+// (QV7_WEB_DIR, QV7_HEADLESS, QV7PACK and NODE_PATH set there).
 "use strict";
 
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { execFileSync, spawnSync } = require("node:child_process");
 const fs = require("node:fs");
+const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
@@ -38,7 +39,7 @@ after(async () => {
 
 // The studio, from the disk, with every request it makes kept: after it has loaded, none but
 // its own data: and blob: addresses.
-async function openStudio(options = {}, initScript = null) {
+async function openStudio(options = {}, initScript = null, url = studioUrl) {
   const context = await browser.newContext({ acceptDownloads: true, ...options });
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
@@ -46,9 +47,9 @@ async function openStudio(options = {}, initScript = null) {
   page.requests = [];
   page.on("pageerror", (e) => page.errors.push(e.message));
   page.on("request", (r) => page.requests.push(r.url()));
-  await page.goto(studioUrl);
+  await page.goto(url);
   await page.waitForFunction(() => /Give the files/.test(document.getElementById("state").textContent));
-  page.requests = page.requests.filter((u) => u !== studioUrl);
+  page.requests = page.requests.filter((u) => u !== url);
   return page;
 }
 
@@ -446,4 +447,26 @@ test("a browser without DecompressionStream unpacks the studio's parts with the 
     assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(webDir, "qv7_inv.dat"))));
     assertNothingFetched(page);
     await page.context().close();
+  });
+
+test("served over HTTP, the studio is the same: the demo's parts build, nothing more is fetched",
+  async () => {
+    const server = http.createServer((request, response) => {
+      fs.readFile(path.join(webDir, "studio.html"), (error, data) => {
+        response.writeHead(200, { "Content-Type": "text/html" });
+        response.end(data);
+      });
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      const page = await openStudio({}, null, `http://127.0.0.1:${server.address().port}/studio.html`);
+      const count = await builds(page);
+      await page.click("text=Start from the demo");
+      assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
+      assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(webDir, "qv7_inv.dat"))));
+      assertNothingFetched(page);
+      await page.context().close();
+    } finally {
+      server.close();
+    }
   });
