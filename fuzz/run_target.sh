@@ -24,8 +24,9 @@ start=$(date +%s)
 "$target" "${args[@]}" "$work/corpus" "$seeds" >"$log" 2>&1
 status=$?
 elapsed=$(( $(date +%s) - start ))
-# The last status line of libFuzzer: "#EXECUTIONS ... cov: EDGES ft: FEATURES corp: UNITS/SIZE".
-last=$(grep -E '^#[0-9]+' "$log" | grep ' cov: ' | tail -n 1)
+# The last status line of libFuzzer: "#EXECUTIONS ... cov: EDGES ft: FEATURES corp: UNITS/SIZE"
+# (the log read as text, though a unit's bytes printed into it may make it look binary).
+last=$(grep -aE '^#[0-9]+' "$log" | grep -a ' cov: ' | tail -n 1)
 execs=$(sed -E 's/^#([0-9]+).*/\1/' <<<"$last")
 cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
 ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
@@ -37,7 +38,7 @@ echo "$name: ${execs:-0} executions in ${elapsed} s over $jobs processes ($rate 
   tee "$work/summary.txt"
 if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
   echo "$name: the fuzzer stopped with status $status; log $log, inputs in $work/findings:" >&2
-  grep -E 'ERROR|SUMMARY|==[0-9]+==|runtime error|deadly signal|Test unit written' "$log" | head -n 40 >&2
+  grep -aE 'ERROR|SUMMARY|==[0-9]+==|runtime error|deadly signal|Test unit written' "$log" | head -n 40 >&2
   # Each input that found something, so that the log alone is enough to run it again: its
   # first bytes, and the whole of it as base64 when it is small enough to print.
   find "$work/findings" -type f -print0 | sort -z | while IFS= read -r -d '' input; do
