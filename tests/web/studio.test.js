@@ -438,16 +438,18 @@ test("a phone's 390 CSS pixels: the preview on top, the inputs stacked below it,
   await page.context().close();
 });
 
+// "Start from the demo" in `page` gives the default demo's archive, and nothing is fetched.
+async function assertDemoBuilds(page) {
+  const count = await builds(page);
+  await page.click("text=Start from the demo");
+  assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
+  assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(webDir, "qv7_inv.dat"))));
+  assertNothingFetched(page);
+  await page.context().close();
+}
+
 test("a browser without DecompressionStream unpacks the studio's parts with the page's inflater",
-  async () => {
-    const page = await openStudio({}, "delete window.DecompressionStream;");
-    const count = await builds(page);
-    await page.click("text=Start from the demo");
-    assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
-    assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(webDir, "qv7_inv.dat"))));
-    assertNothingFetched(page);
-    await page.context().close();
-  });
+  async () => assertDemoBuilds(await openStudio({}, "delete window.DecompressionStream;")));
 
 test("served over HTTP, the studio is the same: the demo's parts build, nothing more is fetched",
   async () => {
@@ -459,13 +461,8 @@ test("served over HTTP, the studio is the same: the demo's parts build, nothing 
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     try {
-      const page = await openStudio({}, null, `http://127.0.0.1:${server.address().port}/studio.html`);
-      const count = await builds(page);
-      await page.click("text=Start from the demo");
-      assert.deepEqual(await nextResult(page, count), { ok: true, failed: "" });
-      assert.ok((await download(page, "qv7_inv.dat")).equals(fs.readFileSync(path.join(webDir, "qv7_inv.dat"))));
-      assertNothingFetched(page);
-      await page.context().close();
+      await assertDemoBuilds(await openStudio({}, null,
+        `http://127.0.0.1:${server.address().port}/studio.html`));
     } finally {
       server.close();
     }
