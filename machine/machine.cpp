@@ -12,11 +12,7 @@
 namespace pc {
 
 Machine::Machine(MachineConfig config, Host& host, Drive& drive)
-    : host_(host),
-      log_(config.log),
-      endsUnwind_(config.endsUnwind),
-      ender_(config.ender),
-      files_(drive, fileWait_) {
+    : host_(host), log_(config.log), endsUnwind_(config.endsUnwind), files_(drive, fileWait_) {
     heap_.limit = std::min(config.heapLimit, uint64_t{config.extendedMegabytes} << 20);
     heap_.refuse = config.refuseAlloc;
     dpmi_.mappingFails = config.mappingFails;
@@ -52,7 +48,6 @@ void Machine::Exit(int status) {
 }
 
 void Machine::End(const RunEnded& end) {
-    if (ender_) ender_->End(end);
     if (endsUnwind_) throw end;
     exit(end.status);
 }

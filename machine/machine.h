@@ -19,8 +19,6 @@
 
 namespace pc {
 
-class RunEnder;
-
 struct MachineConfig {
     std::vector<VbeMode> modes = StandardModeList();
     bool vbePresent = true;           // false: a plain VGA BIOS, 4F00h and 4F01h fill nothing
@@ -32,24 +30,12 @@ struct MachineConfig {
     // A runner that runs many programs in one process: the program's exit and a fault throw
     // RunEnded back to it instead of ending the process.
     bool endsUnwind = false;
-    // Or, where nothing is caught (the page's program), they go to this runner's ender.
-    RunEnder* ender = nullptr;
 };
 
 // How a run ended, for a runner that asked for ends to unwind (MachineConfig::endsUnwind).
 struct RunEnded {
     int status;  // the program's exit status, or Machine::kFaultStatus
     bool fault;  // the machine stopped the run
-};
-
-// A runner's end of a run, for a runner that catches nothing: End does not return, it jumps back
-// to the runner.
-class RunEnder {
-  public:
-    virtual void End(const RunEnded& end) = 0;
-
-  protected:
-    ~RunEnder() = default;
 };
 
 class Machine;
@@ -212,7 +198,6 @@ class Machine {
     Host& host_;
     FILE* log_;
     bool endsUnwind_;
-    RunEnder* ender_;
     Memory memory_;
     Heap heap_;
     DpmiHost dpmi_;

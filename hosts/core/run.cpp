@@ -4,42 +4,32 @@
 #include "hosts/core/console.h"
 #include "src/program.h"
 
-#ifdef __EMSCRIPTEN__
-#include <csetjmp>
-#endif
-
 namespace core {
 
 namespace {
 
+// The program's ends unwind back here. The page's program catches nothing (the C++ run-time's
+// catching, or a jump back, would be a tenth of it): there they end the run-time through its
+// exit, which unwinds the page's stack to the page that called main, and gives it the status.
+void EndsComeBack(pc::MachineConfig& config) {
 #ifdef __EMSCRIPTEN__
-// On the page nothing is caught (the C++ run-time's catching would be a quarter of its program):
-// the run's end jumps back to the run function instead of being thrown.
-struct JumpBack final : pc::RunEnder {
-    std::jmp_buf back;
-    pc::RunEnded ended{0, false};
-    void End(const pc::RunEnded& end) override {
-        ended = end;
-        std::longjmp(back, 1);
-    }
-};
-#endif
-
-// How the run ends back in RunOn: set in the machine's config before the machine is made.
-struct Ending {
-    explicit Ending(pc::MachineConfig& config) {
-#ifdef __EMSCRIPTEN__
-        config.ender = &jump;
+    (void)config;
 #else
-        config.endsUnwind = true;
+    config.endsUnwind = true;
 #endif
-    }
-#ifdef __EMSCRIPTEN__
-    JumpBack jump;
-#endif
-};
+}
 
-RunEnd RunOn(pc::Machine& machine, Ending& ending, RunWatch* watch) {
+// The program's console is the host's standard output; the page takes the program's writes
+// itself (web_host.cpp) and shows them as the text screen does.
+void OpenConsoleOn(pc::Drive& drive) {
+#ifdef __EMSCRIPTEN__
+    (void)drive;
+#else
+    OpenConsole(drive);
+#endif
+}
+
+RunEnd RunOn(pc::Machine& machine, RunWatch* watch) {
     RunEnd end{0, false};
     pc::Install(&machine);
     qv7::ResetProgram();
@@ -47,12 +37,8 @@ RunEnd RunOn(pc::Machine& machine, Ending& ending, RunWatch* watch) {
     char name[] = "qv7inv";
     char* argv[] = {name, nullptr};
 #ifdef __EMSCRIPTEN__
-    if (setjmp(ending.jump.back) == 0)
-        end.status = qv7::main(1, argv);
-    else
-        end = {ending.jump.ended.status, ending.jump.ended.fault};
+    end.status = qv7::main(1, argv);
 #else
-    (void)ending;
     try {
         end.status = qv7::main(1, argv);
     } catch (const pc::RunEnded& e) {
@@ -68,17 +54,17 @@ RunEnd RunOn(pc::Machine& machine, Ending& ending, RunWatch* watch) {
 }  // namespace
 
 RunEnd RunProgram(pc::Host& host, pc::MachineConfig config, RunWatch* watch) {
-    OpenConsole(pc::CurrentDirectory());
-    Ending ending(config);
+    OpenConsoleOn(pc::CurrentDirectory());
+    EndsComeBack(config);
     pc::Machine machine(std::move(config), host);
-    return RunOn(machine, ending, watch);
+    return RunOn(machine, watch);
 }
 
 RunEnd RunProgram(pc::Host& host, pc::MachineConfig config, pc::Drive& drive, RunWatch* watch) {
-    OpenConsole(drive);
-    Ending ending(config);
+    OpenConsoleOn(drive);
+    EndsComeBack(config);
     pc::Machine machine(std::move(config), host, drive);
-    return RunOn(machine, ending, watch);
+    return RunOn(machine, watch);
 }
 
 }  // namespace core

@@ -1,7 +1,7 @@
 // The one way the program runs: on a fresh machine, and ended always the same way, back here
-// (the program's exit and a machine's fault unwind to the run function, or on the page, which
-// catches nothing, jump back to it), so that the host closes what it opened and ends its process
-// by returning from main.
+// (the program's exit and a machine's fault unwind to the run function), so that the host closes
+// what it opened and ends its process by returning from main. (On the page, which catches
+// nothing, they end the run-time through its exit, which unwinds to the page.)
 #pragma once
 
 #include "machine/machine.h"

@@ -17,6 +17,7 @@
 
 #include "format/data_format.h"
 #include "format/laid_letters.h"
+#include "hosts/core/host_core.h"
 #include "hosts/keyboard/key_script.h"
 #include "hosts/keyboard/pc_keys.h"
 #include "hosts/options/host_options.h"
@@ -26,15 +27,13 @@
 #include "shared/command_line/values.h"
 #include "shared/encodings/cp437.h"
 #include "shared/lines/lines.h"
-#include "src/program.h"
 
 namespace {
 
-std::unique_ptr<web::WebHost> host;
-std::unique_ptr<pc::Machine> machine;
-pc::MemoryDrive files;  // what the page gave, where the program's DOS finds its files
-char keyCode[32];       // the page writes a KeyboardEvent.code here before calling web_key
-char fileName[64];      // the page writes a file's name here before calling web_file
+core::HostCore* host = nullptr;  // while the program runs: where the page's keys go
+pc::MemoryDrive files;           // what the page gave, where the program's DOS finds its files
+char keyCode[32];                // the page writes a KeyboardEvent.code here before calling web_key
+char fileName[64];               // the page writes a file's name here before calling web_file
 
 // The page's files are all there when it asks: nothing to wait for.
 struct NoWait : pc::FileWait {
@@ -113,7 +112,7 @@ EMSCRIPTEN_KEEPALIVE int web_key(unsigned modifiers) {
     keyCode[sizeof keyCode - 1] = 0;
     const std::optional<pc::Keystroke> k = keyboard::KeystrokeOfCode(keyCode, modifiers);
     if (!k) return 0;
-    return machine && host->KeyCame(*machine, *k) ? 2 : 1;
+    return host && host->Type(*k) ? 2 : 1;
 }
 
 // Where the page writes the name of a file it gives (at most 63 characters and a zero).
@@ -160,13 +159,27 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* web_info_characters() {
 
 }  // extern "C"
 
+// The run ends back here however the program stops, and its status goes to the page.
 int main(int argc, char** argv) {
     std::optional<WebOptions> options = ParseOptions(argc, argv);
     if (!options) return 64;
-    host = std::make_unique<web::WebHost>(std::move(options->test), options->show);
-    machine = std::make_unique<pc::Machine>(std::move(options->machine), *host, files);
-    pc::Install(machine.get());
-    char* programArgv[] = {argv[0], nullptr};
-    const int status = qv7::main(1, programArgv);
-    std::exit(status);
+    const bool test = options->test.on;
+    web::PageClock pageClock;
+    core::VirtualClock virtualClock;
+    web::CanvasScreen screen(test ? nullptr : &pageClock, std::move(options->test.holds));
+    core::Settings settings;
+    settings.host = "qv7inv-web";
+    settings.sleepsPast = !test;
+    if (test) {
+        settings.script = std::move(options->test.keys);
+        settings.maxRetraces = keyboard::kDefaultMaxRetraces;
+    }
+    settings.show = options->show;
+    settings.showKeepsScreen = false;
+    core::HostCore core(test ? static_cast<core::Clock&>(virtualClock) : pageClock, screen,
+                        std::move(settings));
+    host = &core;
+    const int status = core.Run(std::move(options->machine), files).status;
+    host = nullptr;
+    return status;
 }

@@ -1,18 +1,15 @@
-// The web host: the machine's picture in the page's canvas, taken at each emulated retrace
-// start, the retraces paced by the page's clock (performance.now(), 59.94 Hz), keys from the
-// page. One thread: the program's retrace wait yields to the browser (ASYNCIFY) once a frame, or
-// once for the retraces at which the picture is not expected to change (hosts/pacing), and
-// everything here runs inside the machine's calls while the program waits.
+// The web host: the page's clock and the canvas as the host core's Clock and Screen. The
+// retraces are paced by performance.now() (59.94 Hz); one thread: the program's retrace wait
+// yields to the browser (ASYNCIFY) once a frame, or once for the retraces the core sleeps past,
+// and everything here runs inside the machine's calls while the program waits. The page's test
+// mode runs on the core's virtual clock with a key script, and holds at chosen retraces.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
+#include "hosts/core/host_core.h"
 #include "hosts/keyboard/key_script.h"
-#include "hosts/pacing/retrace_sleeps.h"
-#include "hosts/show/show_schedule.h"
-#include "machine/machine.h"
 
 namespace web {
 
@@ -24,41 +21,41 @@ struct TestMode {
     std::vector<uint64_t> holds;
 };
 
-class WebHost : public pc::Host {
+// performance.now(): a wait gives the page the thread until the deadline, but one shorter than
+// a millisecond (the end of the retrace pulse) keeps it, unless the page has not had it for a
+// frame.
+class PageClock final : public core::Clock {
   public:
-    // A show (`times` given): the show's keys typed at the retraces it chooses.
-    WebHost(TestMode test, std::optional<show::ShowTimes> times);
-
-    uint64_t Now() override { return now_; }
-    void WaitUntil(uint64_t time) override;
-    void WaitForKey(pc::Machine& m) override;
-    void ModeChanged(pc::Machine& m, bool graphics) override;
-    void RetraceStarted(pc::Machine& m, uint64_t n) override;
-
-    // A key from the page, while the program has yielded: typed at once, or during a sleep past
-    // retraces kept for the retrace that is due when the program wakes. True when the page is
-    // to end the sleep now.
-    bool KeyCame(pc::Machine& m, pc::Keystroke key);
+    PageClock();
+    int64_t Now() override;
+    void SleepUntil(int64_t deadline) override;
+    // Gives the page the thread until `until` or until it ends the sleep (a key).
+    void Sleep(int64_t until);
 
   private:
-    // True when the canvas changed.
-    bool Present(const pc::VisiblePicture& picture);
-    // The sleep past the retraces before `wake` (the machine's time), which a key ends early.
-    void SleepPast(uint64_t wake);
+    int64_t lastYield_;  // when the page last had the thread
+};
 
-    TestMode test_;
-    keyboard::KeySchedule keys_;
-    std::optional<show::ShowSchedule> show_;
-    double origin_;     // performance.now() milliseconds at time 0
-    uint64_t now_ = 0;  // the machine's time, in dots
-    double lastYield_;  // when the page last had the thread
-    pacing::RetraceSleeps sleeps_;
-    bool sleepingPast_ = false;
-    std::vector<pc::Keystroke> keysAwake_;  // came during the sleep, for the retrace then due
-    uint8_t rgb_[pc::kDacBytes] = {};       // the DAC widened, as the canvas shows it
-    uint64_t dacChanges_ = UINT64_MAX;
-    std::vector<uint8_t> shown_;  // the indices the canvas shows
-    bool valid_ = false;          // the canvas shows shown_ through rgb_
+// The canvas: the rectangle of the picture that changed, with the colours when they changed;
+// the text screen at text mode. With no page clock (test mode) it yields to the page at each
+// retrace, or holds at the retraces of `holds` until the page resumes the run.
+class CanvasScreen final : public core::Screen {
+  public:
+    CanvasScreen(PageClock* clock, std::vector<uint64_t> holds);
+
+    bool IsOpen() const override { return open_; }
+    void Open(const pc::VisiblePicture&) override;
+    void Close(const core::ShownPicture&, uint64_t) override;
+    bool Show(const core::ShownPicture& shown, const core::Change& change, uint64_t n) override;
+    void ShowTyped(const pc::Keystroke& key) override;
+    void TakeEvents() override;
+    bool AwaitNews(int64_t until) override;
+
+  private:
+    PageClock* clock_;
+    std::vector<uint64_t> holds_;
+    bool open_ = false;
+    uint64_t lastN_ = 0;
 };
 
 }  // namespace web
