@@ -6,9 +6,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -273,6 +275,23 @@ TEST_F(HostCoreTest, EndingFromOutsideEndsTheRunThroughItsTeardownEvenPaused) {
         EXPECT_EQ(screen_.closes, 1);
         EXPECT_FALSE(host_->Paused());
     }
+}
+
+// A run ended from outside waits no longer for a data file that has nothing to read yet (a pipe
+// nobody writes): the program finds no archive and ends at once.
+TEST_F(HostCoreTest, EndingFromOutsideEndsTheWaitForADataFile) {
+    std::filesystem::remove(dir_ / qv7::kArchiveName);
+    ASSERT_EQ(mkfifo((dir_ / qv7::kArchiveName).c_str(), 0600), 0);
+    Make({});
+    screen_.lost = true;
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "machine: qv7_inv.dat has nothing to read yet; waiting at most 3 seconds\n");
+    EXPECT_EQ(out_, "");
+    EXPECT_LT(took, std::chrono::seconds(pc::Machine::kFileWaitSeconds));
 }
 
 // The window's own keys act and never reach the program: F11, Alt+Enter (either Enter),

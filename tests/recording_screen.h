@@ -3,6 +3,7 @@
 // a test scripts (events at clock times, hidden or lost windows). No display, no sleeps.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@ class RecordingScreen : public core::Screen {
     std::vector<std::vector<uint8_t>> screenshots;        // the pixels of each
     std::vector<uint8_t> lastPixels;                      // of the last retrace shown
     int opens = 0, closes = 0, fullscreens = 0, redraws = 0, takes = 0;
+    int blacks = 0;  // pictures shown black through a black DAC (a show's between runs)
 
     // The window system has news at these clock times (a wait for news ends at the first one
     // due); each TakeEvents runs `events`. While `hidden`, nobody sees the window.
@@ -57,6 +59,9 @@ class RecordingScreen : public core::Screen {
         lastN = n;
         const pc::VisiblePicture p = s.Picture();
         lastPixels.assign(p.pixels, p.pixels + p.Pixels());
+        blacks +=
+            std::all_of(p.dac, p.dac + pc::kDacBytes, [](uint8_t v) { return v == 0; }) &&
+            std::all_of(lastPixels.begin(), lastPixels.end(), [](uint8_t v) { return v == 0; });
         clock_->Pass(showTakes);
         return change.Any();
     }

@@ -11,6 +11,7 @@
 #include "format/data_format.h"
 #include "hosts/core/host_core.h"
 #include "hosts/keyboard/key_script.h"
+#include "hosts/keyboard/pc_keys.h"
 #include "hosts/show/show_schedule.h"
 #include "recording_screen.h"
 #include "src/program.h"
@@ -56,7 +57,9 @@ class ShowScreen : public testsupport::RecordingScreen {
 // A show of `runs` runs (or fewer, if one ends it) in `dir`, its output caught.
 struct Show {
     int status = -1;
-    int asked = 0;  // how often the show asked whether to go on
+    int asked = 0;              // how often the show asked whether to go on
+    int opens = 0, closes = 0;  // of the show's window
+    int blacks = 0;             // black pictures shown between runs
     std::string out;
     std::vector<Typed> typed;
 };
@@ -84,6 +87,9 @@ Show RunShowIn(const TempDir& dir, int runs, const std::string& person = "") {
     show.out.assign(out.begin(), out.end());
     std::filesystem::current_path(home);
     show.typed = screen.typed;
+    show.opens = screen.opens;
+    show.closes = screen.closes;
+    show.blacks = screen.blacks;
     return show;
 }
 
@@ -129,6 +135,9 @@ TEST_F(ShowTest, NobodyAtTheKeyboardEveryRunTheSame) {
     EXPECT_EQ(show.status, 0);
     EXPECT_EQ(show.asked, 2);
     EXPECT_EQ(show.out, kCredits + kCredits);
+    EXPECT_EQ(show.opens, 1) << "one window for the runs";
+    EXPECT_EQ(show.closes, 0);
+    EXPECT_EQ(show.blacks, 2) << "black at each run's end";
     const std::vector<Typed> first = OfRun(show.typed, 1), second = OfRun(show.typed, 2);
     ASSERT_EQ(first.size(), size_t(Moves()) + 3);
     EXPECT_EQ(first.front().scan, kSpace);
@@ -201,6 +210,33 @@ TEST_F(ShowTest, AnErrorOrNoArchiveEndsTheShowAfterOneRun) {
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.asked, 0);
     EXPECT_EQ(none.out, "");
+}
+
+// Ctrl+Q, the show's own key, ends it after the run's own teardown: the run's credits once, and
+// no run after it.
+TEST_F(ShowTest, CtrlQEndsTheShowAfterTheRunsTeardown) {
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    testing::internal::CaptureStdout();
+    core::VirtualClock clock;
+    testsupport::RecordingScreen screen(clock);
+    core::HostCore host(clock, screen, {});
+    constexpr unsigned kQ = 20;
+    bool pressed = false;
+    screen.events = [&] {
+        if (pressed || screen.lastN < 300) return;
+        pressed = true;
+        EXPECT_FALSE(host.KeyDown(kQ, keyboard::kCtrl, false).has_value());
+    };
+    int asked = 0;
+    const int status = host.RunShow(kTimes, {}, [&] { return ++asked < 100; });
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(home);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, kCredits);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(screen.opens, 1);
 }
 
 }  // namespace

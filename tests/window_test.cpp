@@ -1,6 +1,8 @@
-// End-to-end runs of qv7inv against a real X server (Xvfb, started here on a free display): the
-// window at the mode set, its picture against the headless host's dumps of the same scene, keys
-// typed with xdotool, closing the window and Ctrl-C, and a run with no display at all.
+// End-to-end runs of qv7inv against a real X server (Xvfb, started here on a free display) and
+// Wayland: the window at the mode set, its picture against the headless host's dumps of the same
+// scene, keys typed with xdotool, closing the window, Ctrl-C and the display going away, and a
+// run with no display at all. The pacing, the hold, the window's own keys and the show are the
+// host core's, tested on its virtual clock (host_core_test.cpp, show_test.cpp).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -300,92 +302,6 @@ TEST_F(WindowTest, AKeyEndsTheIntroScrollKeysMoveTheTextAndEscEnds) {
     EXPECT_TRUE(WindowGone());
 }
 
-// Down is held until the program has had four of it (the X server repeats after 660 ms, 25
-// times a second), then let go; a key the viewer ignores follows, so that once the trace shows
-// it every Down before it is in. The text has moved one step for each Down the program took,
-// as on the headless host with as many presses.
-TEST_F(WindowTest, HoldingAKeyRepeatsItAsTypematicDoes) {
-    // The trace's "key SCAN TYPED": Down (50h) taken into the BIOS buffer, and A (1Eh).
-    const std::string kDownTaken = "key 80 1", kA = "key 30";
-    const Dump viewer = HeadlessDump("60:Space", 195);
-    StartServer();
-    LaunchTraced();
-    Keys({"space"});
-    ASSERT_EQ(ShowsEventually(viewer, nullptr), 0);
-    server_->Tool({"/usr/bin/xdotool", "keydown", "Down"});
-    const size_t held = TracedEventually([&](const TraceLines& t) {
-                            return t.Count(kDownTaken) >= 4;
-                        }).Count(kDownTaken);
-    server_->Tool({"/usr/bin/xdotool", "keyup", "Down"});
-    ASSERT_GE(held, 4u) << "a held key repeats";
-    Keys({"a"});
-    const TraceLines trace = TracedEventually([&](const TraceLines& t) { return t.Count(kA) > 0; });
-    ASSERT_EQ(trace.Count(kA), 1u);
-    const int downs = int(trace.Count(kDownTaken));
-    std::string keys = "60:Space";
-    for (int k = 1; k <= downs; ++k) {
-        keys += ',';
-        keys += std::to_string(190 + 10 * k);
-        keys += ":Down";
-    }
-    EXPECT_EQ(ShowsEventually(HeadlessDump(keys, 195 + 10 * downs), nullptr), 0)
-        << "one step for each of the " << downs << " Downs";
-    Keys({"Escape"});
-    EXPECT_EQ(Finish(), 0);
-}
-
-// The viewer's still picture: the host sleeps past its retraces, waking a few times a second.
-// A key ends such a sleep when it comes: typed well before the sleep would have ended (at
-// least one of three keys falls early enough in its sleep to show it), and never after. The
-// keys move the text as on the headless host.
-TEST_F(WindowTest, AStillPictureSleepsPastItsRetracesAndAKeyEndsTheSleep) {
-    const Dump viewer = HeadlessDump("60:Space", 200);
-    const Dump moved = HeadlessDump("60:Space,200:Down,300:Down,400:Up", 500);
-    StartServer();
-    LaunchTraced();
-    Keys({"space"});
-    ASSERT_EQ(ShowsEventually(viewer, nullptr), 0);
-    constexpr int64_t kFrameNs = 16683000, kSecondNs = 1000000000;
-    const auto monotonicNs = [] {
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return int64_t(t.tv_sec) * kSecondNs + t.tv_nsec;
-    };
-    int endedEarly = 0;
-    for (const char* key : {"Down", "Down", "Up"}) {
-        std::this_thread::sleep_for(2500ms);  // still long enough for the longest sleeps
-        const int64_t pressed = monotonicNs();
-        const size_t before = TraceSoFar().events.size();
-        Keys({key});
-        const int64_t sent = monotonicNs();  // xdotool has given the X server the key
-        const TraceLines trace = TracedEventually([&](const TraceLines& t) {
-            return std::count_if(t.events.begin() + long(before), t.events.end(),
-                                 [](const std::string& e) { return e.rfind("key ", 0) == 0; });
-        });
-        size_t typed = before;
-        while (typed < trace.events.size() && trace.events[typed].rfind("key ", 0) != 0) ++typed;
-        ASSERT_LT(typed, trace.events.size()) << key << " was not typed";
-        int64_t sleepEnd = 0;
-        size_t wakes = 0;
-        for (size_t i = 0; i < typed; ++i) {
-            if (trace.events[i].rfind("sleep ", 0) == 0)
-                sleepEnd = std::stoll(trace.events[i].substr(6));
-            if (trace.events[i].rfind("retrace ", 0) == 0 && i < before &&
-                trace.times[i] > pressed - kSecondNs)
-                ++wakes;
-        }
-        EXPECT_LE(wakes, 6u) << "wakes in the still second before " << key;
-        ASSERT_GT(sleepEnd, 0) << "no sleep before " << key;
-        EXPECT_LE(trace.times[typed], std::max(sleepEnd, sent) + 2 * kFrameNs)
-            << key << " waited beyond its sleep";
-        if (trace.times[typed] + 3 * kFrameNs < sleepEnd) ++endedEarly;
-    }
-    EXPECT_GE(endedEarly, 1) << "no key ended its sleep early";
-    EXPECT_EQ(ShowsEventually(moved, nullptr), 0);
-    Keys({"Escape"});
-    EXPECT_EQ(Finish(), 0);
-}
-
 TEST_F(WindowTest, ResizedTheWindowKeepsTheAspectWithBlackBordersAndSharpPixels) {
     const Dump viewer = HeadlessDump("60:Space", 200);
     StartServer();
@@ -477,39 +393,6 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheRunThroughItsTeardown) {
     }
 }
 
-// A data file that never comes is waited for, and closing the window ends the wait: the archive
-// is then unreadable and the run ends silently. Had the wait gone on, the archive written into
-// the FIFO after the close would have been read and the run would print its credits.
-TEST_F(WindowTest, ClosingTheWindowEndsTheWaitForADataFileThatNeverComes) {
-    const std::vector<uint8_t> archive = testsupport::ReadFile(data_ / "qv7_inv.dat");
-    fs::remove(data_ / "qv7_inv.dat");
-    ASSERT_EQ(mkfifo((data_ / "qv7_inv.dat").c_str(), 0600), 0);
-    StartServer();
-    Launch();
-    const std::string waiting =
-        "machine: qv7_inv.dat has nothing to read yet; waiting at most 3 seconds\n";
-    for (int tries = 0; tries < 200 && Text(data_ / "err.txt") != waiting; ++tries)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(Text(data_ / "err.txt"), waiting);
-    server_->Tool({"/usr/bin/xdotool", "windowclose", window_});
-    std::this_thread::sleep_for(1s);
-    // Only a reader still waiting takes the archive; with none, the open fails at once.
-    const int fd = open((data_ / "qv7_inv.dat").c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) {
-        const sighandler_t pipe = signal(SIGPIPE, SIG_IGN);  // a reader that goes: EPIPE
-        for (size_t at = 0; at < archive.size();) {
-            const ssize_t n = write(fd, archive.data() + at, archive.size() - at);
-            if (n <= 0) break;
-            at += size_t(n);
-        }
-        close(fd);
-        signal(SIGPIPE, pipe);
-    }
-    EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(out_, "") << "the archive was read after the window had closed";
-    EXPECT_EQ(err_, waiting);
-}
-
 // The X server killed under the window, at several moments of a run: the host ends at once with
 // one line and its own status (no spin in SDL, no crash, no pretended text-mode ending).
 TEST_F(WindowTest, TheWindowEndsWhenItsXServerGoes) {
@@ -570,17 +453,6 @@ TEST_F(WindowTest, AFolderArgumentShowsThatFoldersInvitationWhateverTheCaseOfIts
     EXPECT_EQ(err_, "");
 }
 
-// The organiser's farewell beside the other two files replaces the credit lines, byte for byte.
-TEST_F(WindowTest, TheOrganisersFarewellReplacesTheCreditLines) {
-    testsupport::WriteFile(data_ / "QV7_END.DAT",
-                           std::string("Tsch\x81ss!\r\nSee you in 2027\r\n"));
-    StartServer();
-    Launch();
-    Keys({"space"});
-    EXPECT_EQ(EndWithEsc(), 0);
-    EXPECT_EQ(out_, "Tsch\x81ss!\n\rSee you in 2027\n\r");
-}
-
 TEST_F(WindowTest, AFolderNamedLikeTheArchiveIsNoArchiveAndTheRunSaysWhereItLooked) {
     TempDir empty;
     fs::create_directory(empty / "qv7_inv.dat");
@@ -609,55 +481,6 @@ TEST_F(WindowTest, MemoryOptionSetsThePcsExtendedMemory) {
     Keys({"space"});
     Keys({"Escape"});
     EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(out_, kCredits);
-}
-
-// Pause freezes the intro (its animation stands still) and never reaches the program (which
-// would end the intro); Ctrl+F5 writes what the window shows as the headless host writes it.
-TEST_F(WindowTest, PauseHoldsThePictureAndCtrlF5WritesItAsTheHeadlessHostDoes) {
-    const Dump title = HeadlessDump("", 120);
-    std::vector<int> at;  // every retrace of a whole loop of the animation
-    for (int n = 121; n <= 150; ++n) at.push_back(n);
-    const std::vector<std::vector<uint8_t>> shots = HeadlessShots("", at);
-    StartServer();
-    LaunchTraced();
-    const std::string name = WindowName();
-    ASSERT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
-    Keys({"Pause"});
-    ASSERT_TRUE(NamedEventually(name + " (paused: Pause goes on)"));
-    const Image held = Screenshot();
-
-    Keys({"ctrl+F5"});
-    const std::string shot = (fs::canonical(data_.path()) / "qv7inv-001.png").string();
-    EXPECT_EQ(TracedEventually([](const TraceLines& t) { return !t.other.empty(); }).other,
-              "qv7inv: screenshot " + shot + "\n");
-    const std::vector<uint8_t> png = testsupport::ReadFile(shot);
-    EXPECT_NE(std::find(shots.begin(), shots.end(), png), shots.end())
-        << "the screenshot is none of the headless host's screenshots of the animation";
-    EXPECT_EQ(Screenshot().rgb, held.rgb);
-
-    Keys({"Pause"});
-    EXPECT_TRUE(NamedEventually(name));
-    // The program's clock stood still: no retrace from the pause to its end.
-    const std::vector<std::string> events =
-        TracedEventually([](const TraceLines& t) {
-            return std::count(t.events.begin(), t.events.end(), "resumed 0 0") > 0;
-        }).events;
-    const auto paused = std::find(events.begin(), events.end(), "paused 0 0");
-    const auto resumed = std::find(paused, events.end(), "resumed 0 0");
-    ASSERT_NE(resumed, events.end());
-    EXPECT_EQ(std::find_if(paused, resumed,
-                           [](const std::string& e) { return e.rfind("retrace ", 0) == 0; }),
-              resumed)
-        << "a retrace while paused";
-    bool moved = false;
-    for (int tries = 0; tries < 100 && !moved; ++tries) {
-        std::this_thread::sleep_for(50ms);
-        moved = Screenshot().rgb != held.rgb;
-    }
-    EXPECT_TRUE(moved) << "the animation did not go on";
-    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0) << "still the intro";
-    EXPECT_EQ(EndWithEsc(), 0);
     EXPECT_EQ(out_, kCredits);
 }
 
@@ -869,102 +692,4 @@ std::vector<double> EventTimes(const std::string& trace, const std::string& even
             times.push_back(double(std::stoull(line.substr(0, space))) / 1e9);
     }
     return times;
-}
-
-// A show of the default demo with nobody at the keyboard: its title, Space after the intro's two
-// seconds, Down every half second until a step changes nothing (the scroll bound), the end of
-// the text held, Esc, and the title again in the same fullscreen window; the credits once per
-// run that ended; closing the window ends the show after the run's teardown.
-TEST_F(WindowTest, AShowRunsTheDemoByItselfAgainAndAgainInOneWindow) {
-    for (const char* name : {"qv7_inv.dat", "qv7_inf.dat"})
-        fs::copy_file(fs::path(QV7_DEMO_DIR) / name, data_ / name,
-                      fs::copy_options::overwrite_existing);
-    // The Downs that move the text, as the viewer's bound allows them, and one that does not.
-    const std::string info = Text(data_ / "qv7_inf.dat");
-    const int64_t textSize = std::count(info.begin(), info.end(), '\r') * qv7::kTextBytesPerReturn;
-    const int moves =
-        int((textSize - qv7::kScrollForwardBound + qv7::kScrollStep - 1) / qv7::kScrollStep);
-    ASSERT_GT(moves, 3);
-    std::string keys = "60:Space";
-    for (int k = 1; k <= moves; ++k) {
-        keys += ',';
-        keys += std::to_string(200 + 10 * k);
-        keys += ":Down";
-    }
-    const Dump title = HeadlessDump("", 120);
-    const Dump end = HeadlessDump(keys, 210 + 10 * moves);
-
-    StartServer("1280x960");  // fullscreen is the picture at twice its size, no borders
-    Launch({"--show", "--intro", "2", "--step", "0.5"}, {}, QV7INV_TRACE);
-    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0);
-    const std::string kSpace = "show 57", kDown = "show 80", kEsc = "show 1";
-    TraceLines trace =
-        TracedEventually([&](const TraceLines& t) { return t.Count(kDown) == size_t(moves); }, 60s);
-    EXPECT_EQ(trace.Count(kSpace), 1u);
-    EXPECT_EQ(trace.Count("key"), 0u) << "no key was pressed";
-    EXPECT_EQ(ShowsEventually(end, nullptr), 0) << "the end of the text, held";
-    trace = TracedEventually([&](const TraceLines& t) { return t.Count(kEsc) == 1; }, 60s);
-    EXPECT_EQ(trace.Count(kDown), size_t(moves) + 1) << "one more Down, which changed nothing";
-    const std::string timed = Text(data_ / "err.txt");
-    const std::vector<double> opened = EventTimes(timed, "window"),
-                              spaces = EventTimes(timed, kSpace), downs = EventTimes(timed, kDown),
-                              escs = EventTimes(timed, kEsc);
-    ASSERT_EQ(opened.size(), 1u);
-    ASSERT_EQ(downs.size(), size_t(moves) + 1);
-    EXPECT_GE(spaces[0] - opened[0], 1.9) << "the intro runs its two seconds";
-    EXPECT_GE(downs[0] - spaces[0], 0.45);
-    for (size_t k = 1; k < downs.size(); ++k) EXPECT_GE(downs[k] - downs[k - 1], 0.45);
-    EXPECT_GE(escs[0] - downs.back(), 4.9) << "the end is held five seconds";
-
-    EXPECT_EQ(ShowsEventually(title, &kAnimationWindow), 0) << "the next run's title";
-    trace = TracedEventually([&](const TraceLines& t) { return t.Count(kSpace) == 2; });
-    const std::vector<double> sleeps = EventTimes(Text(data_ / "err.txt"), "sleep");
-    EXPECT_GT(std::count_if(sleeps.begin(), sleeps.end(), [&](double t) { return t > escs[0]; }), 0)
-        << "the next run's intro sleeps past retraces too";
-    EXPECT_EQ(Text(data_ / "out.txt"), kCredits) << "the first run's credits, as it ended";
-    EXPECT_EQ(trace.Count("window"), 1u);
-    EXPECT_EQ(trace.Count("closed"), 0u) << "the window is kept across runs";
-    server_->Tool({"/usr/bin/xdotool", "windowclose", window_});
-    EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(out_, kCredits + kCredits);
-    EXPECT_EQ(TraceSoFar().Count("closed"), 1u);
-}
-
-// Ctrl+Q and Ctrl-C end a show during its intro, through the run's teardown, with no new run.
-TEST_F(WindowTest, CtrlQAndCtrlCEndAShowAfterTheRunsTeardown) {
-    for (const bool ctrlQ : {true, false}) {
-        SCOPED_TRACE(ctrlQ ? "Ctrl+Q" : "Ctrl-C");
-        StartServer();
-        Launch({"--show"}, {}, QV7INV_TRACE);
-        TracedEventually([&](const TraceLines& t) { return t.Count("present") > 0; });
-        if (ctrlQ) {
-            Keys({"ctrl+q"});
-        } else {
-            program_->Signal(SIGINT);
-        }
-        EXPECT_EQ(Finish(), 0);
-        EXPECT_EQ(out_, kCredits);
-        const TraceLines trace = TraceSoFar();
-        EXPECT_EQ(trace.Count("key"), 0u) << "Ctrl+Q is the show's, not the program's";
-        EXPECT_EQ(trace.Count("show"), 0u);
-        EXPECT_EQ(trace.Count("window"), 1u);
-    }
-}
-
-// A run that ends with an error ends the show with its status and message: a damaged archive.
-TEST_F(WindowTest, ADamagedArchiveEndsAShowWithItsStatusAndMessage) {
-    std::vector<uint8_t> archive = testsupport::BuildArchive(testsupport::SampleArchive());
-    archive.resize(archive.size() / 2);
-    testsupport::WriteFile(data_ / "qv7_inv.dat", archive);
-    const RunResult alone = testsupport::Run({testsupport::HeadlessPath()}, data_.path());
-    ASSERT_EQ(alone.status, 7);
-    StartServer();
-    Process program(
-        {QV7INV_TRACE, "--show", "--intro", "1"}, data_.path(),
-        EnvironmentWith({"DISPLAY=" + server_->display(), AsanOptionsWithoutLeakCheck()}),
-        data_ / "out.txt", data_ / "err.txt");
-    ASSERT_TRUE(program.Wait(30s));
-    EXPECT_EQ(program.status(), 7);
-    EXPECT_EQ(Text(data_ / "out.txt"), alone.out);
-    EXPECT_LE(TraceSoFar().Count("window"), 1u) << "no second run";
 }

@@ -1,8 +1,9 @@
 // The Windows programs under Wine, against the Linux ones: qv7inv-headless.exe's golden screens,
 // dumps, credits and statuses; qv7inv.exe's command line, its window under Xvfb with a window
-// manager (title, keys, Pause and fullscreen, picture, the close button, its ending and status);
-// and the DLLs both import. QV7_WINDOWS_BUILD names the Windows build (scripts/windows.sh test
-// runs this).
+// manager (title, keys, picture, the screenshot, the close button and Ctrl-C, its ending and
+// status; the pacing, the hold, the window's own keys and the show are the host core's, tested
+// in host_core_test.cpp and show_test.cpp); and the DLLs both import. QV7_WINDOWS_BUILD names the
+// Windows build (scripts/windows.sh test runs this).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -296,92 +297,6 @@ TEST_F(WindowsWindowTest, CtrlF5WritesThePictureAsTheWindowsHeadlessHostDoes) {
     EXPECT_EQ(EndWithEsc(), 0);
     EXPECT_NE(err_.find("qv7inv: screenshot "), std::string::npos) << err_;
     EXPECT_NE(err_.find("\\qv7inv-001.png\n"), std::string::npos) << err_;
-}
-
-// A show: fullscreen from the start, the runs one after another in the one window, and Ctrl+Q
-// ending it after the run's own ending.
-TEST_F(WindowsWindowTest, AShowRunsAgainInItsFullscreenWindowUntilCtrlQ) {
-    testsupport::WriteFile(data_ / "qv7_inf.dat", std::string("A short text\r\n\r\n\r\n"));
-    const Dump title = HeadlessDump("", 120);
-    // An intro long enough that the next run's title stays up for many screenshots under Wine.
-    Launch({"--show", "--intro", "8", "--step", "0.2"});
-    const auto deadline = Clock::now() + 60s;
-    while (Text(data_ / "out.txt") != kCredits && Clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(Text(data_ / "out.txt"), kCredits) << "the first run did not end";
-    // The next run's title in the same window.
-    EXPECT_EQ(FullscreenShowsOneOf({&title}), 0);
-    server_->Keys(window_, {"ctrl+q"});
-    EXPECT_EQ(Finish(), 0);
-    ASSERT_GE(out_.size(), 2 * kCredits.size());
-    for (size_t at = 0; at < out_.size(); at += kCredits.size())
-        EXPECT_EQ(out_.substr(at, kCredits.size()), kCredits) << "each run's credits";
-}
-
-// A minimized window holds the clock: the show's intro, which lasts 6 seconds of the PC's time,
-// still shows when the window comes back after 8 seconds minimized (Wine passes no keys to a
-// minimized window, so the held picture cannot be written meanwhile), and then goes on to the
-// viewer.
-TEST_F(WindowsWindowTest, AMinimizedWindowHoldsTheClockAndTheIntroGoesOnWhenRestored) {
-    testsupport::WriteFile(data_ / "qv7_inf.dat", std::string("A short text\r\n\r\n\r\n"));
-    const Dump title = HeadlessDump("", 120);
-    const Dump viewer = HeadlessDump("60:Space", 200);
-    Launch({"--show", "--intro", "6"});
-    ASSERT_EQ(FullscreenShowsOneOf({&title}), 0);
-    server_->Tool({"/usr/bin/xdotool", "windowminimize", "--sync", window_});
-    std::this_thread::sleep_for(8s);
-    EXPECT_EQ(Text(data_ / "out.txt"), "") << "a run ended while the window was minimized";
-    server_->Tool({"/usr/bin/xdotool", "windowactivate", "--sync", window_});
-    EXPECT_EQ(FullscreenShowsOneOf({&title, &viewer}), 0) << "the intro did not wait";
-    EXPECT_EQ(FullscreenShowsOneOf({&viewer}), 0) << "the intro did not go on";
-    server_->Keys(window_, {"ctrl+q"});
-    EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(out_, kCredits);
-}
-
-// Pause freezes the intro and never reaches the program (which would end the intro); F11 and
-// Alt+Enter turn fullscreen on and off, the held picture redrawn at each size.
-TEST_F(WindowsWindowTest, PauseHoldsThePictureThroughFullscreenOnAndOff) {
-    const Dump title = HeadlessDump("", 120);
-    Launch();
-    const std::string name = WindowName();
-    ASSERT_EQ(server_->ShowsEventually(window_, title, &kAnimationWindow), 0);
-    server_->Keys(window_, {"Pause"});
-    ASSERT_TRUE(server_->NamedEventually(window_, name + " (paused: Pause goes on)"));
-    const Image held = server_->Screenshot(window_);
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(server_->Screenshot(window_).rgb, held.rgb) << "the picture moved while paused";
-    const auto sizedEventually = [&](int width, int height) {
-        const auto deadline = Clock::now() + 10s;
-        Image shot;
-        do {
-            shot = server_->Screenshot(window_);
-            if (shot.width == width && shot.height == height) return shot;
-            std::this_thread::sleep_for(50ms);
-        } while (Clock::now() < deadline);
-        return shot;
-    };
-    for (const char* toggle : {"F11", "alt+Return"}) {
-        SCOPED_TRACE(toggle);
-        server_->Keys(window_, {toggle});
-        ASSERT_EQ(sizedEventually(1280, 1024).width, 1280) << "not fullscreen";
-        EXPECT_EQ(FullscreenShowsOneOf({&title}), 0);
-        server_->Keys(window_, {toggle});
-        EXPECT_EQ(sizedEventually(held.width, held.height).rgb, held.rgb)
-            << "not the window it was, showing what it held";
-        EXPECT_EQ(WindowName(), name + " (paused: Pause goes on)");
-    }
-    server_->Keys(window_, {"Pause"});
-    EXPECT_TRUE(server_->NamedEventually(window_, name));
-    bool moved = false;
-    for (int tries = 0; tries < 100 && !moved; ++tries) {
-        std::this_thread::sleep_for(50ms);
-        moved = server_->Screenshot(window_).rgb != held.rgb;
-    }
-    EXPECT_TRUE(moved) << "the animation did not go on";
-    EXPECT_EQ(server_->ShowsEventually(window_, title, &kAnimationWindow), 0) << "still the intro";
-    EXPECT_EQ(EndWithEsc(), 0);
-    EXPECT_EQ(out_, kCredits);
 }
 
 // Ctrl-C in the console ends the run through its teardown, the credits printed, running or

@@ -233,11 +233,18 @@ bool HostCore::Type(pc::Keystroke key) {
     return false;
 }
 
+// The page never holds: the browser holds a hidden tab in its own sleep, and the page's own
+// keys (Pause among them) are the page's.
 void HostCore::TakeEvents(pc::Machine& m) {
     screen_.TakeEvents();
+#ifdef __EMSCRIPTEN__
+    (void)m;
+#else
     if ((paused_ || screen_.Hidden()) && !Ending()) Hold(m);
+#endif
 }
 
+#ifndef __EMSCRIPTEN__
 // Paused, or a window nobody sees: the program's time stands still, and so does its picture,
 // until Pause comes again and the window shows (or the run is ended from outside). The thread
 // blocks until the window system or Ctrl-C has news, with no timer. A paused window goes on being
@@ -258,5 +265,6 @@ void HostCore::Hold(pc::Machine& m) {
     origin_ += clock_.Now() - heldSince;
     sleeps_.Restart(m.Retraces());
 }
+#endif
 
 }  // namespace core

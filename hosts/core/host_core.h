@@ -107,9 +107,7 @@ class HostCore : public pc::Host {
     [[gnu::noinline]] bool Present(pc::Machine& m, uint64_t n);
     [[gnu::noinline]] void AfterRetrace(pc::Machine& m, uint64_t n, bool past, bool changed);
     void TakeEvents(pc::Machine& m);
-    // The page never holds (the browser holds a hidden tab itself), so its program need not
-    // instrument the hold for its yields.
-    [[gnu::noinline]] void Hold(pc::Machine& m);
+    void Hold(pc::Machine& m);
     void SleepPast(uint64_t wake);
     [[gnu::noinline]] void StopIfAsked(pc::Machine& m);
     [[noreturn]] void Stop(pc::Machine& m, const char* why);

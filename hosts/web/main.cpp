@@ -159,14 +159,15 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* web_info_characters() {
 
 }  // extern "C"
 
-// The run ends back here however the program stops, and its status goes to the page.
+// The run ends back here, or (the program's exit, a stop) in the run-time's exit; either way
+// the status goes to the page.
 int main(int argc, char** argv) {
     std::optional<WebOptions> options = ParseOptions(argc, argv);
     if (!options) return 64;
     const bool test = options->test.on;
     web::PageClock pageClock;
-    core::VirtualClock virtualClock;
-    web::CanvasScreen screen(test ? nullptr : &pageClock, std::move(options->test.holds));
+    web::TestClock testClock(std::move(options->test.holds));
+    web::CanvasScreen screen(test ? nullptr : &pageClock, test ? &testClock : nullptr);
     core::Settings settings;
     settings.host = "qv7inv-web";
     settings.sleepsPast = !test;
@@ -176,10 +177,12 @@ int main(int argc, char** argv) {
     }
     settings.show = options->show;
     settings.showKeepsScreen = false;
-    core::HostCore core(test ? static_cast<core::Clock&>(virtualClock) : pageClock, screen,
+    core::HostCore core(test ? static_cast<core::Clock&>(testClock) : pageClock, screen,
                         std::move(settings));
     host = &core;
     const int status = core.Run(std::move(options->machine), files).status;
     host = nullptr;
-    return status;
+    // A main that the program's waits put to sleep (ASYNCIFY) returns to nobody: the run-time's
+    // exit gives the page the status, as the program's own exit does.
+    std::exit(status);
 }

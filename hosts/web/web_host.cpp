@@ -77,8 +77,16 @@ void PageClock::Sleep(int64_t until) {
     lastYield_ = PageNow();
 }
 
-CanvasScreen::CanvasScreen(PageClock* clock, std::vector<uint64_t> holds)
-    : clock_(clock), holds_(std::move(holds)) {}
+void TestClock::SleepUntil(int64_t deadline) {
+    now_ = std::max(now_, deadline);
+    if (shown_ == UINT64_MAX) return;
+    if (std::find(holds_.begin(), holds_.end(), shown_) != holds_.end()) {
+        page_hold(double(shown_));
+    } else {
+        page_sleep(0);
+    }
+    shown_ = UINT64_MAX;
+}
 
 void CanvasScreen::Open(const pc::VisiblePicture&) {
     open_ = true;
@@ -93,7 +101,7 @@ void CanvasScreen::Close(const core::ShownPicture&, uint64_t) {
 // Only the rectangle that changed since the last present is handed over, with the colours when
 // they changed; nothing when neither did.
 bool CanvasScreen::Show(const core::ShownPicture& shown, const core::Change& change, uint64_t n) {
-    lastN_ = n;
+    if (test_) test_->Shown(n);
     if (!change.Any()) return false;
     const changes::Box& box = change.box;
     page_present(shown.Picture().pixels, change.colours ? shown.Rgb() : nullptr, box.x, box.y,
@@ -103,17 +111,6 @@ bool CanvasScreen::Show(const core::ShownPicture& shown, const core::Change& cha
 
 void CanvasScreen::ShowTyped(const pc::Keystroke& key) {
     page_show_key(key.scan);
-}
-
-// In test mode the run holds here or gives the page the thread for a moment (on the virtual
-// clock nothing else would).
-void CanvasScreen::TakeEvents() {
-    if (clock_) return;
-    if (std::find(holds_.begin(), holds_.end(), lastN_) != holds_.end()) {
-        page_hold(double(lastN_));
-    } else {
-        page_sleep(0);
-    }
 }
 
 // The sleep past retraces: a key from the page ends it.

@@ -36,26 +36,40 @@ class PageClock final : public core::Clock {
     int64_t lastYield_;  // when the page last had the thread
 };
 
+// The test mode's clock: virtual time, and at the first wait after each retrace shown the page
+// has the thread for a moment (on the virtual clock nothing else would give it), or the run holds
+// there, at the retraces of `holds`, until the page resumes it.
+class TestClock final : public core::Clock {
+  public:
+    explicit TestClock(std::vector<uint64_t> holds) : holds_(std::move(holds)) {}
+    int64_t Now() override { return now_; }
+    void SleepUntil(int64_t deadline) override;
+    void Shown(uint64_t n) { shown_ = n; }
+
+  private:
+    std::vector<uint64_t> holds_;
+    int64_t now_ = 0;
+    uint64_t shown_ = UINT64_MAX;  // the retrace shown since the last wait, if any
+};
+
 // The canvas: the rectangle of the picture that changed, with the colours when they changed;
-// the text screen at text mode. With no page clock (test mode) it yields to the page at each
-// retrace, or holds at the retraces of `holds` until the page resumes the run.
+// the text screen at text mode. A key from the page ends the sleep past retraces (of the page's
+// clock; with the test mode's, there is none).
 class CanvasScreen final : public core::Screen {
   public:
-    CanvasScreen(PageClock* clock, std::vector<uint64_t> holds);
+    CanvasScreen(PageClock* clock, TestClock* test) : clock_(clock), test_(test) {}
 
     bool IsOpen() const override { return open_; }
     void Open(const pc::VisiblePicture&) override;
     void Close(const core::ShownPicture&, uint64_t) override;
     bool Show(const core::ShownPicture& shown, const core::Change& change, uint64_t n) override;
     void ShowTyped(const pc::Keystroke& key) override;
-    void TakeEvents() override;
     bool AwaitNews(int64_t until) override;
 
   private:
     PageClock* clock_;
-    std::vector<uint64_t> holds_;
+    TestClock* test_;
     bool open_ = false;
-    uint64_t lastN_ = 0;
 };
 
 }  // namespace web
