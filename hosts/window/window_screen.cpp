@@ -186,9 +186,11 @@ bool WindowScreen::Draw(const core::ShownPicture& shown, const core::Change* cha
     return rect.has_value();
 }
 
-// At a fractional scale the picture goes to the server unscaled and the server scales it. At a
-// whole multiple the host's scaling, which copies whole rows and runs of one pixel, and the
-// server's copy of what it sends cost less than the server's scaling does: the host scales. A
+// At a fractional scale the picture goes to the server unscaled and the server scales it. At 1x
+// and 2x the host's scaling, which copies whole rows and runs of one pixel, and the server's copy
+// of what it sends cost less than the server's scaling does: the host scales. From 3x on the
+// host would write nine pixels and more for each, which costs it more than twice what it costs
+// unscaled: the server scales, and the window's process costs about what it costs at 1x. A
 // window too large for the server's scaling hands it to the host for good.
 std::optional<bool> WindowScreen::DrawByServer(const core::ShownPicture& shown,
                                                const core::Change* change, uint64_t n) {
@@ -196,7 +198,8 @@ std::optional<bool> WindowScreen::DrawByServer(const core::ShownPicture& shown,
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     const SDL_Rect r = Letterbox(w, h, width, height);
-    if (r.w % width == 0 && r.h % height == 0) {
+    constexpr int kLargestHostScale = 2;
+    if (r.w % width == 0 && r.h % height == 0 && r.w / width <= kLargestHostScale) {
         x11_->Forget();
         return std::nullopt;
     }
