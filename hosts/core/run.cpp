@@ -1,6 +1,8 @@
 // The program's one run function.
 #include "hosts/core/run.h"
 
+#include <cstdio>
+
 #include "hosts/core/console.h"
 #include "src/program.h"
 
@@ -20,12 +22,21 @@ void EndsComeBack(pc::MachineConfig& config) {
 }
 
 // The program's console is the host's standard output; the page takes the program's writes
-// itself (web_host.cpp) and shows them as the text screen does.
+// itself (web_host.cpp) and shows them as the text screen does, so that its program has none of
+// the terminal's conversion.
 void OpenConsoleOn(pc::Drive& drive) {
 #ifdef __EMSCRIPTEN__
     (void)drive;
 #else
     OpenConsole(drive);
+#endif
+}
+
+void FlushConsoleOut() {
+#ifdef __EMSCRIPTEN__
+    std::fflush(stdout);
+#else
+    FlushConsole();
 #endif
 }
 
@@ -47,7 +58,7 @@ RunEnd RunOn(pc::Machine& machine, RunWatch* watch) {
 #endif
     if (watch) watch->Ended(machine);
     pc::Install(nullptr);
-    FlushConsole();
+    FlushConsoleOut();
     return end;
 }
 

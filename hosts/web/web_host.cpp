@@ -77,15 +77,20 @@ void PageClock::Sleep(int64_t until) {
     lastYield_ = PageNow();
 }
 
+void TestClock::Shown(uint64_t n) {
+    due_ = true;
+    hold_ = std::find(holds_.begin(), holds_.end(), n) != holds_.end() ? double(n) : -1;
+}
+
 void TestClock::SleepUntil(int64_t deadline) {
     now_ = std::max(now_, deadline);
-    if (shown_ == UINT64_MAX) return;
-    if (std::find(holds_.begin(), holds_.end(), shown_) != holds_.end()) {
-        page_hold(double(shown_));
+    if (!due_) return;
+    due_ = false;
+    if (hold_ >= 0) {
+        page_hold(hold_);
     } else {
         page_sleep(0);
     }
-    shown_ = UINT64_MAX;
 }
 
 void CanvasScreen::Open(const pc::VisiblePicture&) {

@@ -44,12 +44,14 @@ class TestClock final : public core::Clock {
     explicit TestClock(std::vector<uint64_t> holds) : holds_(std::move(holds)) {}
     int64_t Now() override { return now_; }
     void SleepUntil(int64_t deadline) override;
-    void Shown(uint64_t n) { shown_ = n; }
+    // Retrace `n` was shown: the next wait gives the page the thread.
+    void Shown(uint64_t n);
 
   private:
     std::vector<uint64_t> holds_;
     int64_t now_ = 0;
-    uint64_t shown_ = UINT64_MAX;  // the retrace shown since the last wait, if any
+    bool due_ = false;  // a retrace was shown since the last wait
+    double hold_ = -1;  // and the run holds at it, when it is one of holds_
 };
 
 // The canvas: the rectangle of the picture that changed, with the colours when they changed;
