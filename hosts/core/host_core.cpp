@@ -124,8 +124,8 @@ void HostCore::ModeChanged(pc::Machine& m, bool graphics) {
         if (!screen_.IsOpen()) screen_.Open(m.Picture());
         m.WatchVideoWrites();  // so that a still picture costs no comparison
         shown_.Forget();
-        origin_ = clock_.Now() - NsOfDots(now_);
-        sleeps_.Start();  // the clock starts anew from now
+        if (settings_.clockFromModeSet) origin_ = clock_.Now() - NsOfDots(now_);
+        sleeps_.Start();  // the plan starts anew from now
         if (schedule_) schedule_->Start();
     } else if (schedule_ && settings_.showKeepsScreen) {
         if (screen_.IsOpen()) screen_.Show(shown_, shown_.Black(), 0);

@@ -39,6 +39,10 @@ struct Settings {
     // The show's times, for a host that runs one run of a show at a time (the page starts the
     // next); RunShow runs them all.
     std::optional<show::ShowTimes> show;
+    // The clock starts at the mode set, when the window appears: the first retrace comes a frame
+    // after that. (The page's canvas is there from the start: its clock runs from then, and the
+    // title shows as soon as its retrace is due.)
+    bool clockFromModeSet = true;
     // In a show the window stays open and black between runs (else the show's screen is the
     // program's own at each run, as the page's).
     bool showKeepsScreen = true;

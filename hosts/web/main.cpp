@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     }
     settings.show = options->show;
     settings.showKeepsScreen = false;
+    settings.clockFromModeSet = false;
     core::HostCore core(test ? static_cast<core::Clock&>(testClock) : pageClock, screen,
                         std::move(settings));
     host = &core;
