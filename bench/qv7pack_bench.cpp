@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "shared/png/png_write.h"
+#include "tools/files/files.h"
 #include "tools/qv7pack/commands/build.h"
-#include "tools/qv7pack/files/files.h"
 
 namespace {
 

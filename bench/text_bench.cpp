@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/qv7pack/messages/failure.h"
+#include "tools/messages/failure.h"
 #include "tools/qv7pack/text/convert.h"
 
 namespace {

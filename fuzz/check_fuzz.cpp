@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "fuzz/fuzz_case.h"
+#include "tools/messages/failure.h"
 #include "tools/qv7pack/commands/check.h"
-#include "tools/qv7pack/messages/failure.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The report goes nowhere; what matters is that it is made without a fault.

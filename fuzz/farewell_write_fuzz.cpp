@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "format/data_format.h"
-#include "tools/qv7pack/messages/failure.h"
+#include "tools/messages/failure.h"
 #include "tools/qv7pack/text/convert.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/qv7pack/fonts/font_load.h"
-#include "tools/qv7pack/fonts/gunzip.h"
-#include "tools/qv7pack/messages/failure.h"
+#include "tools/fonts/font_load.h"
+#include "tools/fonts/gunzip.h"
+#include "tools/messages/failure.h"
 
 namespace {
 

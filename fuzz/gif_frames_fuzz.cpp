@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz/picture_checks.h"
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/pictures/gif_read.h"
+#include "tools/messages/failure.h"
+#include "tools/pictures/gif_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> file(data, data + size);

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/messages/failure.h"
+#include "tools/messages/printable.h"
 #include "tools/qv7pack/commands/page_html.h"
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/messages/printable.h"
 
 namespace {
 

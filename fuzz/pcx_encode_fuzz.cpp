@@ -9,7 +9,7 @@
 
 #include "format/data_format.h"
 #include "src/image/pcx.h"
-#include "tools/qv7pack/pictures/pcx_encode.h"
+#include "tools/pictures/pcx_encode.h"
 
 namespace {
 

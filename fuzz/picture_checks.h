@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/qv7pack/pictures/picture.h"
-#include "tools/qv7pack/pictures/resize.h"
+#include "tools/pictures/picture.h"
+#include "tools/pictures/resize.h"
 
 namespace fuzzchecks {
 

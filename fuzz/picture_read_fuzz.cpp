@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz/picture_checks.h"
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/pictures/picture.h"
+#include "tools/messages/failure.h"
+#include "tools/pictures/picture.h"
 
 namespace {
 

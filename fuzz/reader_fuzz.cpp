@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/picture_checks.h"
-#include "tools/qv7pack/messages/failure.h"
+#include "tools/messages/failure.h"
 #include QV7_FUZZ_READER_HEADER
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "shared/encodings/cp437.h"
-#include "tools/qv7pack/messages/failure.h"
+#include "tools/messages/failure.h"
 
 namespace demo {
 

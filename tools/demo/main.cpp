@@ -13,11 +13,11 @@
 #include "tools/demo/frames.h"
 #include "tools/demo/infotext.h"
 #include "tools/demo/title.h"
-#include "tools/qv7pack/files/files.h"
-#include "tools/qv7pack/fonts/font_load.h"
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/pictures/pcx_encode.h"
-#include "tools/qv7pack/pictures/png_io.h"
+#include "tools/files/files.h"
+#include "tools/fonts/font_load.h"
+#include "tools/messages/failure.h"
+#include "tools/pictures/pcx_encode.h"
+#include "tools/pictures/png_io.h"
 
 namespace demo {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "format/data_format.h"
+#include "tools/files/files.h"
 #include "tools/qv7pack/archive/picture_blocks.h"
-#include "tools/qv7pack/files/files.h"
 #include "tools/qv7pack/text/legibility.h"
 
 int qv7pack_command_line(int argc, char** argv);

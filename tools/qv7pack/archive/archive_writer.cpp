@@ -2,7 +2,7 @@
 #include "tools/qv7pack/archive/archive_writer.h"
 
 #include "format/data_format.h"
-#include "tools/qv7pack/messages/failure.h"
+#include "tools/messages/failure.h"
 
 namespace qv7pack {
 

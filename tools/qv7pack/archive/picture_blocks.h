@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tools/qv7pack/pictures/picture.h"
+#include "tools/pictures/picture.h"
 
 namespace qv7pack {
 

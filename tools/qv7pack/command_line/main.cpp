@@ -22,9 +22,9 @@
 #ifdef QV7_WINDOWS_COMMAND  // not in the studio's build for the browser, which has no libzip
 #include "tools/qv7pack/commands/windows.h"
 #endif
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/messages/printable.h"
-#include "tools/qv7pack/pictures/contrast.h"
+#include "tools/messages/failure.h"
+#include "tools/messages/printable.h"
+#include "tools/pictures/contrast.h"
 #include "tools/qv7pack/text/encoding.h"
 
 namespace {

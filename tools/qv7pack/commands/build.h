@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/qv7pack/pictures/contrast.h"
+#include "tools/pictures/contrast.h"
 
 namespace qv7pack {
 

@@ -10,11 +10,11 @@
 #include "format/data_format.h"
 #include "format/laid_letters.h"
 #include "shared/encodings/cp437.h"
+#include "tools/files/files.h"
+#include "tools/messages/failure.h"
 #include "tools/qv7pack/commands/check.h"
 #include "tools/qv7pack/commands/page_html.h"
 #include "tools/qv7pack/commands/parts_folder.h"
-#include "tools/qv7pack/files/files.h"
-#include "tools/qv7pack/messages/failure.h"
 
 namespace qv7pack {
 

@@ -10,8 +10,8 @@
 #include <regex>
 
 #include "shared/encodings/cp437.h"
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/messages/printable.h"
+#include "tools/messages/failure.h"
+#include "tools/messages/printable.h"
 
 namespace qv7pack {
 

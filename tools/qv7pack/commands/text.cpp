@@ -4,9 +4,9 @@
 #include "format/data_format.h"
 #include "format/laid_letters.h"
 #include "shared/encodings/cp437.h"
-#include "tools/qv7pack/files/files.h"
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/messages/wording.h"
+#include "tools/files/files.h"
+#include "tools/messages/failure.h"
+#include "tools/messages/wording.h"
 #include "tools/qv7pack/text/convert.h"
 
 namespace qv7pack {

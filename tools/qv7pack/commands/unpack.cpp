@@ -9,12 +9,12 @@
 #include "format/data_format.h"
 #include "format/laid_letters.h"
 #include "shared/encodings/cp437.h"
+#include "tools/files/files.h"
+#include "tools/fonts/font_write.h"
+#include "tools/messages/failure.h"
+#include "tools/messages/wording.h"
+#include "tools/pictures/png_io.h"
 #include "tools/qv7pack/archive/picture_blocks.h"
-#include "tools/qv7pack/files/files.h"
-#include "tools/qv7pack/fonts/font_write.h"
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/messages/wording.h"
-#include "tools/qv7pack/pictures/png_io.h"
 
 namespace qv7pack {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "format/data_format.h"
+#include "tools/files/files.h"
+#include "tools/messages/failure.h"
 #include "tools/qv7pack/commands/check.h"
 #include "tools/qv7pack/commands/page.h"
 #include "tools/qv7pack/commands/parts_folder.h"
-#include "tools/qv7pack/files/files.h"
-#include "tools/qv7pack/messages/failure.h"
 
 namespace qv7pack {
 

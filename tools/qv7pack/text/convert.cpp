@@ -10,8 +10,8 @@
 
 #include "format/data_format.h"
 #include "shared/encodings/cp437.h"
-#include "tools/qv7pack/fonts/font_unicode.h"
-#include "tools/qv7pack/messages/failure.h"
+#include "tools/fonts/font_unicode.h"
+#include "tools/messages/failure.h"
 #include "tools/qv7pack/text/encoding.h"
 
 namespace qv7pack {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/qv7pack/messages/wording.h"
+#include "tools/messages/wording.h"
 
 namespace qv7pack {
 

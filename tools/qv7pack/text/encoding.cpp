@@ -6,8 +6,8 @@
 #include "shared/encodings/cp437.h"
 #include "shared/encodings/encoding_names.h"
 #include "shared/encodings/system_decoder.h"
-#include "tools/qv7pack/messages/failure.h"
-#include "tools/qv7pack/messages/wording.h"
+#include "tools/messages/failure.h"
+#include "tools/messages/wording.h"
 #include "tools/qv7pack/text/detection.h"
 
 namespace qv7pack {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "format/data_format.h"
-#include "tools/qv7pack/messages/wording.h"
+#include "tools/messages/wording.h"
 #include "tools/qv7pack/text/convert.h"
 #include "tools/qv7pack/text/encoding.h"
 

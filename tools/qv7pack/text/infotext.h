@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/qv7pack/messages/report.h"
+#include "tools/messages/report.h"
 
 namespace qv7pack {
 

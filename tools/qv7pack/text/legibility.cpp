@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "format/data_format.h"
-#include "tools/qv7pack/pictures/contrast.h"
+#include "tools/pictures/contrast.h"
 #include "tools/qv7pack/text/infotext.h"
 
 namespace qv7pack {
