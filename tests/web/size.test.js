@@ -1,5 +1,6 @@
 // The page's program: what index.html loads (its scripts, and the wasm that the page's script
-// fetches), the data files aside, within 40 KB gzipped.
+// fetches), the data files aside, within 40,250 bytes gzipped (39,925 as built when it was set,
+// a little room above).
 // Run by scripts/web.sh test (QV7_WEB_DIR set there).
 "use strict";
 
@@ -10,9 +11,9 @@ const fs = require("node:fs");
 const path = require("node:path");
 
 const webDir = process.env.QV7_WEB_DIR;
-const kMostGzippedBytes = 40960;
+const kMostGzippedBytes = 40250;
 
-test("the page's program is at most 40 KB gzipped, each file as gzip -9 makes it", () => {
+test("the page's program is at most 40,250 bytes gzipped, each file as gzip -9 makes it", () => {
   const html = fs.readFileSync(path.join(webDir, "index.html"), "utf8");
   const files = [...html.matchAll(/<script src="([^"]+)"/g)].map((m) => m[1]).concat("qv7inv.wasm");
   assert.ok(files.includes("qv7inv.js") && files.includes("qv7inv.wasm") && files.includes("page.js"),
