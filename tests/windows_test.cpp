@@ -1,9 +1,9 @@
 // The Windows programs under Wine, against the Linux ones: qv7inv-headless.exe's golden screens,
 // dumps, credits and statuses; qv7inv.exe's command line, its window under Xvfb with a window
-// manager (title, keys, picture, the screenshot, the close button and Ctrl-C, its ending and
-// status; the pacing, the hold, the window's own keys and the show are the host core's, tested
-// in host_core_test.cpp and show_test.cpp); and the DLLs both import. QV7_WINDOWS_BUILD names the
-// Windows build (scripts/windows.sh test runs this).
+// manager (title, keys, picture, the screenshot, minimized and fullscreen, the close button and
+// Ctrl-C, its ending and status; the pacing, the hold, the window's own keys and the show are the
+// host core's, tested in host_core_test.cpp and show_test.cpp); and the DLLs both import.
+// QV7_WINDOWS_BUILD names the Windows build (scripts/windows.sh test runs this).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -297,6 +297,67 @@ TEST_F(WindowsWindowTest, CtrlF5WritesThePictureAsTheWindowsHeadlessHostDoes) {
     EXPECT_EQ(EndWithEsc(), 0);
     EXPECT_NE(err_.find("qv7inv: screenshot "), std::string::npos) << err_;
     EXPECT_NE(err_.find("\\qv7inv-001.png\n"), std::string::npos) << err_;
+}
+
+// A minimized window holds the clock, drawing nothing: the show's intro, which lasts 8 seconds of
+// the PC's time, still shows when the window comes back after 10 seconds minimized (Wine passes
+// no keys to a minimized window, so nothing but the clock could move the run on), and then goes
+// on to the viewer.
+TEST_F(WindowsWindowTest, AMinimizedWindowHoldsTheClockAndTheIntroGoesOnWhenRestored) {
+    testsupport::WriteFile(data_ / "qv7_inf.dat", std::string("A short text\r\n\r\n\r\n"));
+    const Dump title = HeadlessDump("", 120);
+    const Dump viewer = HeadlessDump("60:Space", 200);
+    Launch({"--show", "--intro", "8"});
+    ASSERT_EQ(FullscreenShowsOneOf({&title}), 0);
+    ASSERT_EQ(server_->Tool({"/usr/bin/xdotool", "windowminimize", "--sync", window_}).status, 0);
+    // Longer than all of the intro: held or not, this is what tells them apart.
+    std::this_thread::sleep_for(10s);
+    EXPECT_EQ(Text(data_ / "out.txt"), "") << "a run ended while the window was minimized";
+    server_->Tool({"/usr/bin/xdotool", "windowactivate", "--sync", window_});
+    EXPECT_EQ(FullscreenShowsOneOf({&title, &viewer}), 0) << "the intro did not wait";
+    EXPECT_EQ(FullscreenShowsOneOf({&viewer}), 0) << "the intro did not go on";
+    server_->Keys(window_, {"ctrl+q"});
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(out_, kCredits);
+}
+
+// F11 and Alt+Enter turn borderless fullscreen on (the window covers the screen, the picture at
+// twice its size) and off (the window it was). Paused, the held picture is drawn anew at each
+// size, and the keys never reach the program (which would end the intro).
+TEST_F(WindowsWindowTest, F11AndAltEnterTurnFullscreenOnAndOffRedrawingTheHeldPicture) {
+    const Dump title = HeadlessDump("", 120);
+    Launch();
+    const std::string name = WindowName();
+    ASSERT_EQ(server_->ShowsEventually(window_, title, &kAnimationWindow), 0);
+    server_->Keys(window_, {"Pause"});
+    ASSERT_TRUE(server_->NamedEventually(window_, name + " (paused: Pause goes on)"));
+    const Image held = server_->Screenshot(window_);
+    ASSERT_LT(held.width, 1280);
+    const auto sizedEventually = [&](int width, int height) {
+        const auto deadline = Clock::now() + 20s;
+        Image shot;
+        do {
+            shot = server_->Screenshot(window_);
+            if (shot.width == width && shot.height == height) return shot;
+            std::this_thread::sleep_for(50ms);
+        } while (Clock::now() < deadline);
+        return shot;
+    };
+    for (const char* toggle : {"F11", "alt+Return"}) {
+        SCOPED_TRACE(toggle);
+        server_->Keys(window_, {toggle});
+        ASSERT_EQ(sizedEventually(1280, 1024).width, 1280) << "not fullscreen";
+        EXPECT_EQ(FullscreenShowsOneOf({&title}), 0);
+        server_->Keys(window_, {toggle});
+        const Image back = sizedEventually(held.width, held.height);
+        ASSERT_EQ(back.width, held.width) << "not the window it was";
+        EXPECT_EQ(server_->ShowsEventually(window_, title, &kAnimationWindow), 0);
+    }
+    EXPECT_EQ(WindowName(), name + " (paused: Pause goes on)");
+    server_->Keys(window_, {"Pause"});
+    EXPECT_TRUE(server_->NamedEventually(window_, name));
+    EXPECT_EQ(EndWithEsc(), 0);
+    EXPECT_EQ(out_, kCredits);
 }
 
 // Ctrl-C in the console ends the run through its teardown, the credits printed, running or
