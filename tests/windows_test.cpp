@@ -299,23 +299,23 @@ TEST_F(WindowsWindowTest, CtrlF5WritesThePictureAsTheWindowsHeadlessHostDoes) {
     EXPECT_NE(err_.find("\\qv7inv-001.png\n"), std::string::npos) << err_;
 }
 
-// A minimized window holds the clock, drawing nothing: the show's intro, which lasts 8 seconds of
-// the PC's time, still shows when the window comes back after 10 seconds minimized (Wine passes
+// A minimized window holds the clock, drawing nothing: the show's intro, which lasts 12 seconds of
+// the PC's time, still shows when the window comes back after 14 seconds minimized (Wine passes
 // no keys to a minimized window, so nothing but the clock could move the run on), and then goes
 // on to the viewer.
 TEST_F(WindowsWindowTest, AMinimizedWindowHoldsTheClockAndTheIntroGoesOnWhenRestored) {
     testsupport::WriteFile(data_ / "qv7_inf.dat", std::string("A short text\r\n\r\n\r\n"));
     const Dump title = HeadlessDump("", 120);
     const Dump viewer = HeadlessDump("60:Space", 200);
-    Launch({"--show", "--intro", "8"});
+    Launch({"--show", "--intro", "12"});
     ASSERT_EQ(FullscreenShowsOneOf({&title}), 0);
     ASSERT_EQ(server_->Tool({"/usr/bin/xdotool", "windowminimize", "--sync", window_}).status, 0);
     // Longer than all of the intro: held or not, this is what tells them apart.
-    std::this_thread::sleep_for(10s);
+    std::this_thread::sleep_for(14s);
     EXPECT_EQ(Text(data_ / "out.txt"), "") << "a run ended while the window was minimized";
     server_->Tool({"/usr/bin/xdotool", "windowactivate", "--sync", window_});
     EXPECT_EQ(FullscreenShowsOneOf({&title, &viewer}), 0) << "the intro did not wait";
-    EXPECT_EQ(FullscreenShowsOneOf({&viewer}), 0) << "the intro did not go on";
+    EXPECT_EQ(FullscreenShowsOneOf({&viewer}, 30s), 0) << "the intro did not go on";
     server_->Keys(window_, {"ctrl+q"});
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(out_, kCredits);
