@@ -6,12 +6,10 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
-#include "hosts/core/host_core.h"
 #include "hosts/desktop/command_line.h"
-#include "hosts/desktop/monotonic_clock.h"
-#include "hosts/desktop/party_title.h"
+#include "hosts/desktop/system.h"
+#include "hosts/desktop/window_run.h"
 #include "hosts/win32/streams.h"
 #include "hosts/win32/win32_screen.h"
 
@@ -23,17 +21,8 @@ int Run(desktop::CommandLine& line) {
     const std::string here = desktop::EnterFolder(line.folder);
     if (here.empty()) return desktop::kNoFolderStatus;
     win32::Win32Screen screen(GetModuleHandleW(nullptr));
-    screen.SetFolder(here);
-    desktop::MonotonicClock clock;
     desktop::CatchInterrupt();
-    core::Settings settings;
-    settings.sleepsPast = true;
-    settings.folder = desktop::NameOf(here);
-    settings.partyTitle = desktop::ReadPartyTitle();
-    core::HostCore host(clock, screen, std::move(settings));
-    screen.Attach(host);
-    const int status = line.show ? host.RunShow(line.times, line.machine)
-                                 : host.Run(std::move(line.machine)).status;
+    const int status = desktop::RunInWindow(screen, line, here);
     screen.CloseWindow();
     desktop::ReportMissingArchive(status, here);
     return status;

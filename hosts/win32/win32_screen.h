@@ -10,21 +10,16 @@
 #include <cstdint>
 #include <string>
 
-#include "hosts/core/host_core.h"
+#include "hosts/desktop/window_run.h"
 
 namespace win32 {
 
-class Win32Screen : public core::Screen {
+class Win32Screen : public desktop::DesktopScreen {
   public:
     explicit Win32Screen(HINSTANCE instance);
     ~Win32Screen() override;
     Win32Screen(const Win32Screen&) = delete;
     Win32Screen& operator=(const Win32Screen&) = delete;
-
-    // The core whose keys and show these are; before the first window opens.
-    void Attach(core::HostCore& core) { core_ = &core; }
-    // The invitation's folder: where screenshots go.
-    void SetFolder(const std::string& path) { folder_ = path; }
 
     bool IsOpen() const override { return window_ != nullptr; }
     void Open(const pc::VisiblePicture& picture) override;
@@ -48,9 +43,7 @@ class Win32Screen : public core::Screen {
     void Draw(HDC dc, int x, int y, int w, int h);
     void Paint();
     void ShowTitle();
-    bool Showing() const { return core_ && core_->Showing(); }
 
-    core::HostCore* core_ = nullptr;
     HINSTANCE instance_;
     HWND window_ = nullptr;
     HDC dc_ = nullptr;  // the window's own (CS_OWNDC), held while it is open
@@ -62,7 +55,6 @@ class Win32Screen : public core::Screen {
     int scale_ = 0;      // the whole multiple it is drawn at; 0 when smaller than 640x480
     bool fullscreen_ = false;
     WINDOWPLACEMENT placement_ = {};  // the window's place before fullscreen
-    std::string folder_ = ".";
 };
 
 }  // namespace win32

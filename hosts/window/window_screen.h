@@ -11,13 +11,13 @@
 #include <optional>
 #include <string>
 
-#include "hosts/core/host_core.h"
+#include "hosts/desktop/window_run.h"
 #include "hosts/window/present.h"
 #include "hosts/window/x11/present.h"
 
 namespace window {
 
-class WindowScreen : public core::Screen {
+class WindowScreen : public desktop::DesktopScreen {
   public:
     WindowScreen();
     ~WindowScreen() override;
@@ -28,10 +28,6 @@ class WindowScreen : public core::Screen {
     bool OpenDisplay();
     // Closes the window if one is open and shuts SDL down.
     void Shutdown();
-    // The core whose keys and show these are; before the first window opens.
-    void Attach(core::HostCore& core) { core_ = &core; }
-    // The invitation's folder: where screenshots go.
-    void SetFolder(const std::string& path) { folder_ = path; }
 
     bool IsOpen() const override { return window_ != nullptr; }
     void Open(const pc::VisiblePicture& picture) override;
@@ -60,9 +56,7 @@ class WindowScreen : public core::Screen {
     void HandleKey(const SDL_KeyboardEvent& key);
     void AwaitMap();
     void ShowTitle();
-    bool Showing() const { return core_ && core_->Showing(); }
 
-    core::HostCore* core_ = nullptr;
     bool videoOpen_ = false;
     SDL_Window* window_ = nullptr;
     Presenter presenter_;
@@ -75,7 +69,6 @@ class WindowScreen : public core::Screen {
     bool pumpDue_ = false;            // SDL may hold events that the X connection does not show
     // Nobody sees the window: unmapped, iconified, or (where the X server says so) fully covered.
     bool unmapped_ = false, minimized_ = false, obscured_ = false;
-    std::string folder_ = ".";
 };
 
 }  // namespace window
